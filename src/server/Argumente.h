@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Wert.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace stammlader::server {
+
+// Named arguments of the class-specific operations. An unset optional is an
+// argument the caller did not pass.
+
+struct EinstellungsTypSchreibenArgumente {
+    qint16 Nummer = 0;                 // by reference: the server may write a new number
+    std::optional<QString> Kennung;
+    std::optional<QString> Beschreibung;
+    std::optional<qint32> DatenTyp;
+    std::optional<Wert> Einstellungen; // entry list 0..m, position 0 not an entry
+};
+
+struct EinstellungsTypLesenArgumente {
+    qint16 Nummer = 0;
+    Wert Einstellungen;                // by reference: filled by the server
+};
+
+struct DeleteArgumente {
+    qint16 Nummer = 0;
+};
+
+struct DauerauftragSchreibenArgumente {
+    std::optional<QString> StartZeitpunkt;
+    std::optional<QString> LetzterZeitpunkt;
+};
+
+struct ImportProtokollSchreibenArgumente {
+    QString Datei;
+    QString Revision;
+    QString Status;
+    bool SammelDatei = false;
+    double ZeitpunktStart = 0;   // date kind: days since 30.12.1899
+    double ZeitpunktEnde = 0;
+    qint32 Eingelesen = 0;
+    qint32 Geaendert = 0;
+    qint32 Angelegt = 0;
+};
+
+} // namespace stammlader::server

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "KlassenObjekt.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace stammlader::server {
+
+// Every object the program keeps in its session slot: the CORBA client
+// ("CorbaClient"), the server session ("Session") and the client's local
+// session ("LocalSession"). The program holds whichever it created in one
+// place and calls members by name, so all members live here; an object that
+// lacks one raises error 438. KlassenName() gives the type name.
+class Session : public Objekt {
+public:
+    // CORBA client
+    virtual void InitIP(const QString& protokoll, const QString& server);
+    virtual void InitClient(const QString& protokoll, const QString& server, const QString& leer);
+
+    // server session
+    virtual bool SessionAnmelden(const QString& benutzer, const QString& passwort, const QString& programm);
+    virtual QString SessionId();
+    virtual QString Version();   // also on the local session: fails until a user is logged on
+    virtual QString PatchlevelErmitteln();
+    virtual QString NutzerBereich();
+    virtual std::shared_ptr<KlassenObjekt> CreateObject(const QString& klasse);
+    // The three-argument form: proxy comes back true when the caller must wrap
+    // the returned object in a local proxy.
+    virtual std::shared_ptr<KlassenObjekt> CreateObject(const QString& klasse, bool zweites, bool& proxy);
+    virtual void SessionAbmelden();
+
+    // local session
+    virtual QString BenutzerKennung();
+    virtual void DialogAbmelden();
+};
+
+} // namespace stammlader::server

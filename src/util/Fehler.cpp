@@ -1,0 +1,23 @@
+#include "Fehler.h"
+
+namespace stammlader {
+
+Fehler::Fehler(int nummer, QString text)
+    : m_nummer(nummer), m_text(std::move(text)), m_utf8(m_text.toUtf8())
+{
+}
+
+Fehler Fehler::ueberlauf() { return {Fehlernummer::Ueberlauf, QStringLiteral("Überlauf")}; }
+Fehler Fehler::index() { return {Fehlernummer::Index, QStringLiteral("Index außerhalb des gültigen Bereichs")}; }
+Fehler Fehler::typen() { return {Fehlernummer::Typen, QStringLiteral("Typen unverträglich")}; }
+Fehler Fehler::nullVerwendung() { return {Fehlernummer::NullVerwendung, QStringLiteral("Unzulässige Verwendung von Null")}; }
+Fehler Fehler::objektErstellung()
+{
+    return {Fehlernummer::ObjektErstellung, QStringLiteral("Objekterstellung durch ActiveX-Komponente nicht möglich")};
+}
+Fehler Fehler::nichtUnterstuetzt()
+{
+    return {Fehlernummer::NichtUnterstuetzt, QStringLiteral("Objekt unterstützt diese Eigenschaft oder Methode nicht")};
+}
+
+} // namespace stammlader

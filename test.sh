@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs the whole suite, then again with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/pakete.sh
+jobs=$(nproc)
+
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+}
+
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "${STAMMLADER_OHNE_SANITIZER:-}" != 1 ]; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    build build-san -DCMAKE_BUILD_TYPE=Debug -DSTAMMLADER_SANITIZE=ON -DSTAMMLADER_BENCH=OFF
+fi
