@@ -1,0 +1,98 @@
+#include "PrivatDatei.h"
+
+#include "Fehler.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stammlader {
+
+namespace {
+
+QString systemFehler(const QString& was, const QString& pfad)
+{
+    return was + QLatin1String(" '") + pfad + QLatin1String("': ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+QString PrivaterLaufzeitOrdner(const QString& name)
+{
+    const QString laufzeit = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString ordner = !laufzeit.isEmpty()
+        ? laufzeit + QLatin1Char('/') + name
+        : QDir::tempPath() + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(::getuid());
+    const QByteArray nativ = QFile::encodeName(ordner);
+    if (::mkdir(nativ.constData(), 0700) != 0 && errno != EEXIST)
+        throw Fehler::allgemein(systemFehler(QStringLiteral("Ordner kann nicht angelegt werden"), ordner));
+    struct stat st {};
+    if (::lstat(nativ.constData(), &st) != 0)
+        throw Fehler::allgemein(systemFehler(QStringLiteral("Ordner nicht lesbar"), ordner));
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+        throw Fehler::allgemein(QStringLiteral("Ordner '%1' gehört nicht allein dem Benutzer").arg(ordner));
+    return ordner;
+}
+
+void PrivatDateiSchreiben(const QString& pfad, const QByteArray& inhalt)
+{
+    QByteArray vorlage = QFile::encodeName(pfad) + ".XXXXXX";
+    const int fd = ::mkstemp(vorlage.data());   // mode 0600, never an existing file
+    if (fd < 0)
+        throw Fehler::allgemein(systemFehler(QStringLiteral("Datei kann nicht angelegt werden"), pfad));
+    qsizetype geschrieben = 0;
+    while (geschrieben < inhalt.size()) {
+        const ssize_t n = ::write(fd, inhalt.constData() + geschrieben, size_t(inhalt.size() - geschrieben));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        geschrieben += n;
+    }
+    const bool ok = geschrieben == inhalt.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(vorlage.constData(), QFile::encodeName(pfad).constData()) != 0) {
+        const QString text = systemFehler(QStringLiteral("Datei kann nicht geschrieben werden"), pfad);
+        ::unlink(vorlage.constData());
+        throw Fehler::allgemein(text);
+    }
+}
+
+std::optional<QByteArray> PrivatDateiLesen(const QString& pfad)
+{
+    const int fd = ::open(QFile::encodeName(pfad).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    std::optional<QByteArray> ergebnis;
+    constexpr off_t grenze = 1 << 16;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 022) == 0
+        && st.st_size <= grenze) {
+        QByteArray inhalt(qsizetype(st.st_size), Qt::Uninitialized);
+        qsizetype gelesen = 0;
+        while (gelesen < inhalt.size()) {
+            const ssize_t n = ::read(fd, inhalt.data() + gelesen, size_t(inhalt.size() - gelesen));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            gelesen += n;
+        }
+        inhalt.truncate(gelesen);
+        ergebnis = std::move(inhalt);
+    }
+    ::close(fd);
+    return ergebnis;
+}
+
+bool PrivatDateiEntfernen(const QString& pfad)
+{
+    return ::unlink(QFile::encodeName(pfad).constData()) == 0;
+}
+
+} // namespace stammlader

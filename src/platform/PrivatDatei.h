@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace stammlader {
+
+// A folder only the user can enter, for runtime files that other users must
+// neither read nor plant: $XDG_RUNTIME_DIR/<name>, else <temp>/<name>-<uid>.
+// Created with mode 0700 when missing; a folder that is a link, belongs to
+// someone else or is open to others is refused with an error.
+QString PrivaterLaufzeitOrdner(const QString& name);
+
+// Replaces the file at once (a new file with mode 0600, then a rename), so a
+// reader sees the old or the new content, never half of it. Errors raise.
+void PrivatDateiSchreiben(const QString& pfad, const QByteArray& inhalt);
+
+// The content of a regular file of ours that no one else may write, read
+// without following a link; nothing when it is missing or fails that test.
+std::optional<QByteArray> PrivatDateiLesen(const QString& pfad);
+
+// Removes the file; false when there was none.
+bool PrivatDateiEntfernen(const QString& pfad);
+
+} // namespace stammlader
