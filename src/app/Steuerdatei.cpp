@@ -1,0 +1,161 @@
+// The control file "DXImport.cfg" and the import script beside the program.
+#include "Steuerung.h"
+
+#include "CodePage.h"
+#include "Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace stammlader::app {
+
+namespace {
+
+const QString Präfix = QStringLiteral("DXImport");
+
+// A file of the folder whose name equals the wanted one without regard to
+// case; the exact spelling wins where both exist.
+QString DateiOhneGrossKlein(const QString& ordner, const QString& name)
+{
+    try {
+        const QDir dir(ordner);
+        if (QFileInfo(dir.filePath(name)).isFile())
+            return dir.filePath(name);
+        const QStringList namen = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString& n : namen) {
+            if (n.compare(name, Qt::CaseInsensitive) == 0)
+                return dir.filePath(n);
+        }
+    } catch (const std::exception&) {
+    }
+    return QString();
+}
+
+bool ZiffernDatum(const QString& d)
+{
+    if (d.size() != 8)
+        return false;
+    for (QChar c : d) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    const int jahr = d.left(4).toInt();
+    const int monat = d.mid(4, 2).toInt();
+    const int tag = d.mid(6, 2).toInt();
+    return monat >= 1 && monat <= 12 && tag >= 1 && tag <= 31 && jahr > 2012;
+}
+
+} // namespace
+
+QStringList TextZerlegen(const QString& text, const QString& trenner)
+{
+    QStringList liste;
+    if (trenner.isEmpty()) {
+        liste.append(text);
+        return liste;
+    }
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype fund = text.indexOf(trenner, pos, Qt::CaseSensitive);
+        if (fund < 0) {
+            liste.append(text.mid(pos));
+            return liste;
+        }
+        liste.append(text.mid(pos, fund - pos));
+        pos = fund + trenner.size();
+    }
+}
+
+bool Steuerung::ImportDateiVorhanden()
+{
+    Laufzustand& z = m_zustand;
+    QString pfad = m_u.programmOrdner;
+    if (!pfad.endsWith(QLatin1Char('/')))
+        pfad += QLatin1Char('/');
+    z.ProgrammPfad = pfad;
+    const QString datei =
+        DateiOhneGrossKlein(pfad + QStringLiteral("ImportDaten"), QStringLiteral("ImportStammDaten.kon"));
+    if (datei.isEmpty())
+        return false;
+    z.ImportDatei = datei;
+    return true;
+}
+
+bool Steuerung::CfgDateiVorhanden()
+{
+    const QString datei = DateiOhneGrossKlein(m_zustand.ProgrammPfad, QStringLiteral("DXImport.cfg"));
+    if (datei.isEmpty())
+        return false;
+    m_zustand.CfgDatei = datei;
+    return true;
+}
+
+bool Steuerung::CfgDateiLesen()
+{
+    Laufzustand& z = m_zustand;
+    QFile datei(z.CfgDatei);
+    if (!datei.open(QIODevice::ReadOnly)) {
+        // the run goes on as with any other fault of the file
+        z.CfgFehler = QStringLiteral("Die CFG-Datei kann nicht gelesen werden: ") + datei.errorString();
+        return false;
+    }
+    const QByteArray inhalt = datei.readAll();
+    if (datei.error() != QFileDevice::NoError) {
+        z.CfgFehler = QStringLiteral("Die CFG-Datei kann nicht gelesen werden: ") + datei.errorString();
+        return false;
+    }
+    datei.close();
+
+    bool nameGefunden = false;
+    QString name;
+    QString benötigt;
+    QString zurücksetzen;
+    const QString text = AusCodePage(inhalt);
+    const QStringList zeilen = text.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < zeilen.size(); ++i) {
+        // a final line end does not open another line
+        if (i == zeilen.size() - 1 && zeilen[i].isEmpty())
+            break;
+        const QString zeile = LeerzeichenTrimmen(zeilen[i]);
+        if (zeile.isEmpty() || zeile.startsWith(QLatin1Char(';')))
+            continue;
+        if (zeile.startsWith(QStringLiteral("ImportName:"))) {
+            nameGefunden = true;
+            name = zeile.mid(11);
+        } else if (zeile.startsWith(QStringLiteral("Benoetigt:"))) {
+            benötigt = LeerzeichenTrimmen(zeile.mid(10));
+        } else if (zeile.startsWith(QStringLiteral("100JahreZuruecksetzen:"))) {
+            zurücksetzen = LeerzeichenTrimmen(zeile.mid(22));
+        }
+    }
+
+    if (!nameGefunden) {
+        z.CfgFehler = QStringLiteral("In der CFG-Datei fehlt die Zeile <ImportName:>");
+        return false;
+    }
+    if (!name.startsWith(Präfix + QLatin1Char('_'))) {
+        z.CfgFehler = QStringLiteral("Der Importname muss mit <") + Präfix + QStringLiteral("> beginnen");
+        return false;
+    }
+    z.ImportDatum = name.mid(9);
+    if (!ZiffernDatum(z.ImportDatum)) {
+        z.CfgFehler = QStringLiteral("Die Zeichenfolge nach <") + Präfix
+                      + QStringLiteral("> muss das Format <yyyymmdd> haben");
+        return false;
+    }
+    if (!benötigt.isEmpty()) {
+        QStringList liste = TextZerlegen(benötigt, QStringLiteral(";"));
+        for (QString& item : liste)
+            item = item.mid(9);
+        z.BenoetigtListe = liste;
+        z.BenoetigtVorhanden = true;
+    }
+    if (!zurücksetzen.isEmpty()) {
+        z.ZuruecksetzenListe = TextZerlegen(zurücksetzen, QStringLiteral(";"));
+        z.ZuruecksetzenVorhanden = true;
+    }
+    return true;
+}
+
+} // namespace stammlader::app

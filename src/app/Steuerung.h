@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Ansicht.h"
+#include "Laufzustand.h"
+#include "Schritte.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace stammlader {
+class Uhr;
+class Editorstart;
+namespace server {
+class ObjektFabrik;
+}
+} // namespace stammlader
+
+namespace stammlader::app {
+
+// What the logic needs from its surroundings.
+struct Umgebung {
+    Ansicht& ansicht;
+    Uhr& uhr;
+    server::ObjektFabrik& fabrik;
+    Editorstart& editor;
+    QString programmOrdner;   // the folder of the program (ProgrammPfad is built from it)
+    QString tempOrdner;       // the user's own temporary folder (viewer files go below it)
+    QString programmName = QStringLiteral("Stammlader");   // own file name without extension
+};
+
+// Exit codes of the unattended run.
+namespace Exitcode {
+inline constexpr int Importiert = 0;         // imported, or already imported
+inline constexpr int MitFehlern = 1;         // imported with faulty records
+inline constexpr int NichtAusgeführt = 2;    // script missing, no connection
+}
+
+// The window's logic: start-up, handlers, the services the steps call and the
+// run sequence. Talks to the user only through the Ansicht.
+class Steuerung {
+public:
+    explicit Steuerung(Umgebung umgebung);
+
+    Laufzustand& Zustand() { return m_zustand; }
+    Ansicht& ansicht() { return m_u.ansicht; }
+    Uhr& uhr() { return m_u.uhr; }
+    server::ObjektFabrik& fabrik() { return m_u.fabrik; }
+    const Umgebung& umgebung() const { return m_u; }
+
+    // The steps of a run; must be set before a run starts.
+    void SchritteSetzen(Verbindung* verbindung, Registrierung* registrierung, Importdienst* import);
+
+    // Events of the window.
+    void Laden(const QString& kommandozeile);
+    // Close box or system menu (vomBenutzer) or any other source; true lets it through.
+    bool SchliessenAnfrage(bool vomBenutzer);
+    void StartenGeklickt();
+    void BeendenGeklickt();
+    void DetailsGeklickt();
+    void FehlerhafteImporteGeklickt();
+    void ServerInfoDoppelklick();
+    void InfoDoppelklick();
+    void ProtokollDoppelklick();
+
+    // Services for the steps.
+    void Write2Proto(const QString& zeile);
+    // The editor's process id, nothing after a failure (already reported).
+    std::optional<qint64> VarEdit(const QString& wert, const QString& titel);
+    void WarteAnzeige();
+    void WarteAnzeige(bool sichtbar);
+    void FortschrittAnzeigen(int prozent);
+    void FortschrittAnzeigen(int prozent, const QString& text);
+    void FensterNachVorne();
+    void Warten(int ms);
+    void SchrittAktuell(int schritt);
+    void SchrittFertig(int schritt);
+    void SchrittFehler(int schritt);
+    void HilfeAnzeigen();
+    void ProgrammBeenden();
+
+    // Control file.
+    bool ImportDateiVorhanden();
+    bool CfgDateiVorhanden();
+    bool CfgDateiLesen();
+
+    // The exit code the last run earned.
+    int Exitcode() const { return m_exitcode; }
+    // "DXUpdate.exe" lies in the program's folder.
+    bool UpdaterVorhanden() const;
+
+private:
+    void Lauf();
+
+    Umgebung m_u;
+    Laufzustand m_zustand;
+    Verbindung* m_verbindung = nullptr;
+    Registrierung* m_registrierung = nullptr;
+    Importdienst* m_import = nullptr;
+    int m_exitcode = Exitcode::NichtAusgeführt;
+};
+
+// "3.23.1.50" → 300230001000050; nothing for a text that is not four
+// dot-separated whole numbers.
+std::optional<qint64> VersionAlsZahl(const QString& version);
+
+// Splits at every occurrence of the separator; empty items stay.
+QStringList TextZerlegen(const QString& text, const QString& trenner);
+
+} // namespace stammlader::app
