@@ -1,0 +1,24 @@
+#include "Benutzername.h"
+
+#include <QFile>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace stammlader {
+
+std::optional<QString> BetriebssystemBenutzer()
+{
+    long groesse = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> puffer(size_t(groesse > 0 ? groesse : 16384));
+    struct passwd pw {};
+    struct passwd* ergebnis = nullptr;
+    if (::getpwuid_r(::geteuid(), &pw, puffer.data(), puffer.size(), &ergebnis) != 0 || !ergebnis
+        || !ergebnis->pw_name)
+        return std::nullopt;
+    return QFile::decodeName(ergebnis->pw_name);
+}
+
+} // namespace stammlader

@@ -1,0 +1,194 @@
+#include "Chiffre.h"
+
+#include "Benutzerordner.h"
+#include "Fehler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stammlader {
+
+namespace {
+
+constexpr int SchluesselLaenge = 32;
+constexpr int NonceLaenge = 12;
+constexpr int TagLaenge = 16;
+constexpr char Version = 1;
+
+Fehler schluesselFehler(const QString& text)
+{
+    return Fehler::allgemein(QStringLiteral("Schlüssel für geschützte Konfigurationswerte: %1 (%2)")
+                                 .arg(text, SchluesselDateiPfad()));
+}
+
+QByteArray zufall(int laenge)
+{
+    QByteArray b(laenge, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(b.data()), laenge) != 1)
+        throw schluesselFehler(QStringLiteral("kein Zufall verfügbar"));
+    return b;
+}
+
+bool allesSchreiben(int fd, const QByteArray& daten)
+{
+    qsizetype geschrieben = 0;
+    while (geschrieben < daten.size()) {
+        const ssize_t n = ::write(fd, daten.constData() + geschrieben, size_t(daten.size() - geschrieben));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        geschrieben += n;
+    }
+    return true;
+}
+
+// Reads the key; nothing when the file does not exist yet.
+std::optional<QByteArray> schluesselLesen(const QByteArray& pfad)
+{
+    const int fd = ::open(pfad.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw schluesselFehler(QStringLiteral("nicht lesbar"));
+    }
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0;
+    QByteArray schluessel(SchluesselLaenge, '\0');
+    const ssize_t n = ok ? ::read(fd, schluessel.data(), SchluesselLaenge + 1) : -1;
+    ::close(fd);
+    if (!ok || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        throw schluesselFehler(QStringLiteral("gehört nicht dem Benutzer"));
+    // a key others could read protects nothing
+    if ((st.st_mode & 077) != 0)
+        throw schluesselFehler(QStringLiteral("ist für andere Benutzer zugänglich"));
+    if (n != SchluesselLaenge || st.st_size != SchluesselLaenge)
+        throw schluesselFehler(QStringLiteral("ist beschädigt"));
+    return schluessel;
+}
+
+// Creates the key: written completely into a private file, then linked under
+// its name, so that another process never sees half a key and two processes
+// starting together agree on one.
+QByteArray schluesselAnlegen(const QByteArray& pfad)
+{
+    QByteArray vorlage = pfad + ".XXXXXX";
+    const int fd = ::mkstemp(vorlage.data());   // mode 0600
+    if (fd < 0)
+        throw schluesselFehler(QStringLiteral("kann nicht angelegt werden"));
+    const QByteArray schluessel = zufall(SchluesselLaenge);
+    const bool geschrieben = ::fchmod(fd, 0600) == 0 && allesSchreiben(fd, schluessel) && ::fsync(fd) == 0;
+    ::close(fd);
+    const bool verknuepft = geschrieben && ::link(vorlage.constData(), pfad.constData()) == 0;
+    const int linkFehler = errno;
+    ::unlink(vorlage.constData());
+    if (verknuepft)
+        return schluessel;
+    if (geschrieben && linkFehler == EEXIST) {
+        if (auto vorhanden = schluesselLesen(pfad))
+            return *vorhanden;
+    }
+    throw schluesselFehler(QStringLiteral("kann nicht angelegt werden"));
+}
+
+QByteArray schluessel()
+{
+    const QString pfad = SchluesselDateiPfad();
+    const QByteArray name = QFile::encodeName(pfad);
+    if (auto vorhanden = schluesselLesen(name))
+        return *vorhanden;
+    const QString ordner = QFileInfo(pfad).path();
+    if (!QDir().mkpath(ordner))
+        throw schluesselFehler(QStringLiteral("der Ordner kann nicht angelegt werden"));
+    return schluesselAnlegen(name);
+}
+
+struct KontextFrei {
+    void operator()(EVP_CIPHER_CTX* k) const { EVP_CIPHER_CTX_free(k); }
+};
+using Kontext = std::unique_ptr<EVP_CIPHER_CTX, KontextFrei>;
+
+const unsigned char* u(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
+unsigned char* u(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
+
+Fehler nichtEntschluesselbar()
+{
+    return Fehler::allgemein(QStringLiteral(
+        "Der geschützte Wert kann nicht entschlüsselt werden (Wert eines anderen Benutzers oder beschädigt)"));
+}
+
+} // namespace
+
+QString SchluesselDateiPfad()
+{
+    return BenutzerKonfigOrdner() + QDir::separator() + QStringLiteral("quiLOGA") + QDir::separator()
+         + QStringLiteral("Konfigurationsschluessel");
+}
+
+QString Verschluesseln(const QString& klartext)
+{
+    const QByteArray key = schluessel();
+    const QByteArray nonce = zufall(NonceLaenge);
+    const QByteArray daten = klartext.toUtf8();
+    const QByteArray kopf(1, Version);
+
+    Kontext k(EVP_CIPHER_CTX_new());
+    QByteArray geheim(daten.size() + 16, '\0');
+    QByteArray tag(TagLaenge, '\0');
+    int n = 0;
+    int rest = 0;
+    int aadLaenge = 0;
+    const bool ok = k && EVP_EncryptInit_ex(k.get(), EVP_aes_256_gcm(), nullptr, u(key), u(nonce)) == 1
+                 && EVP_EncryptUpdate(k.get(), nullptr, &aadLaenge, u(kopf), int(kopf.size())) == 1
+                 && EVP_EncryptUpdate(k.get(), u(geheim), &n, u(daten), int(daten.size())) == 1
+                 && EVP_EncryptFinal_ex(k.get(), u(geheim) + n, &rest) == 1
+                 && EVP_CIPHER_CTX_ctrl(k.get(), EVP_CTRL_GCM_GET_TAG, TagLaenge, tag.data()) == 1;
+    if (!ok)
+        throw Fehler::allgemein(QStringLiteral("Der Wert kann nicht verschlüsselt werden"));
+    geheim.truncate(n + rest);
+    return QString::fromLatin1((kopf + nonce + geheim + tag).toBase64());
+}
+
+QString Entschluesseln(const QString& geheimtext)
+{
+    const auto dekodiert = QByteArray::fromBase64Encoding(geheimtext.toLatin1(),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray& roh = dekodiert.decoded;
+    if (dekodiert.decodingStatus != QByteArray::Base64DecodingStatus::Ok
+        || roh.size() < 1 + NonceLaenge + TagLaenge || roh[0] != Version)
+        throw nichtEntschluesselbar();
+    const QByteArray kopf = roh.left(1);
+    const QByteArray nonce = roh.mid(1, NonceLaenge);
+    const QByteArray geheim = roh.mid(1 + NonceLaenge, roh.size() - 1 - NonceLaenge - TagLaenge);
+    QByteArray tag = roh.right(TagLaenge);
+    const QByteArray key = schluessel();
+
+    Kontext k(EVP_CIPHER_CTX_new());
+    QByteArray klar(geheim.size() + 16, '\0');
+    int n = 0;
+    int rest = 0;
+    int aadLaenge = 0;
+    const bool ok = k && EVP_DecryptInit_ex(k.get(), EVP_aes_256_gcm(), nullptr, u(key), u(nonce)) == 1
+                 && EVP_DecryptUpdate(k.get(), nullptr, &aadLaenge, u(kopf), int(kopf.size())) == 1
+                 && EVP_DecryptUpdate(k.get(), u(klar), &n, u(geheim), int(geheim.size())) == 1
+                 && EVP_CIPHER_CTX_ctrl(k.get(), EVP_CTRL_GCM_SET_TAG, TagLaenge, tag.data()) == 1
+                 && EVP_DecryptFinal_ex(k.get(), u(klar) + n, &rest) == 1;
+    if (!ok)
+        throw nichtEntschluesselbar();
+    klar.truncate(n + rest);
+    return QString::fromUtf8(klar);
+}
+
+} // namespace stammlader
