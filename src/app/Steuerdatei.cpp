@@ -67,15 +67,20 @@ QStringList TextZerlegen(const QString& text, const QString& trenner)
     }
 }
 
-bool Steuerung::ImportDateiVorhanden()
+void Steuerung::ProgrammPfadBilden()
 {
-    Laufzustand& z = m_zustand;
     QString pfad = m_u.programmOrdner;
     if (!pfad.endsWith(QLatin1Char('/')))
         pfad += QLatin1Char('/');
-    z.ProgrammPfad = pfad;
-    const QString datei =
-        DateiOhneGrossKlein(pfad + QStringLiteral("ImportDaten"), QStringLiteral("ImportStammDaten.kon"));
+    m_zustand.ProgrammPfad = pfad;
+}
+
+bool Steuerung::ImportDateiVorhanden()
+{
+    Laufzustand& z = m_zustand;
+    ProgrammPfadBilden();
+    const QString datei = DateiOhneGrossKlein(z.ProgrammPfad + QStringLiteral("ImportDaten"),
+                                              QStringLiteral("ImportStammDaten.kon"));
     if (datei.isEmpty())
         return false;
     z.ImportDatei = datei;

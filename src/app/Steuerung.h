@@ -84,6 +84,9 @@ public:
     bool CfgDateiVorhanden();
     bool CfgDateiLesen();
 
+    void PatchlevelProtokollieren();
+    QString DetailsZusammenstellen();
+
     // The exit code the last run earned.
     int Exitcode() const { return m_exitcode; }
     // "DXUpdate.exe" lies in the program's folder.
@@ -91,6 +94,9 @@ public:
 
 private:
     void Lauf();
+    bool Verbunden();
+    QString Ergebnis();
+    void ProgrammPfadBilden();
 
     Umgebung m_u;
     Laufzustand m_zustand;
