@@ -1,0 +1,114 @@
+#include "Konsolenansicht.h"
+
+namespace stammlader::cli {
+
+namespace {
+
+// Texts of the program carry CR LF; a console wants plain line feeds.
+QByteArray Konsole(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.toUtf8();
+}
+
+void Schreiben(std::FILE* f, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+}
+
+} // namespace
+
+Konsolenansicht::Konsolenansicht(std::FILE* aus, std::FILE* fehler, bool terminal)
+    : m_aus(aus), m_fehler(fehler), m_terminal(terminal)
+{
+}
+
+void Konsolenansicht::StatusSetzen(const QString& text)
+{
+    m_status = text;
+    Anzeigen(text);
+}
+
+void Konsolenansicht::InfoSetzen(const QString& text)
+{
+    m_info = text;
+    // the info line's two lines become one
+    QString zeile = text;
+    zeile.replace(QStringLiteral("\r\n"), QStringLiteral("  "));
+    Anzeigen(zeile);
+}
+
+void Konsolenansicht::KnopfText(app::Knopf knopf, const QString& text)
+{
+    // the countdown before the repetition
+    if (knopf == app::Knopf::Starten && text.startsWith(QStringLiteral("Wiederholen (")))
+        Anzeigen(text);
+}
+
+void Konsolenansicht::Anzeigen(const QString& text)
+{
+    if (text.isEmpty() || text == m_letzteAnzeige)
+        return;
+    m_letzteAnzeige = text;
+    if (m_terminal) {
+        Schreiben(m_fehler, "\r\x1b[K" + Konsole(text));
+        m_zeileOffen = true;
+    } else {
+        Schreiben(m_fehler, Konsole(text) + '\n');
+    }
+    std::fflush(m_fehler);
+}
+
+void Konsolenansicht::ZeileSchliessen()
+{
+    if (m_zeileOffen) {
+        Schreiben(m_fehler, "\r\x1b[K");
+        std::fflush(m_fehler);
+        m_zeileOffen = false;
+        m_letzteAnzeige.clear();
+    }
+}
+
+void Konsolenansicht::ProtokollzeileAnhängen(const QString& zeile)
+{
+    m_protokoll.append(zeile);
+    ZeileSchliessen();
+    Schreiben(m_aus, Konsole(zeile) + '\n');
+    std::fflush(m_aus);
+}
+
+app::Antwort Konsolenansicht::Meldung(const QString& text, app::Knöpfe, app::Symbol, app::Antwort vorgabe)
+{
+    ZeileSchliessen();
+    QString antwort;
+    switch (vorgabe) {
+    case app::Antwort::Ok: antwort = QStringLiteral("OK"); break;
+    case app::Antwort::Ja: antwort = QStringLiteral("Ja"); break;
+    case app::Antwort::Nein: antwort = QStringLiteral("Nein"); break;
+    }
+    Schreiben(m_fehler, Konsole(QStringLiteral("Stammlader: ") + text) + '\n'
+                            + Konsole(QStringLiteral("[") + antwort + QStringLiteral("]")) + '\n');
+    std::fflush(m_fehler);
+    m_letzteAnzeige.clear();
+    return vorgabe;
+}
+
+void Konsolenansicht::DetailsAusgeben(const QString& text)
+{
+    ZeileSchliessen();
+    QByteArray bytes = '\n' + Konsole(text);
+    if (!bytes.endsWith('\n'))
+        bytes += '\n';
+    Schreiben(m_aus, bytes);
+    std::fflush(m_aus);
+}
+
+void Konsolenansicht::ProgrammEnde(int code)
+{
+    ZeileSchliessen();
+    std::fflush(m_aus);
+    std::fflush(m_fehler);
+    throw Programmende{code};
+}
+
+} // namespace stammlader::cli
