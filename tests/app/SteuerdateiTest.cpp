@@ -133,3 +133,20 @@ TEST(TextZerlegen, LeereTeileBleiben)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CfgDateiFehler, NichtLesbarIstEinFehlerDerDateiKeinAbbruch)
+{
+    Aufbau a;
+    a.Lieferung();
+    a.ordner.schreiben(QStringLiteral("Ordner/x"), "x");
+    for (const QString& name : {QStringLiteral("Ordner"), QStringLiteral("weg.cfg")}) {
+        a.st.Zustand().CfgDatei = a.ordner.datei(name);
+        EXPECT_FALSE(a.st.CfgDateiLesen());
+        EXPECT_TRUE(a.st.Zustand().CfgFehler.startsWith(QStringLiteral("Die CFG-Datei kann nicht gelesen werden: ")))
+            << a.st.Zustand().CfgFehler.toStdString();
+    }
+}
+
+} // namespace
