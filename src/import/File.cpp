@@ -1,0 +1,443 @@
+#include "File.h"
+
+#include "CodePage.h"
+#include "DateiHandle.h"
+#include "Fehler.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace stammlader::import {
+
+namespace {
+
+// Turns bytes into characters through the table. When the table keeps the
+// bytes below 0x80 unchanged, runs of such bytes are widened 16 at a time:
+// this is the inner loop of every script read.
+void dekodieren(const uchar* ein, qsizetype n, char16_t* aus, const char16_t* tabelle, bool asciiUnveraendert)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (asciiUnveraendert) {
+        const __m128i null = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ein + i));
+            if (_mm_movemask_epi8(v) != 0) {
+                for (int k = 0; k < 16; ++k)
+                    aus[i + k] = tabelle[ein[i + k]];
+                continue;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aus + i), _mm_unpacklo_epi8(v, null));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aus + i + 8), _mm_unpackhi_epi8(v, null));
+        }
+    }
+#else
+    Q_UNUSED(asciiUnveraendert);
+#endif
+    for (; i < n; ++i)
+        aus[i] = tabelle[ein[i]];
+}
+
+QString zugriffsPraefix(bool wr, bool geteilt)
+{
+    if (wr)
+        return geteilt ? QStringLiteral("RW:") : QStringLiteral("rw:");
+    return geteilt ? QStringLiteral("RO:") : QStringLiteral("ro:");
+}
+
+[[noreturn]] void dateiende() { throw Fehler(Fehlernummer::Dateiende, QStringLiteral("Unerwartetes Dateiende !")); }
+
+// A line buffer that once held a huge line is not kept for small ones.
+constexpr qsizetype kGrosserPuffer = 1 << 16;
+
+} // namespace
+
+File::File(server::ObjektFabrik* fabrik) : m_fabrik(fabrik)
+{
+    for (int i = 0; i < 256; ++i) {
+        m_lese[i] = uchar(i);
+        m_schreib[i] = uchar(i);
+    }
+    setzeZeilenendeKennung(QStringLiteral("\r\n"));
+}
+
+File::~File() { CloseFile(); }
+
+void File::fehler(const QString& text) const { throw Fehler::allgemein(text); }
+
+void File::pruefeOffen(const char* text) const
+{
+    if (m_zustand == Zustand::Geschlossen)
+        fehler(QString::fromUtf8(text));
+}
+
+void File::OpenFile(const QString& FileName, bool Wr, std::optional<bool> bKeineDataDLL, std::optional<bool> bShared)
+{
+    CloseFile();
+    m_wr = Wr;
+    const bool geteilt = bShared.value_or(!Wr);
+    if (!m_komponenteFehlt && !bKeineDataDLL.value_or(false)) {
+        std::shared_ptr<server::DatenDatei> komponente;
+        try {
+            komponente = server::DatenDateiErzeugen(m_fabrik);
+        } catch (const std::exception&) {
+            m_komponenteFehlt = true;
+        }
+        if (komponente) {
+            try {
+                komponente->setzeCharSet(Zeichencode());
+                server::ZeilenendeTabelle tabelle = m_tabelle;
+                komponente->SetDFA(tabelle);
+                komponente->setzeFileName(zugriffsPraefix(Wr, geteilt) + FileName);
+                m_komponente = std::move(komponente);
+                m_zustand = Zustand::Komponente;
+                m_name = FileName;
+                return;
+            } catch (const std::exception&) {
+                // the component is there but cannot serve this file: the local way does
+            }
+        }
+    }
+    lokalOeffnen(FileName, geteilt);
+    m_name = FileName;
+}
+
+void File::lokalOeffnen(const QString& name, bool geteilt)
+{
+    const QString nichtOeffnen = QStringLiteral("Kann Datei ") + name + QStringLiteral(" nicht öffnen");
+    m_datei.setFileName(name);
+    // Qt opens descriptors close-on-exec, so child processes do not inherit them.
+    const QIODevice::OpenMode modus =
+        m_wr ? (QIODevice::ReadWrite | QIODevice::Unbuffered) : (QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (!m_datei.open(modus))
+        fehler(nichtOeffnen);
+    if (!DateiSperren(m_datei.handle(), !geteilt)) {
+        m_datei.close();
+        fehler(nichtOeffnen);
+    }
+    m_pos = 0;
+    if (m_wr) {
+        m_ende = m_datei.size();
+        m_zustand = Zustand::LokalAusgabe;
+        return;
+    }
+    const qint64 groesse = m_datei.size();
+    if (groesse > 0) {
+        m_ansicht = m_datei.map(0, groesse);
+        if (!m_ansicht) {
+            m_datei.close();
+            fehler(QStringLiteral("Kann Datei ") + name + QStringLiteral(" nicht lesen"));
+        }
+    }
+    m_ende = groesse;
+    m_zustand = Zustand::LokalEingabe;
+}
+
+void File::CloseFile()
+{
+    m_komponente.reset();
+    if (m_zustand == Zustand::LokalAusgabe)
+        DateiAufPlatteSchreiben(m_datei.handle());
+    if (m_ansicht)
+        m_datei.unmap(const_cast<uchar*>(m_ansicht));
+    if (m_datei.isOpen())
+        m_datei.close();
+    m_ansicht = nullptr;
+    m_pos = 0;
+    m_ende = 0;
+    m_name.clear();
+    m_zeile = QString();
+    m_zustand = Zustand::Geschlossen;
+}
+
+QString File::Zeichencode() const
+{
+    QString s(512, Qt::Uninitialized);
+    for (int i = 0; i < 256; ++i) {
+        s[i] = QChar(ZeichenAusCodePage(m_lese[i]));
+        s[i + 256] = QChar(ZeichenAusCodePage(m_schreib[i]));
+    }
+    return s;
+}
+
+void File::setzeZeichencode(const QString& Trans)
+{
+    if (Trans.size() != 512)
+        fehler(QStringLiteral("Kein Zeichencode"));
+    for (int i = 0; i < 256; ++i) {
+        m_lese[i] = ZeichenInCodePage(Trans[i].unicode());
+        m_schreib[i] = ZeichenInCodePage(Trans[i + 256].unicode());
+    }
+    tabellenNeuBerechnen();
+    if (m_komponente)
+        m_komponente->setzeCharSet(Trans);
+}
+
+void File::tabellenNeuBerechnen()
+{
+    m_asciiUnveraendert = true;
+    for (int i = 0; i < 256; ++i) {
+        m_dekodieren[i] = ZeichenAusCodePage(m_lese[i]);
+        if (i < 0x80 && m_dekodieren[i] != char16_t(i))
+            m_asciiUnveraendert = false;
+    }
+    m_uebersetztesZeilenende.resize(m_zeilenende.size());
+    for (qsizetype k = 0; k < m_zeilenende.size(); ++k)
+        m_uebersetztesZeilenende[k] = QChar(m_dekodieren[ZeichenInCodePage(m_zeilenende[k].unicode())]);
+}
+
+void File::setzeZeilenendeKennung(const QString& kennung)
+{
+    m_zeilenende = kennung;
+    m_zeilenendeBytes = InCodePage(kennung);
+    tabellenNeuBerechnen();
+
+    // The automaton: state k has seen the first k-1 characters of the line end.
+    const int L = int(m_zeilenendeBytes.size());
+    auto grundspalte = [this](int spalte) {
+        for (int code = 0; code < 256; ++code)
+            m_tabelle[code][spalte] = code == 0 ? 0 : 258;
+    };
+    m_tabelle.assign(256, std::vector<int>(L + 1, 0));
+    grundspalte(0);
+    for (int k = 1; k <= L; ++k) {
+        grundspalte(k);
+        m_tabelle[uchar(m_zeilenendeBytes[k - 1])][k - 1] = 256 * k + 262;
+    }
+    for (int code = 0; code < 256; ++code) {
+        int& eintrag = m_tabelle[code][L];
+        if (eintrag == 0 || eintrag == 258)
+            eintrag = 257;
+    }
+    if (m_komponente) {
+        server::ZeilenendeTabelle tabelle = m_tabelle;
+        m_komponente->SetDFA(tabelle);
+    }
+}
+
+bool File::Eof()
+{
+    pruefeOffen("Property Get EOF ist nur auf geöffneten Dateien erlaubt");
+    if (m_komponente)
+        return m_komponente->XPosition().zehntausendstel >= m_komponente->XLength().zehntausendstel;
+    return m_pos >= m_ende;
+}
+
+void File::setzeEof(bool wert)
+{
+    pruefeOffen("Property Let EOF ist nur auf geöffneten Dateien erlaubt");
+    if (m_komponente) {
+        if (m_wr && wert)
+            m_komponente->setzeXLength(m_komponente->XPosition());
+        return;
+    }
+    if (m_zustand != Zustand::LokalAusgabe)
+        fehler(QStringLiteral("Property Let EOF ist nur bei Ausgabe-Dateien erlaubt"));
+    if (!wert)
+        return;
+    m_datei.resize(m_datei.pos());
+    m_ende = m_pos;
+}
+
+qint64 File::Position()
+{
+    pruefeOffen("Property Get Position ist nur auf geöffneten Dateien erlaubt");
+    if (m_komponente)
+        return m_komponente->XPosition().zehntausendstel;
+    return m_pos;
+}
+
+void File::setzePosition(qint64 Pos)
+{
+    pruefeOffen("Property Let Position ist nur auf geöffneten Dateien erlaubt");
+    if (m_komponente) {
+        m_komponente->setzeXPosition(Waehrung{Pos});
+        return;
+    }
+    // A position before the start would read before the mapped view.
+    if (Pos < 0)
+        fehler(QStringLiteral("Position ") + QString::number(Pos) + QStringLiteral(" liegt vor dem Dateianfang"));
+    if (m_zustand == Zustand::LokalAusgabe) {
+        m_datei.seek(Pos);
+        m_ende = std::max(m_ende, Pos);
+    }
+    m_pos = Pos;
+}
+
+qint64 File::Länge()
+{
+    pruefeOffen("Property Get Länge ist nur auf geöffneten Dateien erlaubt");
+    if (m_komponente)
+        return m_komponente->XLength().zehntausendstel;
+    return m_ende;
+}
+
+QString File::NächstesZeichen()
+{
+    pruefeOffen("NächstesZeichen() ist nur auf geöffneten Dateien erlaubt");
+    if (m_komponente) {
+        const Waehrung gemerkt = m_komponente->XPosition();
+        QString zeichen = m_komponente->ReadChars(1);
+        m_komponente->setzeXPosition(gemerkt);
+        return zeichen;
+    }
+    if (m_zustand != Zustand::LokalEingabe)
+        fehler(QStringLiteral("NächstesZeichen() ist nur auf Eingabe-Dateien erlaubt"));
+    if (m_pos >= m_ende)
+        dateiende();
+    return QString(QChar(m_dekodieren[m_ansicht[m_pos]]));
+}
+
+void File::ZeichenAkzeptieren()
+{
+    pruefeOffen("ZeichenAkzeptieren() ist nur auf geöffneten Dateien erlaubt");
+    if (m_komponente) {
+        const Waehrung pos = m_komponente->XPosition();
+        if (pos.zehntausendstel < m_komponente->XLength().zehntausendstel)
+            m_komponente->setzeXPosition(Waehrung{pos.zehntausendstel + 1});
+        return;
+    }
+    if (m_zustand != Zustand::LokalEingabe)
+        fehler(QStringLiteral("ZeichenAkzeptieren() ist nur auf Eingabe-Dateien erlaubt"));
+    ++m_pos;
+}
+
+QString File::ZeichenLesen()
+{
+    pruefeOffen("ZeichenLesen() ist nur auf geöffneten Dateien erlaubt");
+    if (m_komponente)
+        return m_komponente->ReadChars(1);
+    if (m_zustand == Zustand::LokalAusgabe)
+        return zeichenAusgabeLesen();
+    QString zeichen = NächstesZeichen();
+    ++m_pos;
+    return zeichen;
+}
+
+QString File::zeichenAusgabeLesen()
+{
+    char byte = 0;
+    if (!m_datei.getChar(&byte))
+        dateiende();
+    ++m_pos;
+    return QString(QChar(m_dekodieren[uchar(byte)]));
+}
+
+QString File::ZeileLesen()
+{
+    pruefeOffen("ZeileLesen() ist nur auf geöffneten Dateien erlaubt");
+    if (m_komponente) {
+        QString zeile;
+        m_komponente->ReadToken(zeile);
+        return zeile;
+    }
+    if (m_zustand == Zustand::LokalAusgabe)
+        return zeileLesenAusgabe();
+    return zeileLesenEingabe();
+}
+
+QString File::zeileLesenEingabe()
+{
+    if (m_pos >= m_ende)
+        return QString();
+    const uchar* const anfang = m_ansicht + m_pos;
+    const uchar* const ende = m_ansicht + m_ende;
+    const qsizetype L = m_zeilenendeBytes.size();
+    const uchar* treffer = nullptr;
+    if (L > 0) {
+        // Raw bytes against the untranslated line end; a candidate that would
+        // run past the end of the data does not match.
+        const uchar erstes = uchar(m_zeilenendeBytes[0]);
+        const char* rest = m_zeilenendeBytes.constData() + 1;
+        const uchar* p = anfang;
+        while (p < ende) {
+            const auto* q = static_cast<const uchar*>(std::memchr(p, erstes, size_t(ende - p)));
+            if (!q)
+                break;
+            if (ende - q >= L && std::memcmp(q + 1, rest, size_t(L - 1)) == 0) {
+                treffer = q;
+                break;
+            }
+            p = q + 1;
+        }
+    }
+    const qsizetype n = (treffer ? treffer : ende) - anfang;
+
+    // The line is built in a buffer that the next call reuses once the caller
+    // has let go of its copy, so reading allocates nothing per line.
+    if (m_zeile.capacity() > kGrosserPuffer && n < m_zeile.capacity() / 4)
+        m_zeile = QString();
+    m_zeile.resize(n);
+    dekodieren(anfang, n, reinterpret_cast<char16_t*>(m_zeile.data()), m_dekodieren.data(), m_asciiUnveraendert);
+
+    // Without a line end the position stops at the end, so Position never
+    // exceeds Länge after a line.
+    m_pos = treffer ? (treffer - m_ansicht) + L : m_ende;
+    return m_zeile;
+}
+
+QString File::zeileLesenAusgabe()
+{
+    const qsizetype L = m_uebersetztesZeilenende.size();
+    QString zeile;
+    while (!Eof()) {
+        zeile += zeichenAusgabeLesen();
+        if (L > 0 && zeile.size() >= L && zeile.endsWith(m_uebersetztesZeilenende)) {
+            zeile.chop(L);
+            break;
+        }
+    }
+    return zeile;
+}
+
+QByteArray File::schreibBytes(const QString& zeichen) const
+{
+    QByteArray bytes(zeichen.size(), Qt::Uninitialized);
+    char* aus = bytes.data();
+    for (QChar z : zeichen)
+        *aus++ = char(m_schreib[ZeichenInCodePage(z.unicode())]);
+    return bytes;
+}
+
+void File::ZeichenSchreiben(const QString& Zeichen)
+{
+    pruefeOffen("ZeichenSchreiben() ist nur auf geöffneten Dateien erlaubt");
+    if (m_komponente) {
+        QString text = Zeichen;
+        m_komponente->WriteChars(text);
+        return;
+    }
+    if (m_zustand != Zustand::LokalAusgabe)
+        fehler(QStringLiteral("ZeichenSchreiben() ist nur auf Ausgabe-Dateien erlaubt"));
+    if (Zeichen.isEmpty())
+        return;
+    const QByteArray bytes = schreibBytes(Zeichen);
+    const qint64 geschrieben = m_datei.write(bytes);
+    m_pos += std::max<qint64>(geschrieben, 0);
+    m_ende = std::max(m_ende, m_pos);
+    if (geschrieben != bytes.size())
+        fehler(QStringLiteral("Kann Datei ") + m_name + QStringLiteral(" nicht schreiben"));
+}
+
+void File::ZeileSchreiben(const QString& Zeile)
+{
+    pruefeOffen("ZeichenSchreiben() ist nur auf geöffneten Dateien erlaubt");
+    // One write call per line, line end included.
+    ZeichenSchreiben(Zeile + m_uebersetztesZeilenende);
+}
+
+void File::Sync()
+{
+    pruefeOffen("Sync() ist nur auf geöffneten Dateien erlaubt");
+    if (m_komponente) {
+        m_komponente->Sync();
+        return;
+    }
+    if (m_zustand == Zustand::LokalAusgabe)
+        DateiAufPlatteSchreiben(m_datei.handle());
+}
+
+} // namespace stammlader::import
