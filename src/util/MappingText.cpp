@@ -1,0 +1,94 @@
+#include "Fehler.h"
+#include "Mapping.h"
+
+#include <QStringList>
+
+namespace stammlader {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString ObjektText(const std::shared_ptr<Objekt>& objekt, bool mitCrLf)
+{
+    if (!objekt)
+        return {};
+    // Both members are asked for either way; an object lacking one gives no text.
+    QString einzeilig, mehrzeilig;
+    try {
+        einzeilig = objekt->VarString();
+        mehrzeilig = objekt->VarStringMitCrLf();
+    } catch (const Fehler&) {
+        return {};
+    }
+    const QString kopf = QStringLiteral("<Object ") + objekt->KlassenName() + QLatin1Char('>');
+    return mitCrLf ? CrLf + kopf + CrLf + mehrzeilig : kopf + einzeilig;
+}
+
+QString WertText(const Wert& wert, bool mitCrLf)
+{
+    if (wert.istListe()) {
+        QStringList teile;
+        for (int i = wert.untergrenze(); i <= wert.obergrenze(); ++i)
+            teile << WertText(wert[i], mitCrLf);
+        return QStringLiteral("Array(%1 To %2){").arg(wert.untergrenze()).arg(wert.obergrenze())
+            + teile.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    switch (wert.art()) {
+    case Art::Leer:
+        return QStringLiteral("Empty");
+    case Art::Null:
+        return QStringLiteral("Null");
+    case Art::Integer:
+    case Art::Long:
+    case Art::Single:
+    case Art::Double:
+    case Art::Currency:
+    case Art::Datum:
+    case Art::Byte:
+        return wert.text();
+    case Art::Text:
+        return QLatin1Char('"') + wert.textRef() + QLatin1Char('"');
+    case Art::Objekt:
+        return ObjektText(wert.objekt(), mitCrLf);
+    case Art::Fehlercode:
+        return QStringLiteral("Err(%1)").arg(wert.fehlercodeRoh());
+    case Art::Boolean:
+        return wert.boolean() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString Mapping::Text(bool mitCrLf) const
+{
+    // A map that holds itself would recurse without end; the inner one gives no text.
+    if (m_imText)
+        throw Fehler::nichtUnterstuetzt();
+    m_imText = true;
+    QString ergebnis = QStringLiteral("{");
+    try {
+        const QString trenner = mitCrLf ? QLatin1Char(',') + CrLf : QStringLiteral(",");
+        bool erstes = true;
+        for (qint32 s = Erstes(); s; s = Nachfolger(s)) {
+            if (!erstes)
+                ergebnis += trenner;
+            erstes = false;
+            ergebnis += WertText(Wert(k(s).Schlüssel.text()), mitCrLf) + QStringLiteral("->")
+                + WertText(k(s).Inhalt, mitCrLf);
+        }
+    } catch (...) {
+        m_imText = false;
+        throw;
+    }
+    m_imText = false;
+    return ergebnis + QLatin1Char('}');
+}
+
+QString Mapping::VarString() const { return Text(false); }
+
+QString Mapping::VarStringMitCrLf() const { return Text(true); }
+
+} // namespace stammlader
