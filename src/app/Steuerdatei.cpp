@@ -1,11 +1,11 @@
 // The control file "DXImport.cfg" and the import script beside the program.
 #include "Steuerung.h"
 
-#include "CodePage.h"
+#include "Fehler.h"
+#include "File.h"
 #include "Text.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace stammlader::app {
@@ -99,40 +99,31 @@ bool Steuerung::CfgDateiVorhanden()
 bool Steuerung::CfgDateiLesen()
 {
     Laufzustand& z = m_zustand;
-    QFile datei(z.CfgDatei);
-    if (!datei.open(QIODevice::ReadOnly)) {
-        // the run goes on as with any other fault of the file
-        z.CfgFehler = QStringLiteral("Die CFG-Datei kann nicht gelesen werden: ") + datei.errorString();
-        return false;
-    }
-    const QByteArray inhalt = datei.readAll();
-    if (datei.error() != QFileDevice::NoError) {
-        z.CfgFehler = QStringLiteral("Die CFG-Datei kann nicht gelesen werden: ") + datei.errorString();
-        return false;
-    }
-    datei.close();
-
     bool nameGefunden = false;
     QString name;
     QString benötigt;
     QString zurücksetzen;
-    const QString text = AusCodePage(inhalt);
-    const QStringList zeilen = text.split(QStringLiteral("\r\n"));
-    for (qsizetype i = 0; i < zeilen.size(); ++i) {
-        // a final line end does not open another line
-        if (i == zeilen.size() - 1 && zeilen[i].isEmpty())
-            break;
-        const QString zeile = LeerzeichenTrimmen(zeilen[i]);
-        if (zeile.isEmpty() || zeile.startsWith(QLatin1Char(';')))
-            continue;
-        if (zeile.startsWith(QStringLiteral("ImportName:"))) {
-            nameGefunden = true;
-            name = zeile.mid(11);
-        } else if (zeile.startsWith(QStringLiteral("Benoetigt:"))) {
-            benötigt = LeerzeichenTrimmen(zeile.mid(10));
-        } else if (zeile.startsWith(QStringLiteral("100JahreZuruecksetzen:"))) {
-            zurücksetzen = LeerzeichenTrimmen(zeile.mid(22));
+    try {
+        import::File datei(&m_u.fabrik);
+        datei.OpenFile(z.CfgDatei, false);
+        while (!datei.Eof()) {
+            const QString zeile = LeerzeichenTrimmen(datei.ZeileLesen());
+            if (zeile.isEmpty() || zeile.startsWith(QLatin1Char(';')))
+                continue;
+            if (zeile.startsWith(QStringLiteral("ImportName:"))) {
+                nameGefunden = true;
+                name = zeile.mid(11);
+            } else if (zeile.startsWith(QStringLiteral("Benoetigt:"))) {
+                benötigt = LeerzeichenTrimmen(zeile.mid(10));
+            } else if (zeile.startsWith(QStringLiteral("100JahreZuruecksetzen:"))) {
+                zurücksetzen = LeerzeichenTrimmen(zeile.mid(22));
+            }
         }
+        datei.CloseFile();
+    } catch (const Fehler& f) {
+        // the run goes on as with any other fault of the file
+        z.CfgFehler = QStringLiteral("Die CFG-Datei kann nicht gelesen werden: ") + f.text();
+        return false;
     }
 
     if (!nameGefunden) {
