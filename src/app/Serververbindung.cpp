@@ -321,8 +321,13 @@ void Serververbindung::GetQuilogaIni()
     while (Elternverzeichnis(d) != d) {
         // The client writes the name in any case; the file system here minds it.
         if (DateiImOrdnerOhneGrossKlein(d, QStringLiteral("quiloga.ini"))) {
-            DateiKopieren(GrossKleinPfad(d + QStringLiteral("quiloga.ini")),
-                          GrossKleinPfad(mitTrenner(z.ProgrammPfad) + QStringLiteral("quiloga.ini")));
+            const QString quelle = GrossKleinPfad(d + QStringLiteral("quiloga.ini"));
+            // An older copy keeps its name; a first one takes the client's.
+            const QString programm = mitTrenner(z.ProgrammPfad);
+            const QString ziel = DateiImOrdnerOhneGrossKlein(programm, QStringLiteral("quiloga.ini"))
+                ? GrossKleinPfad(programm + QStringLiteral("quiloga.ini"))
+                : programm + Dateiteil(quelle);
+            DateiKopieren(quelle, ziel);
             return;
         }
         d = Elternverzeichnis(d);

@@ -369,7 +369,7 @@ TEST_F(SerververbindungTest, LoginWaitUntilTheClientReportsAUser)
 
     EXPECT_TRUE(verbindung.GetClientDialog());
     EXPECT_EQ(st.Zustand().ClientVerzeichnis, client);
-    EXPECT_EQ(ordner.lesen(QStringLiteral("Lieferung/quiloga.ini")), QByteArray("[Server]\r\n"));
+    EXPECT_EQ(ordner.lesen(QStringLiteral("Lieferung/quiLOGA.ini")), QByteArray("[Server]\r\n"));
     EXPECT_EQ(ansicht.logMit(QStringLiteral("Status:")),
               (QStringList{QStringLiteral("Warte auf Login 1 / 100"), QStringLiteral("Warte auf Login 2 / 100"),
                            QStringLiteral("Warte auf Login 3 / 100")}));
