@@ -16,6 +16,7 @@
 #include "Uhr.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace stammlader::app {
 
@@ -105,7 +106,17 @@ bool Serververbindung::kommandozeileAuswerten(QString& server, QString& protokol
     if (!logOrdner.isEmpty() && VerzeichnisExistiert(logOrdner)) {
         const QString name = QStringLiteral("Protokoll Import ")
             + m_s.uhr().jetzt().toString(QStringLiteral("dd.MM.yyyy HH mm ss")) + QStringLiteral(".txt");
-        z.LogDatei = NativerPfad(logOrdner) + DateiNameBereinigen(name);
+        const QString datei = NativerPfad(logOrdner) + DateiNameBereinigen(name);
+        // A folder the protocol cannot be written to would lose it; it goes
+        // to the program's folder instead, and the protocol says so.
+        QFile probe(datei);
+        if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            probe.close();
+            z.LogDatei = datei;
+        } else {
+            m_s.Write2Proto(QStringLiteral("Protokollordner nicht beschreibbar: ") + logOrdner);
+            m_s.Write2Proto(QStringLiteral("Protokoll in: ") + z.LogDatei);
+        }
     }
 
     const QString vorL = kz.left(posL);

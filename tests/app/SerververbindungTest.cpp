@@ -182,6 +182,19 @@ TEST_F(SerververbindungTest, CommandLineGivesServerProtocolAndLogFile)
     EXPECT_EQ(konfigurationen, 0);
 }
 
+TEST_F(SerververbindungTest, ALogFolderThatCannotBeWrittenKeepsTheProtocolInTheProgramFolder)
+{
+    // /proc exists and takes no new files, not even from root.
+    kommandozeile(QStringLiteral("S:SRV1 P:NCACN_IP_TCP L:/proc"));
+    auto s = serverSitzung(1);
+    fabrik.bekannt[QStringLiteral("quiLOGAComServer.Session")] = [s] { return s; };
+    const QString standard = st.Zustand().LogDatei;
+    EXPECT_TRUE(verbindung.ServerVerbinden());
+    EXPECT_EQ(st.Zustand().LogDatei, standard);
+    EXPECT_EQ(ansicht.protokoll.mid(1, 2), (QStringList{QStringLiteral("Protokollordner nicht beschreibbar: /proc/"),
+                                                        QStringLiteral("Protokoll in: ") + standard}));
+}
+
 TEST_F(SerververbindungTest, CommandLineWithNcacnLogsOnTheLocalWay)
 {
     kommandozeile(QStringLiteral("S:SRV1 P:NCACN_IP_TCP L:") + ordner.pfad());
