@@ -1,0 +1,353 @@
+#include "TempOrdner.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <map>
+
+namespace {
+
+struct Ergebnis {
+    int code = -1;
+    QString aus;      // protocol lines and the details text
+    QString fehler;   // status, progress and messages
+};
+
+// A delivery folder with the programs beside it and a server of its own.
+class EndeZuEndeTest : public ::testing::Test {
+protected:
+    TempOrdner ordner;
+    QString lieferung = ordner.datei(QStringLiteral("Lieferung"));
+    QString db = ordner.datei(QStringLiteral("server.db"));
+    QString logs = ordner.datei(QStringLiteral("Logs"));
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+
+    void SetUp() override
+    {
+        QDir().mkpath(lieferung + QStringLiteral("/ImportDaten"));
+        QDir().mkpath(logs);
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+            const QString pfad = ordner.datei(QStringLiteral("home/") + QLatin1String(name));
+            QDir().mkpath(pfad);
+            QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            umgebung.insert(QLatin1String(name), pfad);
+        }
+        umgebung.insert(QStringLiteral("DEXTRION_SERVER_DB"), db);
+        umgebung.remove(QStringLiteral("STAMMLADER_PROGRAMMPFAD"));
+        QFile::copy(QStringLiteral(STAMMLADER_BATCH), lieferung + QStringLiteral("/stammlader-batch"));
+    }
+
+    Ergebnis starten(const QString& programm, const QStringList& argumente, int sekunden = 300)
+    {
+        QProcess p;
+        p.setProcessEnvironment(umgebung);
+        p.setWorkingDirectory(ordner.pfad());
+        p.start(programm, argumente);
+        Ergebnis e;
+        if (!p.waitForStarted() || !p.waitForFinished(sekunden * 1000)) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << programm.toStdString() << " did not finish";
+            return e;
+        }
+        e.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        e.aus = QString::fromUtf8(p.readAllStandardOutput());
+        e.fehler = QString::fromUtf8(p.readAllStandardError());
+        return e;
+    }
+
+    void admin(const QStringList& argumente)
+    {
+        const Ergebnis e = starten(QStringLiteral(DEXTRION_SERVER), argumente);
+        ASSERT_EQ(e.code, 0) << argumente.join(QLatin1Char(' ')).toStdString() << ": " << e.fehler.toStdString();
+    }
+
+    void serverAnlegen(const QString& katalog, const QString& version = QStringLiteral("3.24.0.1"),
+                       const QString& bereich = QStringLiteral("KH"))
+    {
+        admin({QStringLiteral("anlegen"), db, katalog});
+        admin({QStringLiteral("setzen"), db, QStringLiteral("version"), version});
+        admin({QStringLiteral("setzen"), db, QStringLiteral("nutzerbereich"), bereich});
+        admin({QStringLiteral("dauerauftrag"), db, QStringLiteral("STATUS_PRÜFEN")});
+    }
+
+    // A small delivery of procedures; the scripts as deliveries write them.
+    void kleineLieferung(const std::map<QString, QString>& dateien)
+    {
+        for (const auto& [name, text] : dateien) {
+            QString inhalt = text;
+            inhalt.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            QStringEncoder cp1252("windows-1252");
+            ordner.schreiben(QStringLiteral("Lieferung/") + name, cp1252(inhalt));
+        }
+    }
+
+    void demoLieferung()
+    {
+        QDirIterator it(QStringLiteral(DEMO_ORDNER "/lieferung"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString quelle = it.next();
+            const QString ziel = lieferung + quelle.mid(int(qstrlen(DEMO_ORDNER "/lieferung")));
+            QDir().mkpath(QFileInfo(ziel).path());
+            QFile::copy(quelle, ziel);
+        }
+        serverAnlegen(QStringLiteral(DEMO_ORDNER "/katalog.json"));
+    }
+
+    QString katalog()
+    {
+        return ordner.schreiben(QStringLiteral("katalog.json"), R"({"klassen": [
+            {"name": "Verfahren", "felder": [{"name": "GueltigAb", "typ": "Date"}]},
+            {"name": "Kostentraeger", "bezeichnungen": ["Kostenträger"], "identifikation": ["IK"],
+             "felder": [{"name": "IK"}, {"name": "Name"}]}]})");
+    }
+
+    Ergebnis batch(const QStringList& argumente)
+    {
+        return starten(lieferung + QStringLiteral("/stammlader-batch"), argumente);
+    }
+    Ergebnis kommandozeile() { return batch({QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs}); }
+
+    QStringList abfrage(const QString& klasse, const QString& bedingung = {}, const QString& felder = {})
+    {
+        QStringList args{QStringLiteral("abfrage"), db, klasse};
+        if (!bedingung.isEmpty())
+            args << bedingung;
+        if (!felder.isEmpty())
+            args << QStringLiteral("--felder") << felder;
+        const Ergebnis e = starten(QStringLiteral(DEXTRION_SERVER), args);
+        EXPECT_EQ(e.code, 0) << e.fehler.toStdString();
+        return e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The registration's entries: sequence number, order number, value.
+    QStringList registrierung()
+    {
+        const Ergebnis e = starten(QStringLiteral(DEXTRION_SERVER),
+                                   {QStringLiteral("einstellungen"), db, QStringLiteral("DXImport")});
+        return e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
+
+const QString Verfahren = QStringLiteral("( $REV: 1 $ )\n[Verfahren]\nKennung=AUFN\nBezeichnung=Aufnahmesatz\n"
+                                         "[Verfahren]\nKennung=ENTL\nBezeichnung=Entlassungsanzeige\n");
+const QString Haupt = QStringLiteral("( $REV: 1 $ )\n(#INCLUDE Verfahren.kon)\n(Testlieferung)\n");
+const QString Cfg = QStringLiteral("ImportName:DXImport_20261201\n");
+
+bool enthält(const QString& text, const QString& teil) { return text.contains(teil); }
+
+} // namespace
+
+TEST_F(EndeZuEndeTest, DemoDeliveryIsImportedOnceThenDeclined)
+{
+    demoLieferung();
+    const Ergebnis erst = kommandozeile();
+    ASSERT_EQ(erst.code, 0) << erst.aus.toStdString() << erst.fehler.toStdString();
+    EXPECT_TRUE(enthält(erst.aus, QStringLiteral("Stammlader wird ausgeführt ....")));
+    EXPECT_TRUE(enthält(erst.aus, QStringLiteral("Stammlader erfolgreich abgeschlossen")));
+    EXPECT_EQ(abfrage(QStringLiteral("Verfahren")).size(), 13);
+    EXPECT_EQ(abfrage(QStringLiteral("Fachabteilung")).size(), 480);
+    EXPECT_EQ(abfrage(QStringLiteral("Kostentraeger"), QStringLiteral("Kassenart = 7")).size(), 112);
+    EXPECT_EQ(abfrage(QStringLiteral("Schluessel"), QStringLiteral("Katalog = 'Bundesland'"),
+                      QStringLiteral("Schluessel,Bezeichnung"))
+                  .value(15),
+              QStringLiteral("TH\tThüringen"));
+    // The registration, the standing order made due, the procedures translated.
+    const QStringList eintraege = registrierung();
+    ASSERT_EQ(eintraege.size(), 1);
+    EXPECT_TRUE(eintraege[0].startsWith(QStringLiteral("1\t0\t20261201||"))) << eintraege[0].toStdString();
+    EXPECT_EQ(abfrage(QStringLiteral("Dauerauftrag"), {}, QStringLiteral("StartZeitpunkt")),
+              QStringList{QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:01")});
+    EXPECT_EQ(abfrage(QStringLiteral("Verfahren"), QStringLiteral("Übersetzt = True")).size(), 13);
+    // The protocol file went to the log folder of the command line.
+    EXPECT_EQ(QDir(logs).entryList({QStringLiteral("Protokoll Import *.txt")}, QDir::Files).size(), 1);
+
+    const Ergebnis zweit = kommandozeile();
+    EXPECT_EQ(zweit.code, 0);
+    EXPECT_TRUE(enthält(zweit.aus, QStringLiteral("Import wurde bereits ausgeführt am:"))) << zweit.aus.toStdString();
+    EXPECT_TRUE(enthält(zweit.fehler, QStringLiteral("Stammdatenimport wurde bereits ausgeführt")));
+    EXPECT_EQ(registrierung().size(), 1);
+}
+
+class FehlerhafteSätze : public EndeZuEndeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FehlerhafteSätze, AreReportedAndRepeatedOnceInsideAnUpdate)
+{
+    const bool updater = GetParam();
+    serverAnlegen(katalog());
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"), Haupt},
+                     {QStringLiteral("ImportDaten/Verfahren.kon"),
+                      Verfahren + QStringLiteral("[Verfahren]\nKennung=XXXX\nGibtEsNicht=1\n")}});
+    if (updater)
+        ordner.schreiben(QStringLiteral("Lieferung/DXUpdate.exe"), "");
+    const Ergebnis e = kommandozeile();
+    EXPECT_EQ(e.code, 1) << e.aus.toStdString() << e.fehler.toStdString();
+    EXPECT_EQ(abfrage(QStringLiteral("Verfahren")).size(), 2);
+    EXPECT_TRUE(enthält(e.fehler, QStringLiteral("Stammlader: ")));   // the faulty records' message
+    if (updater) {
+        // Five seconds' countdown, then the run once more; no registration.
+        for (int n = 5; n >= 1; --n)
+            EXPECT_TRUE(enthält(e.fehler, QStringLiteral("Wiederholen (%1)").arg(n)));
+        EXPECT_EQ(e.aus.count(QStringLiteral("Stammlader wird ausgeführt ....")), 2);
+        EXPECT_TRUE(registrierung().isEmpty());
+    } else {
+        EXPECT_FALSE(enthält(e.fehler, QStringLiteral("Wiederholen (")));
+        EXPECT_EQ(e.aus.count(QStringLiteral("Stammlader wird ausgeführt ....")), 1);
+        EXPECT_EQ(registrierung().size(), 1);
+        EXPECT_EQ(abfrage(QStringLiteral("Verfahren"), QStringLiteral("Übersetzt = True")).size(), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Updater, FehlerhafteSätze, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "MitUpdater" : "OhneUpdater"; });
+
+TEST_F(EndeZuEndeTest, AnOlderServerGetsAReducedImport)
+{
+    serverAnlegen(katalog(), QStringLiteral("3.23.1.49"));
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"), Haupt},
+                     {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
+    const Ergebnis e = kommandozeile();
+    EXPECT_EQ(e.code, 0) << e.aus.toStdString();
+    EXPECT_TRUE(enthält(e.aus, QStringLiteral("Vollwertiger Import ab DXVersion: 3.23.1.50")));
+}
+
+TEST_F(EndeZuEndeTest, TheKKAreaTakesItsOwnMainScript)
+{
+    serverAnlegen(katalog(), QStringLiteral("3.24.0.1"), QStringLiteral("KK"));
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"), Haupt},
+                     {QStringLiteral("ImportDaten/ImportStammDatenVU.kon"),
+                      QStringLiteral("( $REV: 1 $ )\n[Kostenträger]\nIK=109999999\nName=Testkasse\n")},
+                     {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
+    const Ergebnis e = kommandozeile();
+    EXPECT_EQ(e.code, 0) << e.aus.toStdString();
+    EXPECT_EQ(abfrage(QStringLiteral("Kostentraeger"), {}, QStringLiteral("IK,Name")),
+              QStringList{QStringLiteral("109999999\tTestkasse")});
+    EXPECT_TRUE(abfrage(QStringLiteral("Verfahren")).isEmpty());
+    EXPECT_TRUE(abfrage(QStringLiteral("ImportProtokoll"), {}, QStringLiteral("Datei"))
+                    .contains(QStringLiteral("ImportStammDatenVU.kon")));
+}
+
+TEST_F(EndeZuEndeTest, ASecondDeliveryAppendsItsRegistration)
+{
+    serverAnlegen(katalog());
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"), Haupt},
+                     {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
+    ASSERT_EQ(kommandozeile().code, 0);
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), QStringLiteral("ImportName:DXImport_20270115\n")},
+                     {QStringLiteral("ImportDaten/Verfahren.kon"),
+                      QString(Verfahren).replace(QStringLiteral("$REV: 1 $"), QStringLiteral("$REV: 2 $"))
+                          + QStringLiteral("[Verfahren]\nKennung=RECH\nBezeichnung=Rechnungssatz\n")}});
+    const Ergebnis e = kommandozeile();
+    EXPECT_EQ(e.code, 0) << e.aus.toStdString();
+    const QStringList eintraege = registrierung();
+    ASSERT_EQ(eintraege.size(), 2);
+    EXPECT_TRUE(eintraege[0].startsWith(QStringLiteral("1\t1\t20261201||")));
+    EXPECT_TRUE(eintraege[1].startsWith(QStringLiteral("2\t0\t20270115||")));
+    EXPECT_EQ(abfrage(QStringLiteral("Verfahren")).size(), 3);
+}
+
+TEST_F(EndeZuEndeTest, ClientFormWithTheRunningClient)
+{
+    serverAnlegen(katalog());
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"), Haupt},
+                     {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
+    // The client installed with its profile file, started, its user logging on a little later.
+    const passwd* konto = ::getpwuid(::getuid());
+    ASSERT_NE(konto, nullptr);
+    const QString clientOrdner = ordner.datei(QStringLiteral("quiLOGA/Client"));
+    QDir().mkpath(clientOrdner);
+    ordner.schreiben(QStringLiteral("quiLOGA/quiLOGA.ini"),
+                     "[Global]\r\nServerProtokoll=NCACN_IP_TCP ; Transport-Protokoll\r\n[User."
+                         + QByteArray(konto->pw_name) + "]\r\nServerName=localhost ; Rechner-Name\r\n");
+    const QString clientProgramm = clientOrdner + QStringLiteral("/quiLOGA Dextrion Client.exe");
+    QFile::copy(QStringLiteral(DEXTRION_CLIENT), clientProgramm);
+    QProcess client;
+    client.setProcessEnvironment(umgebung);
+    client.start(clientProgramm, {QStringLiteral("--benutzer"), QStringLiteral("MUSTER"),
+                                  QStringLiteral("--anmelden-nach"), QStringLiteral("2")});
+    ASSERT_TRUE(client.waitForStarted());
+    ASSERT_TRUE(client.waitForReadyRead(10000));
+
+    const Ergebnis e = batch({});
+    EXPECT_EQ(e.code, 0) << e.aus.toStdString() << e.fehler.toStdString();
+    EXPECT_TRUE(enthält(e.fehler, QStringLiteral("Warte auf Login 1 / 100")));
+    EXPECT_TRUE(enthält(e.aus, QStringLiteral("Angemeldeter Benutzer: MUSTER")));
+    EXPECT_TRUE(enthält(e.aus, QStringLiteral("Protokoll = NCACN_IP_TCP")));
+    EXPECT_TRUE(QFile::exists(lieferung + QStringLiteral("/quiLOGA.ini")));
+    EXPECT_TRUE(QFile::exists(lieferung + QStringLiteral("/Stammlader.Log")));
+    const QStringList eintraege = registrierung();
+    ASSERT_EQ(eintraege.size(), 1);
+    EXPECT_TRUE(eintraege[0].startsWith(QStringLiteral("1\t0\t20261201|MUSTER|")));
+    // The program's end logged the client's user off.
+    EXPECT_TRUE(client.waitForFinished(10000));
+    EXPECT_EQ(client.exitCode(), 0);
+    client.kill();
+    client.waitForFinished();
+}
+
+TEST_F(EndeZuEndeTest, BadInputEndsWithAClearLine)
+{
+    serverAnlegen(katalog());
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"), Haupt},
+                     {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
+    struct Fall {
+        const char* name;
+        QStringList argumente;
+        int code;
+        QStringList zeilen;   // protocol lines expected on standard output
+    };
+    const Fall fälle[] = {
+        {"only S:", {QStringLiteral("S:")}, 0,
+         {QStringLiteral("Create:Proxy:CorbaClient:Err:Objekterstellung durch ActiveX-Komponente nicht möglich")}},
+        {"missing log folder", {QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + ordner.datei(QStringLiteral("fehlt"))},
+         0, {QStringLiteral("Import wurde bereits ausgeführt am:")}},
+        {"log folder that takes no file", {QStringLiteral("S:localhost P:NCACN_IP_TCP L:/proc")}, 0,
+         {QStringLiteral("Protokollordner nicht beschreibbar: /proc/")}},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        const Ergebnis e = batch(fall.argumente);
+        EXPECT_EQ(e.code, fall.code) << e.aus.toStdString() << e.fehler.toStdString();
+        for (const QString& zeile : fall.zeilen)
+            EXPECT_TRUE(enthält(e.aus, zeile)) << zeile.toStdString() << "\n" << e.aus.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(lieferung + QStringLiteral("/Stammlader.Log")));
+
+    // A server that refuses the logon: five tries, then no connection.
+    admin({QStringLiteral("passwort"), db, QStringLiteral("anders")});
+    const Ergebnis e = kommandozeile();
+    EXPECT_EQ(e.code, 2);
+    EXPECT_TRUE(enthält(e.aus, QStringLiteral("Session Anmelden nach 5 Versuchen erfolglos")));
+    EXPECT_TRUE(enthält(e.aus, QStringLiteral("Fehler: Verbindung zum Objektserver nicht möglich!")));
+    EXPECT_FALSE(enthält(e.aus + e.fehler, QStringLiteral("8026917")));
+}
+
+TEST_F(EndeZuEndeTest, AControlFileThatCannotBeReadDoesNotStopTheRun)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    serverAnlegen(katalog());
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"), Haupt},
+                     {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
+    QFile::setPermissions(lieferung + QStringLiteral("/DXImport.cfg"), QFileDevice::Permissions());
+    const Ergebnis e = kommandozeile();
+    EXPECT_EQ(e.code, 0) << e.aus.toStdString();
+    EXPECT_TRUE(enthält(e.fehler, QStringLiteral("Fehler in CFG-File")));
+    EXPECT_EQ(abfrage(QStringLiteral("Verfahren")).size(), 2);
+}
