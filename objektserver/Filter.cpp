@@ -1,0 +1,445 @@
+#include "Filter.h"
+
+#include "ServerFehler.h"
+
+#include <cmath>
+
+namespace stammlader::objektserver {
+
+namespace {
+
+struct Token {
+    enum class Art { Ende, Name, Text, Zahl, Zeit, Op, Auf, Zu, Komma };
+    Art art = Art::Ende;
+    QString text;
+    double zahl = 0;
+    bool ganz = false;
+    int position = 0;
+};
+
+class Leser {
+public:
+    Leser(const KlassenDef& klasse, const QString& text) : m_klasse(klasse), m_text(text) { weiter(); }
+
+    Filter lesen()
+    {
+        Filter f;
+        if (schluesselwort("WHERE"))
+            weiter();
+        if (!(m_token.art == Token::Art::Ende || schluesselwort("ORDER")))
+            f.wurzel = ausdruck();
+        if (schluesselwort("ORDER")) {
+            weiter();
+            if (!schluesselwort("BY"))
+                fehler(QStringLiteral("nach ORDER wird BY erwartet"));
+            weiter();
+            for (;;) {
+                if (m_token.art != Token::Art::Name)
+                    fehler(QStringLiteral("ein Feldname wird erwartet"));
+                Sortierung s;
+                s.feld = feld(m_token.text);
+                weiter();
+                if (schluesselwort("ASC")) {
+                    weiter();
+                } else if (schluesselwort("DESC")) {
+                    s.absteigend = true;
+                    weiter();
+                }
+                f.ordnung.push_back(s);
+                if (m_token.art != Token::Art::Komma)
+                    break;
+                weiter();
+            }
+        }
+        if (m_token.art != Token::Art::Ende)
+            fehler(QStringLiteral("unerwartetes '%1'").arg(m_token.text));
+        return f;
+    }
+
+private:
+    [[noreturn]] void fehler(const QString& was) const
+    {
+        throw serverFehler(ServerFehlernummer::Bedingung,
+                           QStringLiteral("Fehlerhafte Bedingung \"%1\": %2 (Position %3)")
+                               .arg(m_text, was)
+                               .arg(m_token.position + 1));
+    }
+
+    const FeldDef* feld(const QString& name) const
+    {
+        const FeldDef* f = m_klasse.feld(name);
+        if (!f)
+            throw serverFehler(ServerFehlernummer::Bedingung,
+                               QStringLiteral("Unbekanntes Feld '%1' in der Bedingung \"%2\" der Klasse '%3'")
+                                   .arg(name, m_text, m_klasse.name));
+        return f;
+    }
+
+    bool schluesselwort(const char* wort) const
+    {
+        return m_token.art == Token::Art::Name && m_token.text.compare(QLatin1String(wort), Qt::CaseInsensitive) == 0;
+    }
+
+    std::unique_ptr<FilterKnoten> verbinden(FilterKnoten::Art art, std::unique_ptr<FilterKnoten> links,
+                                            std::unique_ptr<FilterKnoten> rechts)
+    {
+        auto k = std::make_unique<FilterKnoten>();
+        k->art = art;
+        k->kinder.push_back(std::move(links));
+        k->kinder.push_back(std::move(rechts));
+        return k;
+    }
+
+    std::unique_ptr<FilterKnoten> ausdruck()
+    {
+        auto links = und();
+        while (schluesselwort("OR")) {
+            weiter();
+            links = verbinden(FilterKnoten::Art::Oder, std::move(links), und());
+        }
+        return links;
+    }
+
+    std::unique_ptr<FilterKnoten> und()
+    {
+        auto links = nicht();
+        while (schluesselwort("AND")) {
+            weiter();
+            links = verbinden(FilterKnoten::Art::Und, std::move(links), nicht());
+        }
+        return links;
+    }
+
+    std::unique_ptr<FilterKnoten> nicht()
+    {
+        if (schluesselwort("NOT")) {
+            weiter();
+            auto k = std::make_unique<FilterKnoten>();
+            k->art = FilterKnoten::Art::Nicht;
+            k->kinder.push_back(nicht());
+            return k;
+        }
+        if (m_token.art == Token::Art::Auf) {
+            weiter();
+            auto k = ausdruck();
+            if (m_token.art != Token::Art::Zu)
+                fehler(QStringLiteral("')' fehlt"));
+            weiter();
+            return k;
+        }
+        return vergleich();
+    }
+
+    bool istLiteral() const
+    {
+        return m_token.art == Token::Art::Text || m_token.art == Token::Art::Zahl || m_token.art == Token::Art::Zeit
+            || schluesselwort("TRUE") || schluesselwort("FALSE");
+    }
+
+    std::unique_ptr<FilterKnoten> vergleich()
+    {
+        auto k = std::make_unique<FilterKnoten>();
+        Token links = m_token;
+        const bool feldLinks = links.art == Token::Art::Name && !istLiteral();
+        if (!feldLinks && !istLiteral())
+            fehler(QStringLiteral("ein Feldname oder Wert wird erwartet"));
+        weiter();
+        if (feldLinks && schluesselwort("IS")) {
+            weiter();
+            k->art = FilterKnoten::Art::IstNull;
+            k->feld = feld(links.text);
+            if (schluesselwort("NOT")) {
+                k->negiert = true;
+                weiter();
+            }
+            if (!schluesselwort("NULL"))
+                fehler(QStringLiteral("NULL wird erwartet"));
+            weiter();
+            return k;
+        }
+        if (m_token.art != Token::Art::Op)
+            fehler(QStringLiteral("ein Vergleichsoperator wird erwartet"));
+        QString op = m_token.text == QLatin1String("!=") ? QStringLiteral("<>") : m_token.text;
+        weiter();
+        Token rechts = m_token;
+        const bool feldRechts = rechts.art == Token::Art::Name && !istLiteral();
+        if (feldLinks == feldRechts)
+            fehler(feldLinks ? QStringLiteral("ein Feld kann nur mit einem Wert verglichen werden")
+                             : QStringLiteral("die Bedingung vergleicht kein Feld"));
+        if (!feldRechts && !istLiteral())
+            fehler(QStringLiteral("ein Wert wird erwartet"));
+        weiter();
+        if (feldRechts) {
+            std::swap(links, rechts);
+            if (op.startsWith(QLatin1Char('<')) && op != QLatin1String("<>"))
+                op.replace(0, 1, QLatin1Char('>'));
+            else if (op.startsWith(QLatin1Char('>')))
+                op.replace(0, 1, QLatin1Char('<'));
+        }
+        k->feld = feld(links.text);
+        k->op = op;
+        k->wert = literal(*k->feld, rechts);
+        return k;
+    }
+
+    SqlWert literal(const FeldDef& f, const Token& t) const
+    {
+        auto passtNicht = [&]() -> SqlWert {
+            throw serverFehler(ServerFehlernummer::Bedingung,
+                               QStringLiteral("Der Wert %1 passt nicht zum Feld '%2' (%3) in der Bedingung \"%4\"")
+                                   .arg(t.text, f.name, f.typName(), m_text));
+        };
+        const bool wahr = t.art == Token::Art::Name && t.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        const bool istWahrheit = t.art == Token::Art::Name;
+        switch (f.typ) {
+        case FeldTyp::String:
+        case FeldTyp::ListeString:
+            if (t.art == Token::Art::Text)
+                return t.text;
+            if (t.art == Token::Art::Zahl)
+                return t.ganz ? QString::number(qint64(t.zahl)) : QString::number(t.zahl);
+            return passtNicht();
+        case FeldTyp::Boolean:
+            if (istWahrheit)
+                return qint64(wahr ? 1 : 0);
+            if (t.art == Token::Art::Zahl)
+                return qint64(t.zahl != 0 ? 1 : 0);
+            if (t.art == Token::Art::Text) {
+                if (auto b = WahrheitLesen(t.text))
+                    return qint64(*b ? 1 : 0);
+            }
+            return passtNicht();
+        case FeldTyp::Date:
+            if (t.art == Token::Art::Zeit || t.art == Token::Art::Zahl)
+                return t.zahl;
+            if (t.art == Token::Art::Text) {
+                if (auto d = DatumLesen(t.text))
+                    return *d;
+            }
+            return passtNicht();
+        case FeldTyp::Double:
+            if (t.art == Token::Art::Zahl)
+                return t.zahl;
+            if (t.art == Token::Art::Text) {
+                if (auto d = ZahlLesen(t.text))
+                    return *d;
+            }
+            return passtNicht();
+        default:   // integer columns
+            if (t.art == Token::Art::Zahl)
+                return t.ganz ? SqlWert(qint64(t.zahl)) : SqlWert(t.zahl);
+            if (istWahrheit)
+                return qint64(wahr ? 1 : 0);
+            if (t.art == Token::Art::Text) {
+                if (auto n = GanzzahlLesen(t.text))
+                    return *n;
+            }
+            return passtNicht();
+        }
+    }
+
+    void weiter()
+    {
+        const int n = int(m_text.size());
+        while (m_pos < n && m_text.at(m_pos).isSpace())
+            ++m_pos;
+        m_token = Token();
+        m_token.position = m_pos;
+        if (m_pos >= n)
+            return;
+        const QChar c = m_text.at(m_pos);
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            const int anfang = m_pos;
+            while (m_pos < n && (m_text.at(m_pos).isLetterOrNumber() || m_text.at(m_pos) == QLatin1Char('_')))
+                ++m_pos;
+            m_token.art = Token::Art::Name;
+            m_token.text = m_text.mid(anfang, m_pos - anfang);
+            return;
+        }
+        if (c == QLatin1Char('[')) {
+            const int ende = int(m_text.indexOf(QLatin1Char(']'), m_pos));
+            if (ende < 0)
+                fehler(QStringLiteral("']' fehlt"));
+            m_token.art = Token::Art::Name;
+            m_token.text = m_text.mid(m_pos + 1, ende - m_pos - 1);
+            m_pos = ende + 1;
+            return;
+        }
+        if (c == QLatin1Char('\'')) {
+            m_token.art = Token::Art::Text;
+            m_token.text = textLesen();
+            return;
+        }
+        if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && m_pos + 1 < n
+                            && (m_text.at(m_pos + 1).isDigit() || m_text.at(m_pos + 1) == QLatin1Char('.')))) {
+            const int anfang = m_pos;
+            ++m_pos;
+            bool punkt = c == QLatin1Char('.');
+            while (m_pos < n && (m_text.at(m_pos).isDigit() || (!punkt && m_text.at(m_pos) == QLatin1Char('.')))) {
+                punkt = punkt || m_text.at(m_pos) == QLatin1Char('.');
+                ++m_pos;
+            }
+            m_token.text = m_text.mid(anfang, m_pos - anfang);
+            bool ok = false;
+            m_token.zahl = m_token.text.toDouble(&ok);
+            if (!ok)
+                fehler(QStringLiteral("ungültige Zahl '%1'").arg(m_token.text));
+            m_token.ganz = !punkt && std::fabs(m_token.zahl) < 9.0e15;
+            m_token.art = Token::Art::Zahl;
+            if (m_pos < n && (m_text.at(m_pos).isLetter() || m_text.at(m_pos) == QLatin1Char('_')))
+                fehler(QStringLiteral("ungültige Zahl"));
+            return;
+        }
+        if (c == QLatin1Char('{')) {
+            ++m_pos;
+            while (m_pos < n && m_text.at(m_pos).isSpace())
+                ++m_pos;
+            const int anfang = m_pos;
+            while (m_pos < n && m_text.at(m_pos).isLetter())
+                ++m_pos;
+            const QString art = m_text.mid(anfang, m_pos - anfang).toLower();
+            while (m_pos < n && m_text.at(m_pos).isSpace())
+                ++m_pos;
+            if ((art != QLatin1String("ts") && art != QLatin1String("d")) || m_pos >= n
+                || m_text.at(m_pos) != QLatin1Char('\''))
+                fehler(QStringLiteral("ungültiger Zeitpunkt"));
+            const QString inhalt = textLesen();
+            while (m_pos < n && m_text.at(m_pos).isSpace())
+                ++m_pos;
+            if (m_pos >= n || m_text.at(m_pos) != QLatin1Char('}'))
+                fehler(QStringLiteral("'}' fehlt"));
+            ++m_pos;
+            const auto d = DatumLesen(inhalt);
+            if (!d)
+                fehler(QStringLiteral("ungültiger Zeitpunkt '%1'").arg(inhalt));
+            m_token.art = Token::Art::Zeit;
+            m_token.zahl = *d;
+            m_token.text = QStringLiteral("{%1 '%2'}").arg(art, inhalt);
+            return;
+        }
+        if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',')) {
+            m_token.art = c == QLatin1Char('(')   ? Token::Art::Auf
+                        : c == QLatin1Char(')') ? Token::Art::Zu
+                                                : Token::Art::Komma;
+            m_token.text = c;
+            ++m_pos;
+            return;
+        }
+        static const char* const ops[] = {"<>", "!=", "<=", ">=", "=", "<", ">"};
+        for (const char* op : ops) {
+            const QLatin1String o(op);
+            if (QStringView(m_text).mid(m_pos).startsWith(o)) {
+                m_token.art = Token::Art::Op;
+                m_token.text = o;
+                m_pos += int(o.size());
+                return;
+            }
+        }
+        fehler(QStringLiteral("unerwartetes Zeichen '%1'").arg(c));
+    }
+
+    QString textLesen()
+    {
+        const int n = int(m_text.size());
+        QString wert;
+        ++m_pos;
+        for (;;) {
+            if (m_pos >= n)
+                fehler(QStringLiteral("der Text ist nicht abgeschlossen"));
+            const QChar c = m_text.at(m_pos++);
+            if (c == QLatin1Char('\'')) {
+                if (m_pos < n && m_text.at(m_pos) == QLatin1Char('\'')) {
+                    wert += c;
+                    ++m_pos;
+                    continue;
+                }
+                return wert;
+            }
+            wert += c;
+        }
+    }
+
+    const KlassenDef& m_klasse;
+    const QString& m_text;
+    int m_pos = 0;
+    Token m_token;
+};
+
+void schreiben(const FilterKnoten& k, QString& sql, std::vector<SqlWert>& parameter)
+{
+    switch (k.art) {
+    case FilterKnoten::Art::Und:
+    case FilterKnoten::Art::Oder:
+        sql += QLatin1Char('(');
+        schreiben(*k.kinder[0], sql, parameter);
+        sql += k.art == FilterKnoten::Art::Und ? QLatin1String(" AND ") : QLatin1String(" OR ");
+        schreiben(*k.kinder[1], sql, parameter);
+        sql += QLatin1Char(')');
+        break;
+    case FilterKnoten::Art::Nicht:
+        sql += QLatin1String("NOT (");
+        schreiben(*k.kinder[0], sql, parameter);
+        sql += QLatin1Char(')');
+        break;
+    case FilterKnoten::Art::IstNull:
+        sql += bezeichner(k.feld->name) + (k.negiert ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL"));
+        break;
+    case FilterKnoten::Art::Vergleich:
+        sql += bezeichner(k.feld->name) + QLatin1Char(' ') + k.op + QLatin1String(" ?");
+        parameter.push_back(k.wert);
+        break;
+    }
+}
+
+} // namespace
+
+QString Filter::where(std::vector<SqlWert>& parameter) const
+{
+    QString sql;
+    if (wurzel)
+        schreiben(*wurzel, sql, parameter);
+    return sql;
+}
+
+QString Filter::orderBy() const
+{
+    QString sql;
+    for (const Sortierung& s : ordnung) {
+        if (!sql.isEmpty())
+            sql += QLatin1String(", ");
+        sql += bezeichner(s.feld->name) + (s.absteigend ? QLatin1String(" DESC") : QLatin1String(""));
+    }
+    if (!sql.isEmpty())
+        sql += QLatin1String(", ");
+    return sql + QLatin1String("\"Nummer\"");
+}
+
+Filter FilterLesen(const KlassenDef& klasse, const QString& klausel) { return Leser(klasse, klausel).lesen(); }
+
+std::optional<SqlWert> TextAlsSpaltenwert(const FeldDef& feld, const QString& text)
+{
+    switch (feld.typ) {
+    case FeldTyp::String:
+    case FeldTyp::ListeString:
+        return SqlWert(text);
+    case FeldTyp::Boolean:
+        if (auto b = WahrheitLesen(text))
+            return SqlWert(qint64(*b ? 1 : 0));
+        return std::nullopt;
+    case FeldTyp::Date:
+        if (auto d = DatumLesen(text))
+            return SqlWert(*d);
+        return std::nullopt;
+    case FeldTyp::Double:
+        if (auto d = ZahlLesen(text))
+            return SqlWert(*d);
+        return std::nullopt;
+    default:
+        if (auto n = GanzzahlLesen(text))
+            return SqlWert(*n);
+        return std::nullopt;
+    }
+}
+
+} // namespace stammlader::objektserver
+

@@ -1,0 +1,53 @@
+#include "Passwort.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace stammlader::objektserver {
+
+namespace {
+constexpr int kLaenge = 32;
+
+QByteArray ableiten(const QString& passwort, const QByteArray& salz, int iterationen)
+{
+    const QByteArray p = passwort.toUtf8();
+    QByteArray schluessel(kLaenge, '\0');
+    if (PKCS5_PBKDF2_HMAC(p.constData(), int(p.size()), reinterpret_cast<const unsigned char*>(salz.constData()),
+                          int(salz.size()), iterationen, EVP_sha256(), kLaenge,
+                          reinterpret_cast<unsigned char*>(schluessel.data()))
+        != 1)
+        return {};
+    return schluessel;
+}
+} // namespace
+
+QString PasswortHash(const QString& passwort, int iterationen)
+{
+    QByteArray salz(16, '\0');
+    RAND_bytes(reinterpret_cast<unsigned char*>(salz.data()), int(salz.size()));
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(iterationen)
+        .arg(QString::fromLatin1(salz.toBase64()), QString::fromLatin1(ableiten(passwort, salz, iterationen).toBase64()));
+}
+
+bool PasswortPruefen(const QString& passwort, const QString& gespeichert)
+{
+    const QStringList teile = gespeichert.split(QLatin1Char('$'));
+    if (teile.size() != 4 || teile[0] != QLatin1String("pbkdf2-sha256"))
+        return false;
+    bool ok = false;
+    const int iterationen = teile[1].toInt(&ok);
+    if (!ok || iterationen < 1)
+        return false;
+    const QByteArray salz = QByteArray::fromBase64(teile[2].toLatin1());
+    const QByteArray soll = QByteArray::fromBase64(teile[3].toLatin1());
+    const QByteArray ist = ableiten(passwort, salz, iterationen);
+    return ist.size() == soll.size() && !soll.isEmpty()
+        && CRYPTO_memcmp(ist.constData(), soll.constData(), size_t(soll.size())) == 0;
+}
+
+} // namespace stammlader::objektserver

@@ -1,0 +1,977 @@
+#include "ServerSession.h"
+
+#include "Datum.h"
+#include "Filter.h"
+#include "Passwort.h"
+#include "ServerFehler.h"
+#include "Uhr.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+namespace stammlader::objektserver {
+
+namespace {
+
+constexpr int kSeite = 100;
+
+[[noreturn]] void fehler(int nummer, const QString& text) { throw serverFehler(nummer, text); }
+
+void binden(Anweisung& a, int index, const SqlWert& w)
+{
+    if (const auto* n = std::get_if<qint64>(&w))
+        a.binden(index, *n);
+    else if (const auto* d = std::get_if<double>(&w))
+        a.binden(index, *d);
+    else if (const auto* t = std::get_if<QString>(&w))
+        a.binden(index, *t);
+    else
+        a.bindenNull(index);
+}
+
+QString wertText(const Wert& w)
+{
+    if (w.istLeer() || w.istNull())
+        return {};
+    try {
+        return w.text();
+    } catch (const Fehler&) {
+        return {};
+    }
+}
+
+// Text before the first ";" in capitals, and after it (trimmed), in capitals.
+QString vorSemikolon(const QString& t)
+{
+    const int i = int(t.indexOf(QLatin1Char(';')));
+    return (i < 0 ? t : t.left(i)).trimmed().toUpper();
+}
+QString nachSemikolon(const QString& t)
+{
+    const int i = int(t.indexOf(QLatin1Char(';')));
+    return (i < 0 ? t : t.mid(i + 1)).trimmed().toUpper();
+}
+
+bool hatOption(const Wert& optionen, const QString& name)
+{
+    if (optionen.istText())
+        return optionen.textRef().trimmed().compare(name, Qt::CaseInsensitive) == 0;
+    if (!optionen.istListe())
+        return false;
+    for (const Wert& w : optionen.listeRef().elemente)
+        if (w.istText() && w.textRef().trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool endetMitAddIfNew(QString& name)
+{
+    static const QLatin1String marke(".ADDIFNEW");
+    if (name.endsWith(marke, Qt::CaseInsensitive)) {
+        name.chop(marke.size());
+        name = name.trimmed();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void SitzungsZustand::pruefen() const
+{
+    if (!angemeldet)
+        fehler(ServerFehlernummer::NichtAngemeldet, QStringLiteral("Die Sitzung ist nicht am Server angemeldet"));
+}
+
+// ---------------------------------------------------------------- session
+
+ServerSession::ServerSession(const QString& datenbankPfad) : m_zustand(std::make_shared<SitzungsZustand>())
+{
+    m_zustand->speicher = std::make_shared<Speicher>(datenbankPfad);
+}
+
+ServerSession::~ServerSession()
+{
+    try {
+        m_zustand->speicher->bestaetigen();
+    } catch (...) {
+        // nothing more can be done on the way out
+    }
+}
+
+bool ServerSession::SessionAnmelden(const QString& benutzer, const QString& passwort, const QString&)
+{
+    m_zustand->angemeldet = false;
+    m_sessionId.clear();
+    Speicher& s = *m_zustand->speicher;
+    const QString soll = s.meta(QStringLiteral("service_benutzer"));
+    if (soll.isEmpty() || benutzer.compare(soll, Qt::CaseInsensitive) != 0
+        || !PasswortPruefen(passwort, s.meta(QStringLiteral("service_hash"))))
+        return false;
+    m_zustand->angemeldet = true;
+    m_sessionId = QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, QLatin1Char('0'));
+    return true;
+}
+
+QString ServerSession::Version()
+{
+    m_zustand->pruefen();
+    return speicher().meta(QStringLiteral("version"));
+}
+
+QString ServerSession::PatchlevelErmitteln()
+{
+    m_zustand->pruefen();
+    return speicher().meta(QStringLiteral("patchlevel"));
+}
+
+QString ServerSession::NutzerBereich()
+{
+    m_zustand->pruefen();
+    return speicher().meta(QStringLiteral("nutzerbereich"));
+}
+
+std::shared_ptr<server::KlassenObjekt> ServerSession::CreateObject(const QString& klasse)
+{
+    m_zustand->pruefen();
+    const KlassenDef* k = speicher().katalog().klasse(klasse.trimmed());
+    if (!k)
+        fehler(ServerFehlernummer::Klasse, QStringLiteral("Die Klasse '%1' ist auf dem Server nicht vorhanden").arg(klasse));
+    return std::make_shared<ServerKlassenObjekt>(m_zustand, *k);
+}
+
+std::shared_ptr<server::KlassenObjekt> ServerSession::CreateObject(const QString& klasse, bool, bool& proxy)
+{
+    auto objekt = CreateObject(klasse);
+    proxy = false;
+    return objekt;
+}
+
+void ServerSession::SessionAbmelden()
+{
+    speicher().bestaetigen();
+    m_zustand->angemeldet = false;
+    m_sessionId.clear();
+}
+
+// ---------------------------------------------------------------- class object
+
+ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustand, const KlassenDef& klasse)
+    : m_zustand(std::move(zustand)), m_klasse(klasse)
+{
+    static const char* const sofort[] = {"ImportProtokoll", "EinstellungsTyp", "Dauerauftrag", "NummernkreisTyp",
+                                         "ObjektTyp"};
+    m_sofort = false;
+    for (const char* n : sofort)
+        m_sofort = m_sofort || m_klasse.name == QLatin1String(n);
+    m_stringref = QStringLiteral("%1@%2").arg(m_klasse.name, m_zustand->speicher->pfad());
+}
+
+ServerKlassenObjekt::~ServerKlassenObjekt() = default;
+
+Speicher& ServerKlassenObjekt::sp() const { return *m_zustand->speicher; }
+
+void ServerKlassenObjekt::bereit() const { m_zustand->pruefen(); }
+
+void ServerKlassenObjekt::nurFuer(const char* klasse, const char* operation) const
+{
+    bereit();
+    if (m_klasse.name != QLatin1String(klasse))
+        fehler(ServerFehlernummer::Klasse, QStringLiteral("Die Klasse '%1' kennt die Operation '%2' nicht")
+                                                .arg(m_klasse.name, QString::fromUtf8(operation)));
+}
+
+ServerKlassenObjekt::Zeile ServerKlassenObjekt::zeileLesen(Anweisung& a) const
+{
+    Zeile z;
+    z.reserve(m_klasse.felder.size());
+    for (size_t i = 0; i < m_klasse.felder.size(); ++i) {
+        const FeldDef& f = m_klasse.felder[i];
+        const int s = int(i);
+        if (a.istNull(s)) {
+            z.emplace_back();
+            continue;
+        }
+        switch (f.typ) {
+        case FeldTyp::String:
+        case FeldTyp::ListeString:
+            z.emplace_back(a.text(s));
+            break;
+        case FeldTyp::Double:
+            z.emplace_back(a.gleitkomma(s));
+            break;
+        case FeldTyp::Date:
+            z.push_back(Wert::datum(a.gleitkomma(s)));
+            break;
+        case FeldTyp::Boolean:
+            z.emplace_back(a.ganzzahl(s) != 0);
+            break;
+        case FeldTyp::Byte:
+        case FeldTyp::ListeByte:
+            z.push_back(Wert::byte(quint8(a.ganzzahl(s))));
+            break;
+        default:
+            z.emplace_back(int(a.ganzzahl(s)));
+            break;
+        }
+    }
+    return z;
+}
+
+Wert ServerKlassenObjekt::alsWert(const FeldDef& f, const SqlWert& w) const
+{
+    if (std::holds_alternative<std::monostate>(w))
+        return {};
+    switch (f.typ) {
+    case FeldTyp::String:
+    case FeldTyp::ListeString:
+        return std::get<QString>(w);
+    case FeldTyp::Double:
+        return std::get<double>(w);
+    case FeldTyp::Date:
+        return Wert::datum(std::get<double>(w));
+    case FeldTyp::Boolean:
+        return std::get<qint64>(w) != 0;
+    case FeldTyp::Byte:
+    case FeldTyp::ListeByte:
+        return Wert::byte(quint8(std::get<qint64>(w)));
+    default:
+        return int(std::get<qint64>(w));
+    }
+}
+
+void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
+{
+    bereit();
+    CloseRecordSet();
+    const Filter filter = FilterLesen(m_klasse, bedingung);
+    QStringList spalten;
+    for (const FeldDef& f : m_klasse.felder)
+        spalten << bezeichner(f.name);
+    m_parameter.clear();
+    const QString where = filter.where(m_parameter);
+    m_sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
+                .arg(spalten.join(QLatin1Char(',')), bezeichner(m_klasse.tabelle()),
+                     where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, filter.orderBy());
+    m_offen = true;
+    m_seitenAnfang = 0;
+    seiteLaden();
+}
+
+void ServerKlassenObjekt::seiteLaden()
+{
+    m_seite.clear();
+    m_index = 0;
+    // the first page is small: a find-or-create wants one record
+    const qint64 groesse = m_seitenAnfang == 0 ? 2 : kSeite;
+    Anweisung a = sp().db().anweisung(m_sql);
+    int p = 1;
+    for (const SqlWert& w : m_parameter)
+        binden(a, p++, w);
+    a.binden(p++, groesse);
+    a.binden(p, m_seitenAnfang);
+    while (a.schritt())
+        m_seite.push_back(zeileLesen(a));
+    m_seiteVoll = qint64(m_seite.size()) == groesse;
+    if (m_seite.empty())
+        m_aktuell.reset();
+    else
+        m_aktuell = m_seite.front();
+}
+
+bool ServerKlassenObjekt::Eof()
+{
+    bereit();
+    return !m_offen || m_index >= m_seite.size();
+}
+
+void ServerKlassenObjekt::MoveFirst()
+{
+    bereit();
+    if (!m_offen)
+        fehler(ServerFehlernummer::Klasse, QStringLiteral("Kein Recordset geöffnet (Klasse '%1')").arg(m_klasse.name));
+    m_seitenAnfang = 0;
+    seiteLaden();
+}
+
+void ServerKlassenObjekt::MoveNext()
+{
+    bereit();
+    if (Eof())
+        fehler(ServerFehlernummer::Klasse,
+               QStringLiteral("Das Ende des Recordsets ist erreicht (Klasse '%1')").arg(m_klasse.name));
+    ++m_index;
+    if (m_index >= m_seite.size() && m_seiteVoll) {
+        m_seitenAnfang += qint64(m_seite.size());
+        seiteLaden();
+        return;
+    }
+    if (m_index < m_seite.size())
+        m_aktuell = m_seite[m_index];
+    else
+        m_aktuell.reset();
+}
+
+Wert ServerKlassenObjekt::Feld(const QString& name)
+{
+    bereit();
+    const int i = m_klasse.feldIndex(name.trimmed());
+    if (i < 0)
+        fehler(ServerFehlernummer::Bedingung,
+               QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(name, m_klasse.name));
+    if (m_modus != Modus::Keiner && m_aenderungen[size_t(i)])
+        return alsWert(m_klasse.felder[size_t(i)], *m_aenderungen[size_t(i)]);
+    if (m_modus == Modus::Neu)
+        return {};
+    if (!m_aktuell)
+        fehler(ServerFehlernummer::Klasse,
+               QStringLiteral("Kein aktueller Datensatz (Klasse '%1', Feld '%2')").arg(m_klasse.name, name));
+    return (*m_aktuell)[size_t(i)];
+}
+
+void ServerKlassenObjekt::AddNew()
+{
+    bereit();
+    m_modus = Modus::Neu;
+    m_aenderungen.assign(m_klasse.felder.size(), std::nullopt);
+    m_teile.assign(m_klasse.teile.size(), std::nullopt);
+}
+
+void ServerKlassenObjekt::Edit()
+{
+    bereit();
+    if (!m_aktuell || Eof())
+        fehler(ServerFehlernummer::Klasse,
+               QStringLiteral("Kein aktueller Datensatz zum Ändern (Klasse '%1')").arg(m_klasse.name));
+    m_modus = Modus::Aendern;
+    m_aenderungen.assign(m_klasse.felder.size(), std::nullopt);
+    m_teile.assign(m_klasse.teile.size(), std::nullopt);
+}
+
+void ServerKlassenObjekt::Update()
+{
+    bereit();
+    if (m_modus == Modus::Keiner)
+        fehler(ServerFehlernummer::Klasse,
+               QStringLiteral("Update ohne AddNew oder Edit (Klasse '%1')").arg(m_klasse.name));
+    Speicher& s = sp();
+    Datenbank& db = s.db();
+    s.schreibAnfang();
+    qint64 nummer = 0;
+    {
+        Sicherungspunkt punkt(db);
+        QStringList spalten;
+        std::vector<const SqlWert*> werte;
+        for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
+            if (m_aenderungen[i]) {
+                spalten << bezeichner(m_klasse.felder[i].name);
+                werte.push_back(&*m_aenderungen[i]);
+            }
+        }
+        if (m_modus == Modus::Neu) {
+            nummer = s.nummerZiehen(m_klasse);
+            QString sql = QStringLiteral("INSERT INTO %1 (\"Nummer\"").arg(bezeichner(m_klasse.tabelle()));
+            for (const QString& sp : spalten)
+                sql += QLatin1Char(',') + sp;
+            sql += QLatin1String(") VALUES (?") + QStringLiteral(",?").repeated(spalten.size()) + QLatin1Char(')');
+            Anweisung a = db.anweisung(sql);
+            a.binden(1, nummer);
+            for (size_t i = 0; i < werte.size(); ++i)
+                binden(a, int(i) + 2, *werte[i]);
+            a.ausfuehren();
+        } else {
+            nummer = (*m_aktuell)[0].alsLong();
+            if (!spalten.isEmpty()) {
+                QString sql = QStringLiteral("UPDATE %1 SET ").arg(bezeichner(m_klasse.tabelle()));
+                for (qsizetype i = 0; i < spalten.size(); ++i)
+                    sql += (i ? QLatin1String(",") : QLatin1String("")) + spalten[i] + QLatin1String("=?");
+                sql += QLatin1String(" WHERE \"Nummer\"=?");
+                Anweisung a = db.anweisung(sql);
+                for (size_t i = 0; i < werte.size(); ++i)
+                    binden(a, int(i) + 1, *werte[i]);
+                a.binden(int(werte.size()) + 1, nummer);
+                a.ausfuehren();
+            }
+        }
+        for (size_t t = 0; t < m_klasse.teile.size(); ++t) {
+            if (!m_teile[t])
+                continue;
+            const TeilDef& teil = m_klasse.teile[t];
+            const QString tabelle = bezeichner(m_klasse.teilTabelle(teil));
+            Anweisung loeschen = db.anweisung(QStringLiteral("DELETE FROM %1 WHERE \"Besitzer\"=?").arg(tabelle));
+            loeschen.binden(1, nummer);
+            loeschen.ausfuehren();
+            int position = 0;
+            for (const TeilZeile& zeile : *m_teile[t]) {
+                ++position;
+                QString sql = QStringLiteral("INSERT INTO %1 (\"Besitzer\",\"Position\"").arg(tabelle);
+                QString platz = QStringLiteral("?,?");
+                for (size_t f = 0; f < teil.felder.size(); ++f) {
+                    if (zeile[f]) {
+                        sql += QLatin1Char(',') + bezeichner(teil.felder[f].name);
+                        platz += QLatin1String(",?");
+                    }
+                }
+                Anweisung a = db.anweisung(sql + QLatin1String(") VALUES (") + platz + QLatin1Char(')'));
+                a.binden(1, nummer);
+                a.binden(2, qint64(position));
+                int p = 3;
+                for (size_t f = 0; f < teil.felder.size(); ++f)
+                    if (zeile[f])
+                        binden(a, p++, *zeile[f]);
+                a.ausfuehren();
+            }
+        }
+        punkt.freigeben();
+    }
+    // the stored record becomes the current one for Feld
+    Zeile gespeichert = m_modus == Modus::Neu ? Zeile(m_klasse.felder.size()) : *m_aktuell;
+    gespeichert[0] = Wert(int(nummer));
+    for (size_t i = 1; i < m_klasse.felder.size(); ++i)
+        if (m_aenderungen[i])
+            gespeichert[i] = alsWert(m_klasse.felder[i], *m_aenderungen[i]);
+    m_aktuell = std::move(gespeichert);
+    if (m_index < m_seite.size() && m_modus == Modus::Aendern)
+        m_seite[m_index] = *m_aktuell;
+    m_modus = Modus::Keiner;
+    m_aenderungen.clear();
+    m_teile.clear();
+    if (m_sofort)
+        s.bestaetigen();
+    else
+        s.schreibEnde();
+}
+
+void ServerKlassenObjekt::CloseRecordSet()
+{
+    m_offen = false;
+    m_seite.clear();
+    m_index = 0;
+    m_aktuell.reset();
+    m_modus = Modus::Keiner;
+    m_aenderungen.clear();
+    m_teile.clear();
+}
+
+void ServerKlassenObjekt::CloseObject()
+{
+    CloseRecordSet();
+    sp().bestaetigen();
+}
+
+Wert ServerKlassenObjekt::FeldLesen(const QString& feld, const QString& klausel)
+{
+    bereit();
+    const FeldDef* f = m_klasse.feld(feld.trimmed());
+    if (!f)
+        fehler(ServerFehlernummer::Bedingung,
+               QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(feld, m_klasse.name));
+    const Filter filter = FilterLesen(m_klasse, klausel);
+    std::vector<SqlWert> parameter;
+    const QString where = filter.where(parameter);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
+                            .arg(bezeichner(f->name), bezeichner(m_klasse.tabelle()),
+                                 where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, filter.orderBy());
+    Anweisung a = sp().db().anweisung(sql);
+    int p = 1;
+    for (const SqlWert& w : parameter)
+        binden(a, p++, w);
+    if (!a.schritt() || a.istNull(0))
+        return {};
+    switch (f->typ) {
+    case FeldTyp::String:
+    case FeldTyp::ListeString:
+        return a.text(0);
+    case FeldTyp::Double:
+        return a.gleitkomma(0);
+    case FeldTyp::Date:
+        return Wert::datum(a.gleitkomma(0));
+    case FeldTyp::Boolean:
+        return a.ganzzahl(0) != 0;
+    case FeldTyp::Byte:
+    case FeldTyp::ListeByte:
+        return Wert::byte(quint8(a.ganzzahl(0)));
+    default:
+        return int(a.ganzzahl(0));
+    }
+}
+
+Wert ServerKlassenObjekt::RecordSetLesen(const Wert& felder, const QString& klausel)
+{
+    bereit();
+    QStringList namen;
+    if (felder.istListe()) {
+        const WertListe& l = felder.listeRef();
+        for (size_t i = 0; i < l.elemente.size(); ++i) {
+            if (l.untergrenze + int(i) == 0 && l.elemente[i].istLeer())
+                continue;   // position 0 of the program's lists is no element
+            namen << wertText(l.elemente[i]);
+        }
+    } else {
+        namen = wertText(felder).split(QLatin1Char(','));
+    }
+    std::vector<int> indexe;
+    QStringList spalten;
+    for (const QString& n : namen) {
+        const int i = m_klasse.feldIndex(n.trimmed());
+        if (i < 0)
+            fehler(ServerFehlernummer::Bedingung,
+                   QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(n, m_klasse.name));
+        indexe.push_back(i);
+    }
+    for (const FeldDef& f : m_klasse.felder)
+        spalten << bezeichner(f.name);
+    const Filter filter = FilterLesen(m_klasse, klausel);
+    std::vector<SqlWert> parameter;
+    const QString where = filter.where(parameter);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                            .arg(spalten.join(QLatin1Char(',')), bezeichner(m_klasse.tabelle()),
+                                 where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, filter.orderBy());
+    Anweisung a = sp().db().anweisung(sql);
+    int p = 1;
+    for (const SqlWert& w : parameter)
+        binden(a, p++, w);
+    std::vector<Wert> saetze;
+    while (a.schritt()) {
+        const Zeile z = zeileLesen(a);
+        std::vector<Wert> satz;
+        satz.reserve(indexe.size());
+        for (int i : indexe)
+            satz.push_back(z[size_t(i)]);
+        saetze.push_back(Wert::listeAb1(std::move(satz)));
+    }
+    return Wert::listeAb1(std::move(saetze));
+}
+
+SqlWert ServerKlassenObjekt::feldWert(const FeldDef& f, const QString& text, const QString& wo) const
+{
+    auto ungueltig = [&]() -> SqlWert {
+        fehler(ServerFehlernummer::Daten, QStringLiteral("Ungültiger Wert '%1' für das Feld '%2' (%3) %4")
+                                              .arg(text, f.name, f.typName(), wo));
+    };
+    if (text.isEmpty())
+        return f.typ == FeldTyp::String ? SqlWert(QString()) : SqlWert();
+    switch (f.typ) {
+    case FeldTyp::ListeString:
+    case FeldTyp::ListeLong:
+    case FeldTyp::ListeByte: {
+        const QString v = text.trimmed().toUpper();
+        const ListenWert* treffer = nullptr;
+        for (const ListenWert& lw : f.werte)
+            if (!treffer && vorSemikolon(lw.text) == v)
+                treffer = &lw;
+        for (const ListenWert& lw : f.werte)
+            if (!treffer && lw.text.contains(QLatin1Char(';')) && nachSemikolon(lw.text) == v)
+                treffer = &lw;
+        for (const ListenWert& lw : f.werte)
+            if (!treffer && lw.gespeichert.trimmed().toUpper() == v)
+                treffer = &lw;
+        if (!treffer)
+            fehler(ServerFehlernummer::Daten,
+                   QStringLiteral("Der Wert '%1' ist in der Werteliste des Feldes '%2' %3 nicht enthalten")
+                       .arg(text, f.name, wo));
+        if (f.typ == FeldTyp::ListeString)
+            return treffer->gespeichert;
+        if (auto n = GanzzahlLesen(treffer->gespeichert))
+            return *n;
+        return ungueltig();
+    }
+    case FeldTyp::Verweis: {
+        const KlassenDef* ziel = sp().katalog().klasse(f.ziel);
+        std::optional<qint64> nummer;
+        if (ziel && !ziel->identifikation.isEmpty()) {
+            const FeldDef* id = ziel->feld(ziel->identifikation.front());
+            const auto v = TextAlsSpaltenwert(*id, text.trimmed());
+            if (v) {
+                Anweisung a = sp().db().anweisung(QStringLiteral("SELECT \"Nummer\" FROM %1 WHERE %2=? LIMIT 1")
+                                                      .arg(bezeichner(ziel->tabelle()), bezeichner(id->name)));
+                binden(a, 1, *v);
+                if (a.schritt())
+                    nummer = a.ganzzahl(0);
+            }
+        } else if (ziel) {
+            if (auto n = GanzzahlLesen(text)) {
+                Anweisung a = sp().db().anweisung(
+                    QStringLiteral("SELECT \"Nummer\" FROM %1 WHERE \"Nummer\"=?").arg(bezeichner(ziel->tabelle())));
+                a.binden(1, *n);
+                if (a.schritt())
+                    nummer = *n;
+            }
+        }
+        if (!nummer)
+            fehler(ServerFehlernummer::Daten,
+                   QStringLiteral("Das Objekt '%1' der Klasse '%2' für das Feld '%3' %4 existiert nicht")
+                       .arg(text, f.ziel, f.name, wo));
+        return *nummer;
+    }
+    case FeldTyp::Byte:
+        if (auto n = GanzzahlLesen(text); n && *n >= 0 && *n <= 255)
+            return *n;
+        return ungueltig();
+    case FeldTyp::Long:
+        if (auto n = GanzzahlLesen(text); n && *n >= INT32_MIN && *n <= INT32_MAX)
+            return *n;
+        return ungueltig();
+    default:
+        if (auto v = TextAlsSpaltenwert(f, text))
+            return *v;
+        return ungueltig();
+    }
+}
+
+void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
+{
+    bereit();
+    if (m_modus == Modus::Keiner)
+        fehler(ServerFehlernummer::Klasse,
+               QStringLiteral("Import ohne AddNew oder Edit (Klasse '%1')").arg(m_klasse.name));
+    if (!zeilen.istListe())
+        fehler(ServerFehlernummer::Daten, QStringLiteral("Import erwartet eine Liste von Zeilen"));
+    const bool nonf = hatOption(optionen, QStringLiteral("NONF"));
+    const bool neu = m_modus == Modus::Neu;
+    const QString wo = QStringLiteral("der Klasse '%1'").arg(m_klasse.name);
+
+    // Collected first, applied only when every line is sound.
+    std::vector<std::optional<SqlWert>> aenderungen = m_aenderungen;
+    std::vector<std::optional<std::vector<TeilZeile>>> teile = m_teile;
+    const TeilDef* teil = nullptr;
+    size_t teilIndex = 0;
+    bool ueberspringen = false;
+
+    const WertListe& liste = zeilen.listeRef();
+    for (size_t i = 0; i < liste.elemente.size(); ++i) {
+        if (liste.untergrenze + int(i) <= 0)
+            continue;   // the class header
+        const QString zeile = wertText(liste.elemente[i]).trimmed();
+        if (zeile.isEmpty())
+            continue;
+        if (zeile.startsWith(QLatin1Char('['))) 
+            continue;
+        if (zeile.startsWith(QLatin1Char('<'))) {
+            QString name = zeile.mid(1);
+            if (name.endsWith(QLatin1Char('>')))
+                name.chop(1);
+            name = name.trimmed();
+            const bool nurNeu = endetMitAddIfNew(name);
+            teil = m_klasse.teil(name);
+            if (!teil)
+                fehler(ServerFehlernummer::Daten,
+                       QStringLiteral("Den Teil '%1' gibt es in der Klasse '%2' nicht").arg(name, m_klasse.name));
+            teilIndex = size_t(teil - m_klasse.teile.data());
+            ueberspringen = nurNeu && !neu;
+            if (ueberspringen)
+                continue;
+            if (!teile[teilIndex])
+                teile[teilIndex].emplace();   // replaces the stored rows of the part
+            teile[teilIndex]->emplace_back(teil->felder.size());
+            continue;
+        }
+        if (teil && ueberspringen)
+            continue;
+        const int gleich = int(zeile.indexOf(QLatin1Char('=')));
+        if (gleich <= 0)
+            fehler(ServerFehlernummer::Daten,
+                   QStringLiteral("Ungültige Zeile '%1' im Satz %2 (erwartet Feld=Wert)").arg(zeile, wo));
+        QString name = zeile.left(gleich).trimmed();
+        const QString wert = zeile.mid(gleich + 1).trimmed();
+        const bool nurNeu = endetMitAddIfNew(name);
+        if (nurNeu && !neu)
+            continue;
+        if (teil) {
+            const FeldDef* f = teil->feld(name);
+            if (!f) {
+                if (nonf)
+                    continue;
+                fehler(ServerFehlernummer::Daten, QStringLiteral("Das Feld '%1' gibt es im Teil '%2' der Klasse '%3' nicht")
+                                                      .arg(name, teil->name, m_klasse.name));
+            }
+            const size_t fi = size_t(f - teil->felder.data());
+            teile[teilIndex]->back()[fi] =
+                feldWert(*f, wert, QStringLiteral("im Teil '%1' der Klasse '%2'").arg(teil->name, m_klasse.name));
+            continue;
+        }
+        const int fi = m_klasse.feldIndex(name);
+        if (fi < 0) {
+            if (nonf)
+                continue;
+            fehler(ServerFehlernummer::Daten,
+                   QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(name, m_klasse.name));
+        }
+        if (fi == 0)
+            fehler(ServerFehlernummer::Daten,
+                   QStringLiteral("Das Feld 'Nummer' der Klasse '%1' vergibt der Server").arg(m_klasse.name));
+        aenderungen[size_t(fi)] = feldWert(m_klasse.felder[size_t(fi)], wert, wo);
+    }
+    m_aenderungen = std::move(aenderungen);
+    m_teile = std::move(teile);
+}
+
+Wert ServerKlassenObjekt::ObjektIdentifikationsFelder()
+{
+    bereit();
+    std::vector<Wert> namen;
+    for (const QString& id : m_klasse.identifikation)
+        namen.emplace_back(m_klasse.feld(id)->name);
+    return Wert::listeAb1(std::move(namen), Art::Text);
+}
+
+Wert ServerKlassenObjekt::ObjektKennung()
+{
+    bereit();
+    Wert w = Wert::liste(0, 0, Art::Text);
+    w[0] = Wert(QStringLiteral("Nummer"));
+    return w;
+}
+
+Wert ServerKlassenObjekt::ObjektKriterien()
+{
+    bereit();
+    const int n = int(m_klasse.felder.size());
+    Wert namen = Wert::liste(0, n - 1, Art::Text);
+    Wert typen = Wert::liste(0, n - 1, Art::Text);
+    Wert listen = Wert::liste(0, n - 1);
+    for (int i = 0; i < n; ++i) {
+        const FeldDef& f = m_klasse.felder[size_t(i)];
+        namen[i] = Wert(f.name);
+        typen[i] = Wert(f.typName());
+        std::vector<Wert> paare;
+        for (const ListenWert& lw : f.werte) {
+            Wert paar = Wert::liste(0, 1);
+            if (f.typ == FeldTyp::ListeString)
+                paar[0] = Wert(lw.gespeichert);
+            else
+                paar[0] = Wert(int(GanzzahlLesen(lw.gespeichert).value_or(0)));
+            paar[1] = Wert(lw.text);
+            paare.push_back(std::move(paar));
+        }
+        listen[i] = Wert::listeAb1(std::move(paare));
+    }
+    Wert ergebnis = Wert::liste(0, 2);
+    ergebnis[0] = namen;
+    ergebnis[1] = typen;
+    ergebnis[2] = listen;
+    return ergebnis;
+}
+
+void ServerKlassenObjekt::setzen(const char* feld, SqlWert wert)
+{
+    const int i = m_klasse.feldIndex(QString::fromUtf8(feld));
+    m_aenderungen[size_t(i)] = std::move(wert);
+}
+
+bool ServerKlassenObjekt::existiert(qint64 nummer)
+{
+    Anweisung a = sp().db().anweisung(
+        QStringLiteral("SELECT 1 FROM %1 WHERE \"Nummer\"=?").arg(bezeichner(m_klasse.tabelle())));
+    a.binden(1, nummer);
+    return a.schritt();
+}
+
+void ServerKlassenObjekt::VerfahrenAlleÜbersetzen()
+{
+    nurFuer("Verfahren", "VerfahrenAlleÜbersetzen");
+    Speicher& s = sp();
+    s.schreibAnfang();
+    Anweisung a = s.db().anweisung(QStringLiteral("UPDATE %1 SET \"Übersetzt\"=1, \"ÜbersetztAm\"=?")
+                                       .arg(bezeichner(m_klasse.tabelle())));
+    a.binden(1, DateTimeZuDatum(ProgrammUhr().jetzt()));
+    a.ausfuehren();
+    a = Anweisung();
+    s.bestaetigen();
+}
+
+void ServerKlassenObjekt::EinstellungsTypSchreiben(server::EinstellungsTypSchreibenArgumente& argumente)
+{
+    nurFuer("EinstellungsTyp", "EinstellungsTypSchreiben");
+    Speicher& s = sp();
+    Datenbank& db = s.db();
+    s.schreibAnfang();
+    qint64 nummer = argumente.Nummer;
+    {
+        Sicherungspunkt punkt(db);
+        const QString tabelle = bezeichner(m_klasse.tabelle());
+        if (nummer <= 0) {
+            if (!argumente.Kennung || argumente.Kennung->isEmpty())
+                fehler(ServerFehlernummer::Daten,
+                       QStringLiteral("Ein neuer EinstellungsTyp braucht eine Kennung"));
+            nummer = s.nummerZiehen(m_klasse);
+            if (nummer > 32767)
+                fehler(ServerFehlernummer::Nummernkreis,
+                       QStringLiteral("Der Nummernkreis des EinstellungsTyps ist erschöpft"));
+            Anweisung a = db.anweisung(QStringLiteral("INSERT INTO %1 (\"Nummer\",\"Kennung\",\"Beschreibung\",\"DatenTyp\") "
+                                                      "VALUES (?,?,?,?)")
+                                           .arg(tabelle));
+            a.binden(1, nummer);
+            a.binden(2, *argumente.Kennung);
+            a.binden(3, argumente.Beschreibung.value_or(QString()));
+            if (argumente.DatenTyp)
+                a.binden(4, qint64(*argumente.DatenTyp));
+            else
+                a.bindenNull(4);
+            a.ausfuehren();
+        } else {
+            if (!existiert(nummer))
+                fehler(ServerFehlernummer::Daten,
+                       QStringLiteral("Den EinstellungsTyp mit der Nummer %1 gibt es nicht").arg(nummer));
+            auto feldSetzen = [&](const char* feld, const SqlWert& w) {
+                Anweisung a = db.anweisung(
+                    QStringLiteral("UPDATE %1 SET %2=? WHERE \"Nummer\"=?").arg(tabelle, bezeichner(QString::fromUtf8(feld))));
+                binden(a, 1, w);
+                a.binden(2, nummer);
+                a.ausfuehren();
+            };
+            if (argumente.Kennung)
+                feldSetzen("Kennung", *argumente.Kennung);
+            if (argumente.Beschreibung)
+                feldSetzen("Beschreibung", *argumente.Beschreibung);
+            if (argumente.DatenTyp)
+                feldSetzen("DatenTyp", qint64(*argumente.DatenTyp));
+        }
+        if (argumente.Einstellungen) {
+            const TeilDef& teil = m_klasse.teile.front();
+            const QString tt = bezeichner(m_klasse.teilTabelle(teil));
+            Anweisung l = db.anweisung(QStringLiteral("DELETE FROM %1 WHERE \"Besitzer\"=?").arg(tt));
+            l.binden(1, nummer);
+            l.ausfuehren();
+            l = Anweisung();
+            const Wert& liste = *argumente.Einstellungen;
+            if (liste.istListe()) {
+                int position = 0;
+                for (int i = std::max(1, liste.untergrenze()); i <= liste.obergrenze(); ++i) {
+                    const Wert& eintrag = liste[i];
+                    if (!eintrag.istListe())
+                        continue;
+                    auto teilWert = [&](int k) {
+                        return k >= eintrag.untergrenze() && k <= eintrag.obergrenze() ? wertText(eintrag[k]) : QString();
+                    };
+                    Anweisung a = db.anweisung(QStringLiteral("INSERT INTO %1 (\"Besitzer\",\"Position\",\"LfdNr\","
+                                                              "\"Reihenfolge\",\"Wert\") VALUES (?,?,?,?,?)")
+                                                   .arg(tt));
+                    a.binden(1, nummer);
+                    a.binden(2, qint64(++position));
+                    a.binden(3, teilWert(1));
+                    a.binden(4, teilWert(2));
+                    a.binden(5, teilWert(3));
+                    a.ausfuehren();
+                }
+            }
+        }
+        punkt.freigeben();
+    }
+    s.bestaetigen();
+    argumente.Nummer = qint16(nummer);
+}
+
+void ServerKlassenObjekt::EinstellungsTypLesen(server::EinstellungsTypLesenArgumente& argumente)
+{
+    nurFuer("EinstellungsTyp", "EinstellungsTypLesen");
+    if (!existiert(argumente.Nummer))
+        fehler(ServerFehlernummer::Daten,
+               QStringLiteral("Den EinstellungsTyp mit der Nummer %1 gibt es nicht").arg(argumente.Nummer));
+    const TeilDef& teil = m_klasse.teile.front();
+    Anweisung a = sp().db().anweisung(QStringLiteral("SELECT \"LfdNr\",\"Reihenfolge\",\"Wert\" FROM %1 "
+                                                     "WHERE \"Besitzer\"=? ORDER BY \"Position\"")
+                                          .arg(bezeichner(m_klasse.teilTabelle(teil))));
+    a.binden(1, qint64(argumente.Nummer));
+    std::vector<Wert> eintraege;
+    while (a.schritt()) {
+        Wert e = Wert::liste(0, 3);
+        e[0] = Wert::null();
+        e[1] = Wert(a.text(0));
+        e[2] = Wert(a.text(1));
+        e[3] = Wert(a.text(2));
+        eintraege.push_back(std::move(e));
+    }
+    Wert liste = Wert::listeAb1(std::move(eintraege));
+    liste[0] = Wert::null();
+    argumente.Einstellungen = liste;
+}
+
+void ServerKlassenObjekt::Delete(const server::DeleteArgumente& argumente)
+{
+    nurFuer("EinstellungsTyp", "Delete");
+    Speicher& s = sp();
+    if (!existiert(argumente.Nummer))
+        fehler(ServerFehlernummer::Daten,
+               QStringLiteral("Den EinstellungsTyp mit der Nummer %1 gibt es nicht").arg(argumente.Nummer));
+    s.schreibAnfang();
+    {
+        Sicherungspunkt punkt(s.db());
+        Anweisung a = s.db().anweisung(
+            QStringLiteral("DELETE FROM %1 WHERE \"Nummer\"=?").arg(bezeichner(m_klasse.tabelle())));
+        a.binden(1, qint64(argumente.Nummer));
+        a.ausfuehren();
+        punkt.freigeben();
+    }
+    s.bestaetigen();
+}
+
+void ServerKlassenObjekt::DauerauftragSchreiben(const server::DauerauftragSchreibenArgumente& argumente)
+{
+    nurFuer("Dauerauftrag", "DauerauftragSchreiben");
+    if (m_modus == Modus::Keiner)
+        fehler(ServerFehlernummer::Klasse, QStringLiteral("DauerauftragSchreiben ohne AddNew oder Edit"));
+    auto zeit = [&](const char* feld, const std::optional<QString>& text) {
+        if (!text)
+            return;
+        const auto d = DatumLesen(*text);
+        if (!d)
+            fehler(ServerFehlernummer::Daten,
+                   QStringLiteral("Ungültiger Zeitpunkt '%1' für '%2'").arg(*text, QString::fromUtf8(feld)));
+        setzen(feld, *d);
+    };
+    zeit("StartZeitpunkt", argumente.StartZeitpunkt);
+    zeit("LetzterZeitpunkt", argumente.LetzterZeitpunkt);
+}
+
+void ServerKlassenObjekt::ImportProtokollSchreiben(const server::ImportProtokollSchreibenArgumente& a)
+{
+    nurFuer("ImportProtokoll", "ImportProtokollSchreiben");
+    if (m_modus == Modus::Keiner)
+        fehler(ServerFehlernummer::Klasse, QStringLiteral("ImportProtokollSchreiben ohne AddNew oder Edit"));
+    setzen("Datei", a.Datei);
+    setzen("Revision", a.Revision);
+    setzen("Status", a.Status);
+    setzen("SammelDatei", qint64(a.SammelDatei ? 1 : 0));
+    setzen("ZeitpunktStart", a.ZeitpunktStart);
+    setzen("ZeitpunktEnde", a.ZeitpunktEnde);
+    setzen("Eingelesen", qint64(a.Eingelesen));
+    setzen("Geaendert", qint64(a.Geaendert));
+    setzen("Angelegt", qint64(a.Angelegt));
+}
+
+bool ServerKlassenObjekt::NummernkreisReparieren()
+{
+    nurFuer("NummernkreisTyp", "NummernkreisReparieren");
+    return sp().nummernkreiseReparieren();
+}
+
+// ---------------------------------------------------------------- factory
+
+ServerObjektFabrik::ServerObjektFabrik(QString datenbankPfad, std::shared_ptr<server::ObjektFabrik> weiter)
+    : m_pfad(std::move(datenbankPfad)), m_weiter(std::move(weiter))
+{
+}
+
+QString ServerObjektFabrik::StandardPfad()
+{
+    const QString db = qEnvironmentVariable("DEXTRION_SERVER_DB");
+    if (!db.isEmpty())
+        return db;
+    QString daten = qEnvironmentVariable("XDG_DATA_HOME");
+    if (daten.isEmpty())
+        daten = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(daten + QStringLiteral("/dextrion/server.db"));
+}
+
+std::shared_ptr<Objekt> ServerObjektFabrik::Erzeugen(const QString& programmId)
+{
+    if (programmId.compare(QLatin1String("quiLOGAComServer.Session"), Qt::CaseInsensitive) == 0)
+        return std::make_shared<ServerSession>(m_pfad.isEmpty() ? StandardPfad() : m_pfad);
+    if (m_weiter)
+        return m_weiter->Erzeugen(programmId);
+    throw Fehler::objektErstellung();
+}
+
+} // namespace stammlader::objektserver

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "KlassenObjekt.h"
+#include "ObjektFabrik.h"
+#include "Session.h"
+#include "Speicher.h"
+#include "Werte.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace stammlader::objektserver {
+
+// What a session shares with the class objects it created: the store and
+// whether the session is logged on.
+struct SitzungsZustand {
+    std::shared_ptr<Speicher> speicher;
+    bool angemeldet = false;
+    void pruefen() const;   // raises the server error when not logged on
+};
+
+// The server session ("quiLOGAComServer.Session") of the embedded server.
+class ServerSession final : public server::Session {
+public:
+    explicit ServerSession(const QString& datenbankPfad);
+    ~ServerSession() override;
+
+    QString KlassenName() const override { return QStringLiteral("Session"); }
+    bool SessionAnmelden(const QString& benutzer, const QString& passwort, const QString& programm) override;
+    QString SessionId() override { return m_sessionId; }
+    QString Version() override;
+    QString PatchlevelErmitteln() override;
+    QString NutzerBereich() override;
+    std::shared_ptr<server::KlassenObjekt> CreateObject(const QString& klasse) override;
+    std::shared_ptr<server::KlassenObjekt> CreateObject(const QString& klasse, bool zweites, bool& proxy) override;
+    void SessionAbmelden() override;
+
+    Speicher& speicher() { return *m_zustand->speicher; }
+
+private:
+    std::shared_ptr<SitzungsZustand> m_zustand;
+    QString m_sessionId;
+};
+
+// A class object of the embedded server with its record cursor.
+class ServerKlassenObjekt final : public server::KlassenObjekt {
+public:
+    ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustand, const KlassenDef& klasse);
+    ~ServerKlassenObjekt() override;
+
+    QString KlassenName() const override { return m_klasse.name; }
+    QString Klasse() const override { return m_klasse.name; }
+
+    void OpenRecordSet(const QString& bedingung) override;
+    bool Eof() override;
+    void MoveFirst() override;
+    void MoveNext() override;
+    Wert Feld(const QString& name) override;
+    void AddNew() override;
+    void Edit() override;
+    void Update() override;
+    void CloseRecordSet() override;
+    void CloseObject() override;
+
+    Wert FeldLesen(const QString& feld, const QString& klausel) override;
+    Wert RecordSetLesen(const Wert& felder, const QString& klausel) override;
+    void Import(Wert& zeilen, Wert& optionen) override;
+
+    Wert ObjektIdentifikationsFelder() override;
+    Wert ObjektKennung() override;
+    Wert ObjektKriterien() override;
+
+    QString stringref() const override { return m_stringref; }
+    void setzeStringref(const QString& ref) override { m_stringref = ref; }
+    void setzeNoDestroy(bool wert) override { m_noDestroy = wert; }
+
+    void VerfahrenAlleÜbersetzen() override;
+    void EinstellungsTypSchreiben(server::EinstellungsTypSchreibenArgumente& argumente) override;
+    void EinstellungsTypLesen(server::EinstellungsTypLesenArgumente& argumente) override;
+    void Delete(const server::DeleteArgumente& argumente) override;
+    void DauerauftragSchreiben(const server::DauerauftragSchreibenArgumente& argumente) override;
+    void ImportProtokollSchreiben(const server::ImportProtokollSchreibenArgumente& argumente) override;
+    bool NummernkreisReparieren() override;
+
+private:
+    enum class Modus { Keiner, Neu, Aendern };
+    using Zeile = std::vector<Wert>;                      // one value per field of the class
+    using TeilZeile = std::vector<std::optional<SqlWert>>;
+
+    Speicher& sp() const;
+    void bereit() const;
+    void nurFuer(const char* klasse, const char* operation) const;
+    void seiteLaden();
+    Zeile zeileLesen(Anweisung& a) const;
+    Wert alsWert(const FeldDef& f, const SqlWert& w) const;
+    SqlWert feldWert(const FeldDef& f, const QString& text, const QString& klasse) const;
+    void setzen(const char* feld, SqlWert wert);
+    bool existiert(qint64 nummer);
+
+    std::shared_ptr<SitzungsZustand> m_zustand;
+    const KlassenDef& m_klasse;
+    bool m_sofort;   // every write commits at once
+
+    // cursor
+    bool m_offen = false;
+    QString m_sql;                       // SELECT ... without LIMIT
+    std::vector<SqlWert> m_parameter;
+    qint64 m_seitenAnfang = 0;           // offset of m_seite[0]
+    std::vector<Zeile> m_seite;
+    size_t m_index = 0;
+    bool m_seiteVoll = false;            // the last page read was full: more may follow
+    std::optional<Zeile> m_aktuell;      // the current or just stored record
+
+    // pending record of AddNew / Edit
+    Modus m_modus = Modus::Keiner;
+    std::vector<std::optional<SqlWert>> m_aenderungen;
+    std::vector<std::optional<std::vector<TeilZeile>>> m_teile;   // per part: replacement rows
+
+    QString m_stringref;
+    bool m_noDestroy = false;
+};
+
+// Creates the server session by its program identifier; hands every other
+// identifier to the next factory, or fails as the platform does.
+class ServerObjektFabrik final : public server::ObjektFabrik {
+public:
+    // An empty path means the server named by DEXTRION_SERVER_DB, or
+    // $XDG_DATA_HOME/dextrion/server.db when that is not set.
+    explicit ServerObjektFabrik(QString datenbankPfad = {}, std::shared_ptr<server::ObjektFabrik> weiter = {});
+    std::shared_ptr<Objekt> Erzeugen(const QString& programmId) override;
+    static QString StandardPfad();
+
+private:
+    QString m_pfad;
+    std::shared_ptr<server::ObjektFabrik> m_weiter;
+};
+
+} // namespace stammlader::objektserver

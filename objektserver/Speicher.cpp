@@ -1,0 +1,354 @@
+#include "Speicher.h"
+
+#include "Passwort.h"
+#include "ServerFehler.h"
+
+#include <QFileInfo>
+
+#include <set>
+
+namespace stammlader::objektserver {
+
+namespace {
+
+const char* spaltenTyp(const FeldDef& f)
+{
+    if (f.istGanzzahl())
+        return "INTEGER";
+    if (f.typ == FeldTyp::Double || f.typ == FeldTyp::Date)
+        return "REAL";
+    return "TEXT";
+}
+
+std::set<QString> spaltenVon(Datenbank& db, const QString& tabelle)
+{
+    std::set<QString> spalten;
+    Anweisung a = db.anweisung(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    a.binden(1, tabelle);
+    while (a.schritt())
+        spalten.insert(a.text(0).toLower());
+    return spalten;
+}
+
+void tabelleAnlegen(Datenbank& db, const QString& tabelle, const QString& kopf, const std::vector<FeldDef>& felder)
+{
+    const std::set<QString> vorhanden = spaltenVon(db, tabelle);
+    if (vorhanden.empty()) {
+        QString sql = QStringLiteral("CREATE TABLE %1 (%2").arg(bezeichner(tabelle), kopf);
+        for (const FeldDef& f : felder)
+            if (f.name != QLatin1String("Nummer"))
+                sql += QStringLiteral(", %1 %2").arg(bezeichner(f.name), QLatin1String(spaltenTyp(f)));
+        sql += QLatin1Char(')');
+        db.ausfuehren(sql.toUtf8().constData());
+        return;
+    }
+    for (const FeldDef& f : felder) {
+        if (vorhanden.count(f.name.toLower()))
+            continue;
+        const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                .arg(bezeichner(tabelle), bezeichner(f.name), QLatin1String(spaltenTyp(f)));
+        db.ausfuehren(sql.toUtf8().constData());
+    }
+}
+
+void klassenTabellenAnlegen(Datenbank& db, const KlassenDef& k)
+{
+    tabelleAnlegen(db, k.tabelle(), QStringLiteral("\"Nummer\" INTEGER PRIMARY KEY"), k.felder);
+    if (!k.identifikation.isEmpty()) {
+        QStringList spalten;
+        for (const QString& id : k.identifikation)
+            spalten << bezeichner(k.feld(id)->name);
+        const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                .arg(bezeichner(QStringLiteral("i_") + k.name), bezeichner(k.tabelle()),
+                                     spalten.join(QLatin1Char(',')));
+        db.ausfuehren(sql.toUtf8().constData());
+    }
+    for (const TeilDef& t : k.teile) {
+        tabelleAnlegen(db, k.teilTabelle(t),
+                       QStringLiteral("\"Besitzer\" INTEGER NOT NULL REFERENCES %1(\"Nummer\") ON DELETE CASCADE, "
+                                      "\"Position\" INTEGER NOT NULL")
+                           .arg(bezeichner(k.tabelle())),
+                       t.felder);
+        const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"Besitzer\", \"Position\")")
+                                .arg(bezeichner(QStringLiteral("i_") + k.name + QLatin1Char('_') + t.name),
+                                     bezeichner(k.teilTabelle(t)));
+        db.ausfuehren(sql.toUtf8().constData());
+    }
+}
+
+// Schema steps; step i brings the store from version i to i + 1.
+void migrieren(Datenbank& db, int von)
+{
+    if (von < 1) {
+        db.ausfuehren("CREATE TABLE IF NOT EXISTS meta (schluessel TEXT PRIMARY KEY, wert TEXT);"
+                      "CREATE TABLE IF NOT EXISTS katalog (nr INTEGER PRIMARY KEY, json TEXT NOT NULL);");
+    }
+}
+
+int schemaVersion(Datenbank& db)
+{
+    Anweisung a = db.anweisung(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'meta'"));
+    a.schritt();
+    if (a.ganzzahl(0) == 0)
+        return 0;
+    a = db.anweisung(QStringLiteral("SELECT wert FROM meta WHERE schluessel = 'schema'"));
+    return a.schritt() ? a.text(0).toInt() : 0;
+}
+
+Katalog katalogLaden(Datenbank& db)
+{
+    Katalog k;
+    Anweisung a = db.anweisung(QStringLiteral("SELECT json FROM katalog ORDER BY nr"));
+    while (a.schritt())
+        k.hinzufuegen(a.text(0).toUtf8());
+    return k;
+}
+
+void metaSetzen(Datenbank& db, const QString& schluessel, const QString& wert)
+{
+    Anweisung a = db.anweisung(QStringLiteral("INSERT INTO meta (schluessel, wert) VALUES (?, ?) "
+                                              "ON CONFLICT(schluessel) DO UPDATE SET wert = excluded.wert"));
+    a.binden(1, schluessel);
+    a.binden(2, wert);
+    a.ausfuehren();
+}
+
+bool reparieren(Datenbank& db, const Katalog& katalog)
+{
+    bool geaendert = false;
+    const KlassenDef* kreise = katalog.klasse(QStringLiteral("NummernkreisTyp"));
+    for (const auto& k : katalog.klassen()) {
+        if (k->nummernkreis.isEmpty())
+            continue;
+        Anweisung maxA = db.anweisung(QStringLiteral("SELECT coalesce(max(\"Nummer\"), 0) FROM %1").arg(bezeichner(k->tabelle())));
+        maxA.schritt();
+        const qint64 hoechste = maxA.ganzzahl(0);
+        maxA = Anweisung();
+        Anweisung z = db.anweisung(
+            QStringLiteral("SELECT \"Zähler\" FROM %1 WHERE \"Kennung\" = ?").arg(bezeichner(kreise->tabelle())));
+        z.binden(1, k->nummernkreis);
+        if (!z.schritt()) {
+            z = Anweisung();
+            Anweisung neu = db.anweisung(QStringLiteral("INSERT INTO %1 (\"Kennung\", \"Zähler\") VALUES (?, ?)")
+                                             .arg(bezeichner(kreise->tabelle())));
+            neu.binden(1, k->nummernkreis);
+            neu.binden(2, hoechste);
+            neu.ausfuehren();
+            geaendert = geaendert || hoechste > 0;
+            continue;
+        }
+        const qint64 zaehler = z.istNull(0) ? 0 : z.ganzzahl(0);
+        z = Anweisung();
+        if (zaehler < hoechste) {
+            Anweisung u = db.anweisung(QStringLiteral("UPDATE %1 SET \"Zähler\" = ? WHERE \"Kennung\" = ?")
+                                           .arg(bezeichner(kreise->tabelle())));
+            u.binden(1, hoechste);
+            u.binden(2, k->nummernkreis);
+            u.ausfuehren();
+            geaendert = true;
+        }
+    }
+    return geaendert;
+}
+
+} // namespace
+
+void VerbindungEinrichten(Datenbank& db)
+{
+    db.ausfuehren("PRAGMA busy_timeout = 30000");
+    db.ausfuehren("PRAGMA journal_mode = WAL");
+    // WAL with NORMAL: a committed transaction survives a crash of the program;
+    // the log is replayed as a prefix, so order is kept even after power loss.
+    db.ausfuehren("PRAGMA synchronous = NORMAL");
+    db.ausfuehren("PRAGMA foreign_keys = ON");
+    db.ausfuehren("PRAGMA cache_size = -65536");
+    db.ausfuehren("PRAGMA temp_store = MEMORY");
+}
+
+void Speicher::Anlegen(const QString& pfad, const QByteArray& katalogJson, const QString& servicePasswort)
+{
+    Datenbank db(pfad, true);
+    VerbindungEinrichten(db);
+    Transaktion t(db);
+    const int version = schemaVersion(db);
+    if (version > SchemaVersion)
+        throw serverFehler(ServerFehlernummer::Datenbank,
+                           QStringLiteral("Die Serverdatenbank '%1' hat eine neuere Schemaversion (%2)").arg(pfad).arg(version));
+    const bool neu = version == 0;
+    migrieren(db, version);
+    metaSetzen(db, QStringLiteral("schema"), QString::number(SchemaVersion));
+
+    Katalog katalog = katalogLaden(db);
+    if (!katalogJson.trimmed().isEmpty()) {
+        katalog.hinzufuegen(katalogJson);   // checks it before it is stored
+        Anweisung a = db.anweisung(QStringLiteral("INSERT INTO katalog (json) VALUES (?)"));
+        a.binden(1, QString::fromUtf8(katalogJson));
+        a.ausfuehren();
+    }
+    for (const auto& k : katalog.klassen())
+        klassenTabellenAnlegen(db, *k);
+    db.ausfuehren("CREATE INDEX IF NOT EXISTS i_ImportProtokoll_Zeit ON \"k_ImportProtokoll\" (\"ZeitpunktStart\")");
+
+    // "ObjektTyp" lists every designation of every class.
+    const KlassenDef* objektTyp = katalog.klasse(QStringLiteral("ObjektTyp"));
+    for (const auto& k : katalog.klassen()) {
+        for (const QString& b : k->bezeichnungen) {
+            Anweisung gibt = db.anweisung(
+                QStringLiteral("SELECT 1 FROM %1 WHERE \"Bezeichnung\" = ?").arg(bezeichner(objektTyp->tabelle())));
+            gibt.binden(1, b);
+            if (gibt.schritt())
+                continue;
+            gibt = Anweisung();
+            Anweisung a = db.anweisung(QStringLiteral("INSERT INTO %1 (\"Bezeichnung\", \"KlassenName\") VALUES (?, ?)")
+                                           .arg(bezeichner(objektTyp->tabelle())));
+            a.binden(1, b);
+            a.binden(2, k->name);
+            a.ausfuehren();
+        }
+    }
+    reparieren(db, katalog);
+
+    if (neu) {
+        metaSetzen(db, QStringLiteral("version"), QStringLiteral("3.23.1.50"));
+        metaSetzen(db, QStringLiteral("patchlevel"), QStringLiteral("0"));
+        metaSetzen(db, QStringLiteral("nutzerbereich"), QStringLiteral("KH"));
+        metaSetzen(db, QStringLiteral("service_benutzer"), QStringLiteral("Service"));
+    }
+    if (neu || !servicePasswort.isNull())
+        metaSetzen(db, QStringLiteral("service_hash"),
+                   PasswortHash(servicePasswort.isNull() ? QStringLiteral("8026917") : servicePasswort));
+    t.bestaetigen();
+}
+
+Speicher::Speicher(const QString& pfad) : m_pfad(pfad)
+{
+    if (!QFileInfo(pfad).isFile())
+        throw serverFehler(ServerFehlernummer::Datenbank,
+                           QStringLiteral("Der Server '%1' ist nicht eingerichtet (dextrion-server anlegen)").arg(pfad));
+    m_db = std::make_unique<Datenbank>(pfad, false);
+    VerbindungEinrichten(*m_db);
+    const int version = schemaVersion(*m_db);
+    if (version == 0)
+        throw serverFehler(ServerFehlernummer::Datenbank,
+                           QStringLiteral("'%1' ist keine Serverdatenbank").arg(pfad));
+    if (version > SchemaVersion)
+        throw serverFehler(ServerFehlernummer::Datenbank,
+                           QStringLiteral("Die Serverdatenbank '%1' hat eine neuere Schemaversion (%2)").arg(pfad).arg(version));
+    if (version < SchemaVersion) {
+        Transaktion t(*m_db);
+        migrieren(*m_db, version);
+        metaSetzen(*m_db, QStringLiteral("schema"), QString::number(SchemaVersion));
+        t.bestaetigen();
+    }
+    m_katalog = katalogLaden(*m_db);
+}
+
+Speicher::~Speicher()
+{
+    try {
+        bestaetigen();
+    } catch (...) {
+        // the database rolls the open group back when it closes
+    }
+}
+
+QString Speicher::meta(const QString& schluessel)
+{
+    Anweisung a = m_db->anweisung(QStringLiteral("SELECT wert FROM meta WHERE schluessel = ?"));
+    a.binden(1, schluessel);
+    return a.schritt() ? a.text(0) : QString();
+}
+
+void Speicher::setzeMeta(const QString& schluessel, const QString& wert)
+{
+    schreibAnfang();
+    metaSetzen(*m_db, schluessel, wert);
+    bestaetigen();
+}
+
+void Speicher::setzeGruppe(int gruppenGroesse, int gruppenDauerMs)
+{
+    m_gruppenGroesse = std::max(1, gruppenGroesse);
+    m_gruppenDauerMs = gruppenDauerMs;
+}
+
+void Speicher::schreibAnfang()
+{
+    if (m_db->inTransaktion())
+        return;
+    m_db->ausfuehren("BEGIN IMMEDIATE");
+    m_gruppenAnzahl = 0;
+    m_gruppenZeit.start();
+}
+
+void Speicher::schreibEnde()
+{
+    ++m_gruppenAnzahl;
+    if (m_gruppenAnzahl >= m_gruppenGroesse || m_gruppenZeit.elapsed() >= m_gruppenDauerMs)
+        bestaetigen();
+}
+
+void Speicher::bestaetigen()
+{
+    if (m_db && m_db->inTransaktion())
+        m_db->ausfuehren("COMMIT");
+    m_gruppenAnzahl = 0;
+}
+
+void Speicher::verwerfen()
+{
+    if (m_db && m_db->inTransaktion())
+        m_db->ausfuehren("ROLLBACK");
+    m_gruppenAnzahl = 0;
+}
+
+qint64 Speicher::nummerZiehen(const KlassenDef& klasse)
+{
+    const KlassenDef* kreise = m_katalog.klasse(QStringLiteral("NummernkreisTyp"));
+    if (klasse.nummernkreis.isEmpty()) {
+        Anweisung a = m_db->anweisung(
+            QStringLiteral("SELECT coalesce(max(\"Nummer\"), 0) + 1 FROM %1").arg(bezeichner(klasse.tabelle())));
+        a.schritt();
+        return a.ganzzahl(0);
+    }
+    Anweisung a = m_db->anweisung(
+        QStringLiteral("UPDATE %1 SET \"Zähler\" = coalesce(\"Zähler\", 0) + 1 WHERE \"Kennung\" = ? RETURNING \"Zähler\"")
+            .arg(bezeichner(kreise->tabelle())));
+    a.binden(1, klasse.nummernkreis);
+    if (!a.schritt())
+        throw serverFehler(ServerFehlernummer::Nummernkreis,
+                           QStringLiteral("Der Nummernkreis '%1' der Klasse '%2' fehlt").arg(klasse.nummernkreis, klasse.name));
+    const qint64 nummer = a.ganzzahl(0);
+    a.ausfuehren();
+    Anweisung belegt = m_db->anweisung(
+        QStringLiteral("SELECT 1 FROM %1 WHERE \"Nummer\" = ?").arg(bezeichner(klasse.tabelle())));
+    belegt.binden(1, nummer);
+    if (belegt.schritt()) {
+        belegt = Anweisung();
+        Anweisung zurueck = m_db->anweisung(
+            QStringLiteral("UPDATE %1 SET \"Zähler\" = \"Zähler\" - 1 WHERE \"Kennung\" = ?").arg(bezeichner(kreise->tabelle())));
+        zurueck.binden(1, klasse.nummernkreis);
+        zurueck.ausfuehren();
+        throw serverFehler(ServerFehlernummer::Nummernkreis,
+                           QStringLiteral("Der Nummernkreis '%1' der Klasse '%2' liegt hinter den gespeicherten Nummern "
+                                          "(Nummer %3 ist vergeben); bitte die Nummernkreise reparieren")
+                               .arg(klasse.nummernkreis, klasse.name)
+                               .arg(nummer));
+    }
+    return nummer;
+}
+
+bool Speicher::nummernkreiseReparieren()
+{
+    schreibAnfang();
+    bool geaendert = false;
+    {
+        Sicherungspunkt sp(*m_db);
+        geaendert = reparieren(*m_db, m_katalog);
+        sp.freigeben();
+    }
+    bestaetigen();
+    return geaendert;
+}
+
+} // namespace stammlader::objektserver

@@ -1,0 +1,187 @@
+#include "Sqlite.h"
+
+#include "ServerFehler.h"
+
+namespace stammlader::objektserver {
+
+namespace {
+QString meldung(sqlite3* db, int rc)
+{
+    const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return QStringLiteral("Datenbankfehler %1: %2").arg(rc).arg(QString::fromUtf8(text));
+}
+} // namespace
+
+Anweisung::Anweisung(Anweisung&& andere) noexcept : m_db(andere.m_db), m_stmt(andere.m_stmt)
+{
+    andere.m_stmt = nullptr;
+}
+
+Anweisung& Anweisung::operator=(Anweisung&& andere) noexcept
+{
+    if (this != &andere) {
+        freigeben();
+        m_db = andere.m_db;
+        m_stmt = andere.m_stmt;
+        andere.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+Anweisung::~Anweisung() { freigeben(); }
+
+void Anweisung::freigeben()
+{
+    if (m_stmt) {
+        m_db->zurueckgeben(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+void Anweisung::pruefen(int rc) const
+{
+    if (rc != SQLITE_OK)
+        m_db->fehler(rc);
+}
+
+void Anweisung::binden(int index, qint64 wert) { pruefen(sqlite3_bind_int64(m_stmt, index, wert)); }
+void Anweisung::binden(int index, double wert) { pruefen(sqlite3_bind_double(m_stmt, index, wert)); }
+void Anweisung::binden(int index, const QString& wert)
+{
+    pruefen(sqlite3_bind_text16(m_stmt, index, wert.utf16(), int(wert.size() * 2), SQLITE_TRANSIENT));
+}
+void Anweisung::bindenNull(int index) { pruefen(sqlite3_bind_null(m_stmt, index)); }
+
+bool Anweisung::schritt()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    m_db->fehler(rc);
+}
+
+void Anweisung::ausfuehren()
+{
+    while (schritt()) {
+    }
+    sqlite3_reset(m_stmt);
+}
+
+void Anweisung::zuruecksetzen()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Anweisung::spalten() const { return sqlite3_column_count(m_stmt); }
+int Anweisung::spaltenTyp(int spalte) const { return sqlite3_column_type(m_stmt, spalte); }
+qint64 Anweisung::ganzzahl(int spalte) const { return sqlite3_column_int64(m_stmt, spalte); }
+double Anweisung::gleitkomma(int spalte) const { return sqlite3_column_double(m_stmt, spalte); }
+QString Anweisung::text(int spalte) const
+{
+    const void* daten = sqlite3_column_text16(m_stmt, spalte);
+    const int bytes = sqlite3_column_bytes16(m_stmt, spalte);
+    return QString::fromUtf16(static_cast<const char16_t*>(daten), bytes / 2);
+}
+
+Datenbank::Datenbank(const QString& pfad, bool anlegen) : m_pfad(pfad)
+{
+    const int flags = SQLITE_OPEN_READWRITE | (anlegen ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(pfad.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = QStringLiteral("Die Serverdatenbank '%1' kann nicht geöffnet werden: %2")
+                                 .arg(pfad, QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc)));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw serverFehler(ServerFehlernummer::Datenbank, text);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+}
+
+Datenbank::~Datenbank()
+{
+    for (auto& [sql, stmt] : m_frei)
+        sqlite3_finalize(stmt);
+    m_frei.clear();
+    if (m_db) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+}
+
+Anweisung Datenbank::anweisung(const QByteArray& sql)
+{
+    const std::string schluessel(sql.constData(), size_t(sql.size()));
+    auto it = m_frei.find(schluessel);
+    if (it != m_frei.end()) {
+        sqlite3_stmt* stmt = it->second;
+        m_frei.erase(it);
+        return Anweisung(this, stmt);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                      nullptr);
+    if (rc != SQLITE_OK)
+        fehler(rc);
+    return Anweisung(this, stmt);
+}
+
+void Datenbank::zurueckgeben(sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    m_frei.emplace(std::string(sqlite3_sql(stmt)), stmt);
+}
+
+void Datenbank::ausfuehren(const char* sql)
+{
+    char* text = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &text);
+    if (rc != SQLITE_OK) {
+        const QString meld = QStringLiteral("Datenbankfehler %1: %2").arg(rc).arg(QString::fromUtf8(text));
+        sqlite3_free(text);
+        throw serverFehler(ServerFehlernummer::Datenbank, meld);
+    }
+}
+
+bool Datenbank::inTransaktion() const { return !sqlite3_get_autocommit(m_db); }
+qint64 Datenbank::letzteZeilenId() const { return sqlite3_last_insert_rowid(m_db); }
+int Datenbank::geaendert() const { return sqlite3_changes(m_db); }
+
+void Datenbank::fehler(int rc) const { throw serverFehler(ServerFehlernummer::Datenbank, meldung(m_db, rc)); }
+
+Transaktion::Transaktion(Datenbank& db) : m_db(db) { m_db.ausfuehren("BEGIN IMMEDIATE"); }
+
+Transaktion::~Transaktion()
+{
+    if (m_offen)
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaktion::bestaetigen()
+{
+    m_db.ausfuehren("COMMIT");
+    m_offen = false;
+}
+
+Sicherungspunkt::Sicherungspunkt(Datenbank& db) : m_db(db) { m_db.anweisung(QByteArrayLiteral("SAVEPOINT op")).ausfuehren(); }
+
+Sicherungspunkt::~Sicherungspunkt()
+{
+    if (m_offen) {
+        sqlite3_exec(m_db.handle(), "ROLLBACK TO op", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db.handle(), "RELEASE op", nullptr, nullptr, nullptr);
+    }
+}
+
+void Sicherungspunkt::freigeben()
+{
+    m_db.anweisung(QByteArrayLiteral("RELEASE op")).ausfuehren();
+    m_offen = false;
+}
+
+} // namespace stammlader::objektserver

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace stammlader::objektserver {
+
+class Datenbank;
+
+// A prepared statement. Taken from the connection's cache and given back when
+// the object goes out of scope, so each SQL text is prepared once.
+class Anweisung {
+public:
+    Anweisung() = default;
+    Anweisung(Datenbank* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    Anweisung(Anweisung&& andere) noexcept;
+    Anweisung& operator=(Anweisung&& andere) noexcept;
+    Anweisung(const Anweisung&) = delete;
+    Anweisung& operator=(const Anweisung&) = delete;
+    ~Anweisung();
+
+    bool gueltig() const { return m_stmt != nullptr; }
+
+    // Parameters count from 1.
+    void binden(int index, qint64 wert);
+    void binden(int index, double wert);
+    void binden(int index, const QString& wert);
+    void bindenNull(int index);
+
+    // Next row: true while there is one.
+    bool schritt();
+    // Runs a statement that returns no rows.
+    void ausfuehren();
+    void zuruecksetzen();
+
+    int spalten() const;
+    int spaltenTyp(int spalte) const;   // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_NULL, ...
+    qint64 ganzzahl(int spalte) const;
+    double gleitkomma(int spalte) const;
+    QString text(int spalte) const;
+    bool istNull(int spalte) const { return spaltenTyp(spalte) == SQLITE_NULL; }
+
+private:
+    void pruefen(int rc) const;
+    void freigeben();
+    Datenbank* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// One connection to a database file, with a cache of prepared statements.
+class Datenbank {
+public:
+    // Opens an existing file; with anlegen, creates it when missing.
+    Datenbank(const QString& pfad, bool anlegen);
+    Datenbank(const Datenbank&) = delete;
+    Datenbank& operator=(const Datenbank&) = delete;
+    ~Datenbank();
+
+    // A statement for the SQL text, from the cache when one is free.
+    Anweisung anweisung(const QByteArray& sql);
+    Anweisung anweisung(const QString& sql) { return anweisung(sql.toUtf8()); }
+    // Runs one or more statements without parameters.
+    void ausfuehren(const char* sql);
+
+    bool inTransaktion() const;
+    qint64 letzteZeilenId() const;
+    int geaendert() const;
+
+    // Raises the server error for a result code of the C API.
+    [[noreturn]] void fehler(int rc) const;
+    sqlite3* handle() const { return m_db; }
+    const QString& pfad() const { return m_pfad; }
+
+private:
+    friend class Anweisung;
+    void zurueckgeben(sqlite3_stmt* stmt);
+
+    sqlite3* m_db = nullptr;
+    QString m_pfad;
+    // Free statements by SQL text; a statement in use is not in here.
+    std::unordered_multimap<std::string, sqlite3_stmt*> m_frei;
+};
+
+// Runs BEGIN IMMEDIATE ... COMMIT; rolls back when left without commit.
+class Transaktion {
+public:
+    explicit Transaktion(Datenbank& db);
+    Transaktion(const Transaktion&) = delete;
+    Transaktion& operator=(const Transaktion&) = delete;
+    ~Transaktion();
+    void bestaetigen();
+
+private:
+    Datenbank& m_db;
+    bool m_offen = true;
+};
+
+// A savepoint inside the open transaction: one operation's statements stand
+// or fall together without touching the rest of the transaction.
+class Sicherungspunkt {
+public:
+    explicit Sicherungspunkt(Datenbank& db);
+    Sicherungspunkt(const Sicherungspunkt&) = delete;
+    Sicherungspunkt& operator=(const Sicherungspunkt&) = delete;
+    ~Sicherungspunkt();
+    void freigeben();
+
+private:
+    Datenbank& m_db;
+    bool m_offen = true;
+};
+
+} // namespace stammlader::objektserver

@@ -1,0 +1,125 @@
+#include "TestServer.h"
+
+#include "Fehler.h"
+#include "ServerFehler.h"
+
+#include <gtest/gtest.h>
+
+using namespace stammlader;
+using namespace stammlader::objektserver;
+
+namespace {
+
+class FilterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session = server.session();
+        kasse = session->CreateObject(QStringLiteral("Kasse"));
+        const QStringList daten[] = {
+            {"IK=1", "Name=Alpha", "Art=KH", "Gegruendet=2024-01-02 13:45:00", "Aktiv=1", "Satz=1.5"},
+            {"IK=2", "Name=O'Brien", "Art=KK", "Gegruendet=2024-01-03", "Aktiv=0", "Satz=2.5"},
+            {"IK=3", "Name=x' OR '1'='1", "Art=KK", "Gegruendet=2023-12-31 23:59:59", "Aktiv=1"},
+        };
+        for (const QStringList& d : daten) {
+            kasse->AddNew();
+            Wert z = Zeilen(QStringList{QStringLiteral("[Kasse]")} + d);
+            Wert o = Optionen();
+            kasse->Import(z, o);
+            kasse->Update();
+        }
+    }
+
+    QList<int> treffer(const QString& bedingung)
+    {
+        QList<int> ik;
+        for (kasse->OpenRecordSet(bedingung); !kasse->Eof(); kasse->MoveNext())
+            ik << kasse->Feld(QStringLiteral("IK")).alsLong();
+        kasse->CloseRecordSet();
+        return ik;
+    }
+
+    TestServer server;
+    std::shared_ptr<ServerSession> session;
+    std::shared_ptr<server::KlassenObjekt> kasse;
+};
+
+} // namespace
+
+TEST_F(FilterTest, ConditionsSelectTheRightRecords)
+{
+    struct Fall {
+        const char* bedingung;
+        QList<int> ik;
+    } faelle[] = {
+        {"", {1, 2, 3}},
+        {"WHERE IK = 2", {2}},
+        {"ik=2", {2}},
+        {"IK <> 2", {1, 3}},
+        {"IK != 2", {1, 3}},
+        {"IK >= 2 AND IK < 3", {2}},
+        {"IK < 2 OR IK > 2", {1, 3}},
+        {"(IK = 1 OR IK = 3) AND Art = 8", {3}},
+        {"NOT IK = 1", {2, 3}},
+        {"2 < IK", {3}},
+        {"Name = 'O''Brien'", {2}},
+        {"Name = 'x'' OR ''1''=''1'", {3}},
+        {"Name = 'y'' OR ''1''=''1'", {}},
+        {"Gegruendet = {ts '2024-01-02 13:45:00'}", {1}},
+        {"Gegruendet >= {ts '2024-01-01 00:00:00'}", {1, 2}},
+        {"Gegruendet < {d '2024-01-01'}", {3}},
+        {"Aktiv = True", {1, 3}},
+        {"Aktiv = False", {2}},
+        {"Satz > 2", {2}},
+        {"Satz IS NULL", {3}},
+        {"WHERE IK > 0 ORDER BY Art DESC, IK", {2, 3, 1}},
+        {"ORDER BY Name", {1, 2, 3}},
+        {"IK = '2'", {2}},
+        {"IK = -1", {}},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(treffer(QString::fromUtf8(f.bedingung)), f.ik) << f.bedingung;
+}
+
+TEST_F(FilterTest, MalformedConditionsAndUnknownFieldsAreServerErrors)
+{
+    const char* faelle[] = {
+        "Gibtsnicht = 1",
+        "Kennung = 'x' OR '1'='1'",
+        "Name = 'x'' OR ''1''=''1",
+        "IK =",
+        "IK = 1 AND",
+        "(IK = 1",
+        "IK = 1)",
+        "IK == 1",
+        "IK = 'abc'",
+        "Gegruendet = {ts 'morgen'}",
+        "Gegruendet = {ts '2024-01-02 13:45:00'",
+        "IK = 1; DROP TABLE k_Kasse",
+        "1 = 1",
+        "IK = Name",
+        "ORDER Name",
+        "WHERE IK = 1 ORDER BY Gibtsnicht",
+        "Name = \"Alpha\"",
+    };
+    for (const char* f : faelle) {
+        int nummer = 0;
+        QString text;
+        try {
+            kasse->OpenRecordSet(QString::fromUtf8(f));
+        } catch (const Fehler& e) {
+            nummer = e.nummer();
+            text = e.text();
+        }
+        EXPECT_EQ(nummer, ServerFehlernummer::Bedingung) << f;
+        EXPECT_FALSE(text.isEmpty());
+    }
+    EXPECT_EQ(treffer(QString()).size(), 3);   // the table is still there
+}
+
+TEST_F(FilterTest, FeldLesenTakesTheFirstMatchInKeyOrder)
+{
+    EXPECT_EQ(kasse->FeldLesen(QStringLiteral("IK"), QStringLiteral("WHERE Art = 8")), Wert(2));
+    EXPECT_EQ(kasse->FeldLesen(QStringLiteral("IK"), QStringLiteral("WHERE Art = 8 ORDER BY IK DESC")), Wert(3));
+    EXPECT_EQ(kasse->FeldLesen(QStringLiteral("Name"), QString()), Wert("Alpha"));
+}
