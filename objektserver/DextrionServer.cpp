@@ -1,0 +1,260 @@
+// dextrion-server: the admin tool of the embedded object server.
+
+#include "Datum.h"
+#include "Fehler.h"
+#include "Filter.h"
+#include "ServerSession.h"
+#include "Speicher.h"
+#include "Werte.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace stammlader;
+using namespace stammlader::objektserver;
+
+namespace {
+
+const char* const hilfe = R"(Aufruf: dextrion-server BEFEHL DB ...
+
+Verwaltet einen eingebetteten Dextrion-Server (eine SQLite-Datenbank DB).
+
+Befehle:
+  anlegen DB [KATALOG.json] [--service-passwort P]
+      Legt den Server an oder ergänzt die neuen Klassen und Felder des Katalogs.
+      Der technische Benutzer "Service" erhält das Passwort P (beim Anlegen
+      ohne Angabe "8026917"; "-" liest es von der Standardeingabe).
+  setzen DB version|patchlevel|nutzerbereich WERT
+      Setzt Version, Patchlevel oder Nutzerbereich (KH oder KK).
+  passwort DB PASSWORT
+      Setzt das Passwort des technischen Benutzers ("-": Standardeingabe).
+  nummernkreis DB KENNUNG ZAEHLER
+      Setzt den Zähler des Nummernkreises KENNUNG (legt ihn bei Bedarf an).
+  reparieren DB
+      Setzt jeden Nummernkreis, der hinter den gespeicherten Nummern liegt, darüber.
+  dauerauftrag DB KENNUNG
+      Legt den Dauerauftrag KENNUNG an, wenn es ihn noch nicht gibt.
+  abfrage DB KLASSE [BEDINGUNG] [--felder F1,F2,...]
+      Eine Zeile je Objekt in Schlüsselfolge, Felder durch TAB getrennt
+      (ohne --felder alle Felder), Zeitpunkte als yyyy-MM-dd hh:mm:ss.
+  journal DB
+      Das Importjournal (abfrage DB ImportProtokoll).
+
+Rückgabewert: 0 erfolgreich, 1 Fehler des Servers, 2 falscher Aufruf.
+)";
+
+struct Aufruffehler {
+    QString text;
+};
+
+QTextStream& aus()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+QString passwortLesen(const QString& wert)
+{
+    if (wert != QLatin1String("-"))
+        return wert;
+    QTextStream ein(stdin);
+    return ein.readLine();
+}
+
+QString spaltenText(const Wert& w)
+{
+    if (w.istLeer() || w.istNull())
+        return {};
+    switch (w.art()) {
+    case Art::Datum:
+        return DatumText(w.datumRoh());
+    case Art::Boolean:
+        return w.boolean() ? QStringLiteral("True") : QStringLiteral("False");
+    case Art::Double:
+        return QString::number(w.alsDouble(), 'g', 15);
+    case Art::Text:
+        return w.textRef();
+    default:
+        return QString::number(w.alsLong());
+    }
+}
+
+int abfrage(const QString& db, const QString& klasse, const QString& bedingung, QStringList felder)
+{
+    auto zustand = std::make_shared<SitzungsZustand>();
+    zustand->speicher = std::make_shared<Speicher>(db);
+    zustand->angemeldet = true;   // the file's owner needs no logon
+    const KlassenDef* k = zustand->speicher->katalog().klasse(klasse);
+    if (!k)
+        throw Fehler(1, QStringLiteral("Die Klasse '%1' ist auf dem Server nicht vorhanden").arg(klasse));
+    if (felder.isEmpty())
+        for (const FeldDef& f : k->felder)
+            felder << f.name;
+    ServerKlassenObjekt objekt(zustand, *k);
+    for (QString& f : felder) {
+        f = f.trimmed();
+        if (!k->feld(f))
+            throw Fehler(1, QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(f, k->name));
+    }
+    for (objekt.OpenRecordSet(bedingung); !objekt.Eof(); objekt.MoveNext()) {
+        QStringList zeile;
+        for (const QString& f : felder)
+            zeile << spaltenText(objekt.Feld(f));
+        aus() << zeile.join(QLatin1Char('\t')) << '\n';
+    }
+    return 0;
+}
+
+int ausfuehren(QStringList args)
+{
+    QString servicePasswort;
+    QStringList felder;
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            aus() << QString::fromUtf8(hilfe);
+            return 0;
+        }
+        if (a == QLatin1String("--service-passwort") || a == QLatin1String("--felder")) {
+            if (i + 1 >= args.size())
+                throw Aufruffehler{QStringLiteral("%1 braucht einen Wert").arg(a)};
+            if (a == QLatin1String("--felder"))
+                felder = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
+            else
+                servicePasswort = passwortLesen(args[++i]);
+            continue;
+        }
+        if (a.startsWith(QLatin1String("--")))
+            throw Aufruffehler{QStringLiteral("unbekannte Option %1").arg(a)};
+        rest << a;
+    }
+    if (rest.size() < 2)
+        throw Aufruffehler{QStringLiteral("Befehl und Datenbank fehlen")};
+    const QString befehl = rest[0];
+    const QString db = rest[1];
+    auto anzahl = [&](int min, int max) {
+        if (rest.size() < min || rest.size() > max)
+            throw Aufruffehler{QStringLiteral("falsche Zahl von Argumenten für %1").arg(befehl)};
+    };
+
+    if (befehl == QLatin1String("anlegen")) {
+        anzahl(2, 3);
+        QByteArray katalog;
+        if (rest.size() == 3) {
+            QFile f(rest[2]);
+            if (!f.open(QIODevice::ReadOnly))
+                throw Fehler(1, QStringLiteral("Der Katalog '%1' kann nicht gelesen werden").arg(rest[2]));
+            katalog = f.readAll();
+        }
+        Speicher::Anlegen(db, katalog, servicePasswort);
+        return 0;
+    }
+    if (befehl == QLatin1String("setzen")) {
+        anzahl(4, 4);
+        const QString was = rest[2].toLower();
+        QString wert = rest[3];
+        if (was == QLatin1String("nutzerbereich")) {
+            wert = wert.toUpper();
+            if (wert != QLatin1String("KH") && wert != QLatin1String("KK"))
+                throw Aufruffehler{QStringLiteral("der Nutzerbereich ist KH oder KK")};
+        } else if (was != QLatin1String("version") && was != QLatin1String("patchlevel")) {
+            throw Aufruffehler{QStringLiteral("setzen kennt version, patchlevel und nutzerbereich")};
+        }
+        Speicher(db).setzeMeta(was, wert);
+        return 0;
+    }
+    if (befehl == QLatin1String("passwort")) {
+        anzahl(3, 3);
+        const QString p = passwortLesen(rest[2]);
+        if (p.isEmpty())
+            throw Aufruffehler{QStringLiteral("das Passwort darf nicht leer sein")};
+        Speicher sp(db);
+        Speicher::Anlegen(db, {}, p);
+        return 0;
+    }
+    if (befehl == QLatin1String("nummernkreis")) {
+        anzahl(4, 4);
+        const auto zaehler = GanzzahlLesen(rest[3]);
+        if (!zaehler || *zaehler < 0)
+            throw Aufruffehler{QStringLiteral("der Zähler ist eine ganze Zahl ab 0")};
+        Speicher sp(db);
+        sp.schreibAnfang();
+        Anweisung u = sp.db().anweisung(QStringLiteral("UPDATE \"k_NummernkreisTyp\" SET \"Zähler\"=? WHERE \"Kennung\"=?"));
+        u.binden(1, *zaehler);
+        u.binden(2, rest[2]);
+        u.ausfuehren();
+        if (sp.db().geaendert() == 0) {
+            Anweisung n = sp.db().anweisung(QStringLiteral("INSERT INTO \"k_NummernkreisTyp\" (\"Kennung\",\"Zähler\") VALUES (?,?)"));
+            n.binden(1, rest[2]);
+            n.binden(2, *zaehler);
+            n.ausfuehren();
+        }
+        sp.bestaetigen();
+        return 0;
+    }
+    if (befehl == QLatin1String("reparieren")) {
+        anzahl(2, 2);
+        Speicher sp(db);
+        aus() << (sp.nummernkreiseReparieren() ? "repariert\n" : "nichts zu reparieren\n");
+        return 0;
+    }
+    if (befehl == QLatin1String("dauerauftrag")) {
+        anzahl(3, 3);
+        Speicher sp(db);
+        const KlassenDef& k = *sp.katalog().klasse(QStringLiteral("Dauerauftrag"));
+        sp.schreibAnfang();
+        Anweisung gibt = sp.db().anweisung(QStringLiteral("SELECT 1 FROM \"k_Dauerauftrag\" WHERE \"Kennung\"=?"));
+        gibt.binden(1, rest[2]);
+        if (!gibt.schritt()) {
+            gibt = Anweisung();
+            const qint64 nummer = sp.nummerZiehen(k);
+            Anweisung n = sp.db().anweisung(QStringLiteral("INSERT INTO \"k_Dauerauftrag\" (\"Nummer\",\"Kennung\") VALUES (?,?)"));
+            n.binden(1, nummer);
+            n.binden(2, rest[2]);
+            n.ausfuehren();
+        }
+        gibt = Anweisung();
+        sp.bestaetigen();
+        return 0;
+    }
+    if (befehl == QLatin1String("abfrage")) {
+        anzahl(3, 4);
+        return abfrage(db, rest[2], rest.size() == 4 ? rest[3] : QString(), felder);
+    }
+    if (befehl == QLatin1String("journal")) {
+        anzahl(2, 2);
+        return abfrage(db, QStringLiteral("ImportProtokoll"), QString(), felder);
+    }
+    throw Aufruffehler{QStringLiteral("unbekannter Befehl %1").arg(befehl)};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    try {
+        const int rc = ausfuehren(args);
+        aus().flush();
+        return rc;
+    } catch (const Aufruffehler& f) {
+        err() << "dextrion-server: " << f.text << "\n" << "Hilfe: dextrion-server --help\n";
+        return 2;
+    } catch (const Fehler& f) {
+        aus().flush();
+        err() << "dextrion-server: " << f.text() << "\n";
+        return 1;
+    }
+}
