@@ -424,9 +424,11 @@ void Mapping::Clear()
     for (size_t i = 1; i < m_cursoren.size(); ++i)
         if (m_cursoren[i] != CursorZu)
             m_cursoren[i] = CursorEOF;
+    m_imClear = true;
     for (qint32 s = qint32(m_knoten.size()) - 1; s >= 1; --s)
         if (s < qint32(m_knoten.size()) && k(s).Zustand != 0)
             SlotFreigeben(s, CursorEOF);
+    m_imClear = false;
     m_wurzel = 0;
 }
 
@@ -471,6 +473,18 @@ void Mapping::SlotFreigeben(qint32 slot, qint32 nachfolger)
         Schrumpfen();
 }
 
+qint32 Mapping::Elternteil(qint32 slot) const
+{
+    // Through the threads at the two ends of the slot's subtree: a left child's
+    // parent follows the subtree's last entry, a right child's precedes its first.
+    if (slot == m_wurzel)
+        return 0;
+    const qint32 danach = k(Rechtester(slot)).Rechts;
+    if (danach && !(k(danach).Zustand & K::LinksFaden) && k(danach).Links == slot)
+        return danach;
+    return k(Linkester(slot)).Links;
+}
+
 void Mapping::Schrumpfen()
 {
     const qint32 alt = qint32(m_knoten.size()) - 1;
@@ -483,9 +497,22 @@ void Mapping::Schrumpfen()
             glied = &k(*glied).Links;
     }
 
-    // The old slot keeps its new number as a forwarding note.
+    // Only a slot's parent and its two neighbours (through their threads) refer
+    // to it; noting them first spares a walk over the whole array. While Clear
+    // runs the tree is being dismantled and nothing needs to point anywhere.
+    std::vector<qint32> verweise;
+    if (!m_imClear) {
+        for (qint32 s = n + 1; s <= alt; ++s) {
+            if (k(s).Zustand == 0)
+                continue;
+            for (qint32 v : {Elternteil(s), Vorgänger(s), Nachfolger(s)})
+                if (v)
+                    verweise.push_back(v);
+        }
+    }
+
+    // The old slot's number leads to its new one.
     std::vector<qint32> weiter(size_t(alt - n), 0);
-    bool verschoben = false;
     for (qint32 s = n + 1; s <= alt; ++s) {
         if (k(s).Zustand == 0)
             continue;
@@ -493,23 +520,18 @@ void Mapping::Schrumpfen()
         m_frei = k(f).Links;
         k(f) = std::move(k(s));
         weiter[size_t(s - n - 1)] = f;
-        verschoben = true;
     }
-    if (verschoben) {
-        const auto umleiten = [&](qint32& v) {
-            if (v > n)
-                v = weiter[size_t(v - n - 1)];
-        };
-        umleiten(m_wurzel);
-        for (size_t i = 1; i < m_cursoren.size(); ++i)
-            umleiten(m_cursoren[i]);
-        for (qint32 s = 1; s <= n; ++s) {
-            K& knoten = k(s);
-            if (knoten.Zustand != 0) {
-                umleiten(knoten.Links);
-                umleiten(knoten.Rechts);
-            }
-        }
+    const auto umleiten = [&](qint32& v) {
+        if (v > n)
+            v = weiter[size_t(v - n - 1)];
+    };
+    umleiten(m_wurzel);
+    for (size_t i = 1; i < m_cursoren.size(); ++i)
+        umleiten(m_cursoren[i]);
+    for (qint32 v : verweise) {
+        umleiten(v);
+        umleiten(k(v).Links);
+        umleiten(k(v).Rechts);
     }
     m_knoten.resize(size_t(n) + 1);
     // Give the memory back once the array is far below its capacity.

@@ -115,6 +115,7 @@ private:
     qint32 SlotBelegen();
     void SlotFreigeben(qint32 slot, qint32 nachfolger);
     void Schrumpfen();
+    qint32 Elternteil(qint32 slot) const;   // 0 for the root
     qint32& Position(qint32 crs);
     qint32 Position(qint32 crs) const;
     QString Text(bool mitCrLf) const;
@@ -136,6 +137,7 @@ private:
     qint32 m_trefferNachfolger = 0;   // where cursors on the unlinked slot go
     Vergleichsschlüssel m_suchschlüssel;
     qint32 m_vergleich = 1;   // 1 text, 0 binary
+    bool m_imClear = false;
     mutable bool m_imText = false;   // guards the text forms against a map that holds itself
 };
 

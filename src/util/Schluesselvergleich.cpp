@@ -38,7 +38,7 @@ int VergleicheSchlüssel(QStringView a, QStringView b, bool binär)
 Vergleichsschlüssel::Vergleichsschlüssel(const QString& text, bool binär) : m_text(text)
 {
     if (!binär)
-        m_sortierung = std::make_shared<const QCollatorSortKey>(Kollator().sortKey(text));
+        m_sortierung.emplace(Kollator().sortKey(text));
 }
 
 int Vergleichsschlüssel::vergleiche(const Vergleichsschlüssel& andere) const

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-#include <memory>
+#include <optional>
 
 namespace stammlader {
 
@@ -19,6 +19,12 @@ class Vergleichsschlüssel {
 public:
     Vergleichsschlüssel() = default;
     Vergleichsschlüssel(const QString& text, bool binär);
+    Vergleichsschlüssel(const Vergleichsschlüssel&) = default;
+    Vergleichsschlüssel& operator=(const Vergleichsschlüssel&) = default;
+    // The sort key type has no move of its own; its copy only counts a
+    // reference and cannot fail, so moving the slot array stays cheap.
+    Vergleichsschlüssel(Vergleichsschlüssel&&) noexcept = default;
+    Vergleichsschlüssel& operator=(Vergleichsschlüssel&&) noexcept = default;
 
     const QString& text() const { return m_text; }
     // Same result as VergleicheSchlüssel on the two texts.
@@ -26,8 +32,7 @@ public:
 
 private:
     QString m_text;
-    // Text mode only. Shared, since the sort key type cannot be moved cheaply.
-    std::shared_ptr<const QCollatorSortKey> m_sortierung;
+    std::optional<QCollatorSortKey> m_sortierung;   // text mode only
 };
 
 // Strict weak order for ordered standard containers, with the same result.
