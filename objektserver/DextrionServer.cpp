@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 using namespace stammlader;
 using namespace stammlader::objektserver;
@@ -43,6 +44,9 @@ Befehle:
       (ohne --felder alle Felder), Zeitpunkte als yyyy-MM-dd hh:mm:ss.
   journal DB
       Das Importjournal (abfrage DB ImportProtokoll).
+  einstellungen DB KENNUNG
+      Die Einträge des Einstellungstyps KENNUNG, einer je Zeile:
+      laufende Nummer, Reihenfolge und Wert, durch TAB getrennt.
 
 Rückgabewert: 0 erfolgreich, 1 Fehler des Servers, 2 falscher Aufruf.
 )";
@@ -110,6 +114,31 @@ int abfrage(const QString& db, const QString& klasse, const QString& bedingung, 
         for (const QString& f : felder)
             zeile << spaltenText(objekt.Feld(f));
         aus() << zeile.join(QLatin1Char('\t')) << '\n';
+    }
+    return 0;
+}
+
+// The entries of a settings type, as the server hands them to its clients.
+int einstellungen(const QString& db, const QString& kennung)
+{
+    auto zustand = std::make_shared<SitzungsZustand>();
+    zustand->speicher = std::make_shared<Speicher>(db);
+    zustand->angemeldet = true;
+    ServerKlassenObjekt objekt(zustand, *zustand->speicher->katalog().klasse(QStringLiteral("EinstellungsTyp")));
+    // Compared here rather than spliced into a condition.
+    std::optional<qint16> nummer;
+    for (objekt.OpenRecordSet(QString()); !objekt.Eof() && !nummer; objekt.MoveNext())
+        if (spaltenText(objekt.Feld(QStringLiteral("Kennung"))) == kennung)
+            nummer = qint16(objekt.Feld(QStringLiteral("Nummer")).alsLong());
+    if (!nummer)
+        throw Fehler(1, QStringLiteral("Den EinstellungsTyp '%1' gibt es nicht").arg(kennung));
+    server::EinstellungsTypLesenArgumente argumente;
+    argumente.Nummer = *nummer;
+    objekt.EinstellungsTypLesen(argumente);
+    const Wert& liste = argumente.Einstellungen;
+    for (int i = 1; liste.istListe() && i <= liste.obergrenze(); ++i) {
+        const Wert& eintrag = liste[i];
+        aus() << spaltenText(eintrag[1]) << '\t' << spaltenText(eintrag[2]) << '\t' << spaltenText(eintrag[3]) << '\n';
     }
     return 0;
 }
@@ -230,6 +259,10 @@ int ausfuehren(QStringList args)
     if (befehl == QLatin1String("abfrage")) {
         anzahl(3, 4);
         return abfrage(db, rest[2], rest.size() == 4 ? rest[3] : QString(), felder);
+    }
+    if (befehl == QLatin1String("einstellungen")) {
+        anzahl(3, 3);
+        return einstellungen(db, rest[2]);
     }
     if (befehl == QLatin1String("journal")) {
         anzahl(2, 2);
