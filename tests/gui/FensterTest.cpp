@@ -415,3 +415,29 @@ TEST_F(Fenster, EnterStartsAndEscapeShowsFaultyRecordsOnlyWhileShown)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Fenster, RendersTheStripeAndTheStatusLine)
+{
+    w.Laden(QString());
+    w.VolleHöhe(true);
+    w.show();
+    w.ProtokollzeileAnhängen(QStringLiteral("Aufruf: S:server P:NCACN_IP_TCP L:/tmp"));
+    const QImage bild = w.grab().toImage();
+    ASSERT_FALSE(bild.isNull());
+    const qreal dpr = bild.devicePixelRatio();
+    auto farbe = [&](int x, int y) { return bild.pixelColor(int(x * dpr), int(y * dpr)); };
+    EXPECT_EQ(farbe(1, 5), QColor(64, 64, 64));
+    EXPECT_EQ(farbe(1, w.height() / 2), QColor(Qt::white));
+    EXPECT_EQ(farbe(1, w.height() - 5), QColor(0, 0, 255));
+    // Navy text somewhere in the status line.
+    const QRect status(w.StatusZeile()->mapTo(&w, QPoint(0, 0)), w.StatusZeile()->size());
+    bool navy = false;
+    for (int y = status.top(); y <= status.bottom() && !navy; ++y)
+        for (int x = status.left(); x <= status.right() && !navy; ++x)
+            navy = farbe(x, y) == QColor(0, 0, 128);
+    EXPECT_TRUE(navy);
+}
+
+} // namespace
