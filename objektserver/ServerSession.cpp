@@ -166,6 +166,11 @@ ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustan
     for (const char* n : sofort)
         m_sofort = m_sofort || m_klasse.name == QLatin1String(n);
     m_stringref = QStringLiteral("%1@%2").arg(m_klasse.name, m_zustand->speicher->pfad());
+    m_istKreis = m_klasse.name == QLatin1String("NummernkreisTyp");
+    QStringList spalten;
+    for (const FeldDef& f : m_klasse.felder)
+        spalten << bezeichner(f.name);
+    m_spalten = spalten.join(QLatin1Char(','));
 }
 
 ServerKlassenObjekt::~ServerKlassenObjekt() = default;
@@ -245,15 +250,19 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
 {
     bereit();
     CloseRecordSet();
+    if (m_istKreis)
+        sp().zaehlerSchreiben();
     const Filter filter = FilterLesen(m_klasse, bedingung);
-    QStringList spalten;
-    for (const FeldDef& f : m_klasse.felder)
-        spalten << bezeichner(f.name);
     m_parameter.clear();
     const QString where = filter.where(m_parameter);
-    m_sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
-                .arg(spalten.join(QLatin1Char(',')), bezeichner(m_klasse.tabelle()),
-                     where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, filter.orderBy());
+    const QString orderBy = filter.orderBy();
+    QByteArray& sql = m_auswahl[where + QLatin1Char('|') + orderBy];
+    if (sql.isEmpty())
+        sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
+                  .arg(m_spalten, bezeichner(m_klasse.tabelle()),
+                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, orderBy)
+                  .toUtf8();
+    m_sql = sql;
     m_offen = true;
     m_seitenAnfang = 0;
     seiteLaden();
@@ -359,34 +368,66 @@ void ServerKlassenObjekt::Update()
     Datenbank& db = s.db();
     s.schreibAnfang();
     qint64 nummer = 0;
+    bool mitTeilen = false;
+    for (const auto& t : m_teile)
+        mitTeilen = mitTeilen || t.has_value();
     {
-        Sicherungspunkt punkt(db);
-        QStringList spalten;
+        // one statement stands alone; with parts the savepoint keeps them together
+        std::optional<Sicherungspunkt> punkt;
+        if (mitTeilen)
+            punkt.emplace(db);
+        QByteArray form(qsizetype(m_klasse.felder.size()), '0');
         std::vector<const SqlWert*> werte;
         for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
             if (m_aenderungen[i]) {
-                spalten << bezeichner(m_klasse.felder[i].name);
+                form[qsizetype(i)] = '1';
                 werte.push_back(&*m_aenderungen[i]);
             }
         }
         if (m_modus == Modus::Neu) {
+            QByteArray& sql = m_einfuegen[form];
+            if (sql.isEmpty()) {
+                QString text = QStringLiteral("INSERT INTO %1 (\"Nummer\"").arg(bezeichner(m_klasse.tabelle()));
+                for (size_t i = 1; i < m_klasse.felder.size(); ++i)
+                    if (form[qsizetype(i)] == '1')
+                        text += QLatin1Char(',') + bezeichner(m_klasse.felder[i].name);
+                text += QLatin1String(") VALUES (?") + QStringLiteral(",?").repeated(qsizetype(werte.size())) + QLatin1Char(')');
+                sql = text.toUtf8();
+            }
             nummer = s.nummerZiehen(m_klasse);
-            QString sql = QStringLiteral("INSERT INTO %1 (\"Nummer\"").arg(bezeichner(m_klasse.tabelle()));
-            for (const QString& sp : spalten)
-                sql += QLatin1Char(',') + sp;
-            sql += QLatin1String(") VALUES (?") + QStringLiteral(",?").repeated(spalten.size()) + QLatin1Char(')');
-            Anweisung a = db.anweisung(sql);
-            a.binden(1, nummer);
-            for (size_t i = 0; i < werte.size(); ++i)
-                binden(a, int(i) + 2, *werte[i]);
-            a.ausfuehren();
+            try {
+                Anweisung a = db.anweisung(sql);
+                a.binden(1, nummer);
+                for (size_t i = 0; i < werte.size(); ++i)
+                    binden(a, int(i) + 2, *werte[i]);
+                a.ausfuehren();
+            } catch (const Fehler&) {
+                const bool belegt = db.letzterFehler() == SQLITE_CONSTRAINT_PRIMARYKEY;
+                s.nummerZurueck(m_klasse);
+                if (!belegt)
+                    throw;
+                fehler(ServerFehlernummer::Nummernkreis,
+                       QStringLiteral("Der Nummernkreis '%1' der Klasse '%2' liegt hinter den gespeicherten Nummern "
+                                      "(Nummer %3 ist vergeben); bitte die Nummernkreise reparieren")
+                           .arg(m_klasse.nummernkreis, m_klasse.name)
+                           .arg(nummer));
+            }
         } else {
             nummer = (*m_aktuell)[0].alsLong();
-            if (!spalten.isEmpty()) {
-                QString sql = QStringLiteral("UPDATE %1 SET ").arg(bezeichner(m_klasse.tabelle()));
-                for (qsizetype i = 0; i < spalten.size(); ++i)
-                    sql += (i ? QLatin1String(",") : QLatin1String("")) + spalten[i] + QLatin1String("=?");
-                sql += QLatin1String(" WHERE \"Nummer\"=?");
+            if (!werte.empty()) {
+                QByteArray& sql = m_aendern[form];
+                if (sql.isEmpty()) {
+                    QString text = QStringLiteral("UPDATE %1 SET ").arg(bezeichner(m_klasse.tabelle()));
+                    bool erstes = true;
+                    for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
+                        if (form[qsizetype(i)] != '1')
+                            continue;
+                        text += (erstes ? QLatin1String("") : QLatin1String(",")) + bezeichner(m_klasse.felder[i].name)
+                              + QLatin1String("=?");
+                        erstes = false;
+                    }
+                    sql = (text + QLatin1String(" WHERE \"Nummer\"=?")).toUtf8();
+                }
                 Anweisung a = db.anweisung(sql);
                 for (size_t i = 0; i < werte.size(); ++i)
                     binden(a, int(i) + 1, *werte[i]);
@@ -423,7 +464,8 @@ void ServerKlassenObjekt::Update()
                 a.ausfuehren();
             }
         }
-        punkt.freigeben();
+        if (punkt)
+            punkt->freigeben();
     }
     // the stored record becomes the current one for Feld
     Zeile gespeichert = m_modus == Modus::Neu ? Zeile(m_klasse.felder.size()) : *m_aktuell;
@@ -437,6 +479,8 @@ void ServerKlassenObjekt::Update()
     m_modus = Modus::Keiner;
     m_aenderungen.clear();
     m_teile.clear();
+    if (m_istKreis)
+        s.zaehlerVergessen();
     if (m_sofort)
         s.bestaetigen();
     else
@@ -463,6 +507,8 @@ void ServerKlassenObjekt::CloseObject()
 Wert ServerKlassenObjekt::FeldLesen(const QString& feld, const QString& klausel)
 {
     bereit();
+    if (m_istKreis)
+        sp().zaehlerSchreiben();
     const FeldDef* f = m_klasse.feld(feld.trimmed());
     if (!f)
         fehler(ServerFehlernummer::Bedingung,
@@ -500,6 +546,8 @@ Wert ServerKlassenObjekt::FeldLesen(const QString& feld, const QString& klausel)
 Wert ServerKlassenObjekt::RecordSetLesen(const Wert& felder, const QString& klausel)
 {
     bereit();
+    if (m_istKreis)
+        sp().zaehlerSchreiben();
     QStringList namen;
     if (felder.istListe()) {
         const WertListe& l = felder.listeRef();

@@ -6,6 +6,8 @@
 #include "Speicher.h"
 #include "Werte.h"
 
+#include <QHash>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -101,10 +103,16 @@ private:
     std::shared_ptr<SitzungsZustand> m_zustand;
     const KlassenDef& m_klasse;
     bool m_sofort;   // every write commits at once
+    bool m_istKreis;  // the number ranges themselves
+    QString m_spalten;
+    // SQL texts by the shape of the statement
+    QHash<QString, QByteArray> m_auswahl;
+    QHash<QByteArray, QByteArray> m_einfuegen;
+    QHash<QByteArray, QByteArray> m_aendern;
 
     // cursor
     bool m_offen = false;
-    QString m_sql;                       // SELECT ... without LIMIT
+    QByteArray m_sql;                    // SELECT ... LIMIT ? OFFSET ?
     std::vector<SqlWert> m_parameter;
     qint64 m_seitenAnfang = 0;           // offset of m_seite[0]
     std::vector<Zeile> m_seite;

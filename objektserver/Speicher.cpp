@@ -277,6 +277,7 @@ void Speicher::schreibAnfang()
     if (m_db->inTransaktion())
         return;
     m_db->ausfuehren("BEGIN IMMEDIATE");
+    zaehlerVergessen();
     m_gruppenAnzahl = 0;
     m_gruppenZeit.start();
 }
@@ -290,8 +291,11 @@ void Speicher::schreibEnde()
 
 void Speicher::bestaetigen()
 {
-    if (m_db && m_db->inTransaktion())
+    if (m_db && m_db->inTransaktion()) {
+        zaehlerSchreiben();
         m_db->ausfuehren("COMMIT");
+    }
+    zaehlerVergessen();
     m_gruppenAnzahl = 0;
 }
 
@@ -299,48 +303,62 @@ void Speicher::verwerfen()
 {
     if (m_db && m_db->inTransaktion())
         m_db->ausfuehren("ROLLBACK");
+    zaehlerVergessen();
     m_gruppenAnzahl = 0;
 }
 
 qint64 Speicher::nummerZiehen(const KlassenDef& klasse)
 {
-    const KlassenDef* kreise = m_katalog.klasse(QStringLiteral("NummernkreisTyp"));
     if (klasse.nummernkreis.isEmpty()) {
         Anweisung a = m_db->anweisung(
             QStringLiteral("SELECT coalesce(max(\"Nummer\"), 0) + 1 FROM %1").arg(bezeichner(klasse.tabelle())));
         a.schritt();
         return a.ganzzahl(0);
     }
-    Anweisung a = m_db->anweisung(
-        QStringLiteral("UPDATE %1 SET \"Zähler\" = coalesce(\"Zähler\", 0) + 1 WHERE \"Kennung\" = ? RETURNING \"Zähler\"")
-            .arg(bezeichner(kreise->tabelle())));
-    a.binden(1, klasse.nummernkreis);
-    if (!a.schritt())
-        throw serverFehler(ServerFehlernummer::Nummernkreis,
-                           QStringLiteral("Der Nummernkreis '%1' der Klasse '%2' fehlt").arg(klasse.nummernkreis, klasse.name));
-    const qint64 nummer = a.ganzzahl(0);
-    a.ausfuehren();
-    Anweisung belegt = m_db->anweisung(
-        QStringLiteral("SELECT 1 FROM %1 WHERE \"Nummer\" = ?").arg(bezeichner(klasse.tabelle())));
-    belegt.binden(1, nummer);
-    if (belegt.schritt()) {
-        belegt = Anweisung();
-        Anweisung zurueck = m_db->anweisung(
-            QStringLiteral("UPDATE %1 SET \"Zähler\" = \"Zähler\" - 1 WHERE \"Kennung\" = ?").arg(bezeichner(kreise->tabelle())));
-        zurueck.binden(1, klasse.nummernkreis);
-        zurueck.ausfuehren();
-        throw serverFehler(ServerFehlernummer::Nummernkreis,
-                           QStringLiteral("Der Nummernkreis '%1' der Klasse '%2' liegt hinter den gespeicherten Nummern "
-                                          "(Nummer %3 ist vergeben); bitte die Nummernkreise reparieren")
-                               .arg(klasse.nummernkreis, klasse.name)
-                               .arg(nummer));
+    auto it = m_zaehler.find(klasse.nummernkreis);
+    if (it == m_zaehler.end()) {
+        Anweisung a = m_db->anweisung(QByteArrayLiteral("SELECT \"Zähler\" FROM \"k_NummernkreisTyp\" WHERE \"Kennung\" = ?"));
+        a.binden(1, klasse.nummernkreis);
+        if (!a.schritt())
+            throw serverFehler(ServerFehlernummer::Nummernkreis,
+                               QStringLiteral("Der Nummernkreis '%1' der Klasse '%2' fehlt").arg(klasse.nummernkreis, klasse.name));
+        it = m_zaehler.emplace(klasse.nummernkreis, a.istNull(0) ? 0 : a.ganzzahl(0)).first;
     }
-    return nummer;
+    m_zaehlerGeaendert[klasse.nummernkreis] = true;
+    return ++it->second;
+}
+
+void Speicher::nummerZurueck(const KlassenDef& klasse)
+{
+    auto it = m_zaehler.find(klasse.nummernkreis);
+    if (it != m_zaehler.end())
+        --it->second;
+}
+
+void Speicher::zaehlerSchreiben()
+{
+    for (auto& [kreis, geaendert] : m_zaehlerGeaendert) {
+        if (!geaendert)
+            continue;
+        Anweisung u = m_db->anweisung(QByteArrayLiteral("UPDATE \"k_NummernkreisTyp\" SET \"Zähler\" = ? WHERE \"Kennung\" = ?"));
+        u.binden(1, m_zaehler[kreis]);
+        u.binden(2, kreis);
+        u.ausfuehren();
+        geaendert = false;
+    }
+}
+
+void Speicher::zaehlerVergessen()
+{
+    m_zaehler.clear();
+    m_zaehlerGeaendert.clear();
 }
 
 bool Speicher::nummernkreiseReparieren()
 {
     schreibAnfang();
+    zaehlerSchreiben();
+    zaehlerVergessen();
     bool geaendert = false;
     {
         Sicherungspunkt sp(*m_db);

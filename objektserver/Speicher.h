@@ -48,6 +48,11 @@ public:
     qint64 nummerZiehen(const KlassenDef& klasse);
     // Moves every lagging counter past the highest stored number.
     bool nummernkreiseReparieren();
+    // Counters drawn inside the open transaction live in memory; they are
+    // written before the commit and before anyone reads the number ranges.
+    void nummerZurueck(const KlassenDef& klasse);
+    void zaehlerSchreiben();
+    void zaehlerVergessen();
 
 private:
     std::unique_ptr<Datenbank> m_db;
@@ -57,6 +62,8 @@ private:
     int m_gruppenDauerMs = 200;
     int m_gruppenAnzahl = 0;
     QElapsedTimer m_gruppenZeit;
+    std::map<QString, qint64> m_zaehler;
+    std::map<QString, bool> m_zaehlerGeaendert;
 };
 
 void VerbindungEinrichten(Datenbank& db);

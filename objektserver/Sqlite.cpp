@@ -12,7 +12,7 @@ QString meldung(sqlite3* db, int rc)
 }
 } // namespace
 
-Anweisung::Anweisung(Anweisung&& andere) noexcept : m_db(andere.m_db), m_stmt(andere.m_stmt)
+Anweisung::Anweisung(Anweisung&& andere) noexcept : m_db(andere.m_db), m_stmt(andere.m_stmt), m_sql(std::move(andere.m_sql))
 {
     andere.m_stmt = nullptr;
 }
@@ -23,6 +23,7 @@ Anweisung& Anweisung::operator=(Anweisung&& andere) noexcept
         freigeben();
         m_db = andere.m_db;
         m_stmt = andere.m_stmt;
+        m_sql = std::move(andere.m_sql);
         andere.m_stmt = nullptr;
     }
     return *this;
@@ -33,7 +34,7 @@ Anweisung::~Anweisung() { freigeben(); }
 void Anweisung::freigeben()
 {
     if (m_stmt) {
-        m_db->zurueckgeben(m_stmt);
+        m_db->zurueckgeben(m_stmt, m_sql);
         m_stmt = nullptr;
     }
 }
@@ -103,8 +104,9 @@ Datenbank::Datenbank(const QString& pfad, bool anlegen) : m_pfad(pfad)
 
 Datenbank::~Datenbank()
 {
-    for (auto& [sql, stmt] : m_frei)
-        sqlite3_finalize(stmt);
+    for (auto& liste : m_frei)
+        for (sqlite3_stmt* stmt : liste)
+            sqlite3_finalize(stmt);
     m_frei.clear();
     if (m_db) {
         if (!sqlite3_get_autocommit(m_db))
@@ -115,26 +117,25 @@ Datenbank::~Datenbank()
 
 Anweisung Datenbank::anweisung(const QByteArray& sql)
 {
-    const std::string schluessel(sql.constData(), size_t(sql.size()));
-    auto it = m_frei.find(schluessel);
-    if (it != m_frei.end()) {
-        sqlite3_stmt* stmt = it->second;
-        m_frei.erase(it);
-        return Anweisung(this, stmt);
+    auto it = m_frei.find(sql);
+    if (it != m_frei.end() && !it->empty()) {
+        sqlite3_stmt* stmt = it->back();
+        it->pop_back();
+        return Anweisung(this, stmt, sql);
     }
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                                       nullptr);
     if (rc != SQLITE_OK)
         fehler(rc);
-    return Anweisung(this, stmt);
+    return Anweisung(this, stmt, sql);
 }
 
-void Datenbank::zurueckgeben(sqlite3_stmt* stmt)
+void Datenbank::zurueckgeben(sqlite3_stmt* stmt, const QByteArray& sql)
 {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    m_frei.emplace(std::string(sqlite3_sql(stmt)), stmt);
+    m_frei[sql].push_back(stmt);
 }
 
 void Datenbank::ausfuehren(const char* sql)

@@ -6,7 +6,7 @@
 #include <sqlite3.h>
 
 #include <memory>
-#include <unordered_map>
+#include <QHash>
 #include <vector>
 
 namespace stammlader::objektserver {
@@ -18,7 +18,7 @@ class Datenbank;
 class Anweisung {
 public:
     Anweisung() = default;
-    Anweisung(Datenbank* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    Anweisung(Datenbank* db, sqlite3_stmt* stmt, QByteArray sql) : m_db(db), m_stmt(stmt), m_sql(std::move(sql)) {}
     Anweisung(Anweisung&& andere) noexcept;
     Anweisung& operator=(Anweisung&& andere) noexcept;
     Anweisung(const Anweisung&) = delete;
@@ -51,6 +51,7 @@ private:
     void freigeben();
     Datenbank* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    QByteArray m_sql;   // the cache key
 };
 
 // One connection to a database file, with a cache of prepared statements.
@@ -74,17 +75,18 @@ public:
 
     // Raises the server error for a result code of the C API.
     [[noreturn]] void fehler(int rc) const;
+    int letzterFehler() const { return sqlite3_extended_errcode(m_db); }
     sqlite3* handle() const { return m_db; }
     const QString& pfad() const { return m_pfad; }
 
 private:
     friend class Anweisung;
-    void zurueckgeben(sqlite3_stmt* stmt);
+    void zurueckgeben(sqlite3_stmt* stmt, const QByteArray& sql);
 
     sqlite3* m_db = nullptr;
     QString m_pfad;
     // Free statements by SQL text; a statement in use is not in here.
-    std::unordered_multimap<std::string, sqlite3_stmt*> m_frei;
+    QHash<QByteArray, std::vector<sqlite3_stmt*>> m_frei;
 };
 
 // Runs BEGIN IMMEDIATE ... COMMIT; rolls back when left without commit.

@@ -1,0 +1,149 @@
+#include "TempOrdner.h"
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+namespace {
+
+struct Ergebnis {
+    int code;
+    QString aus;
+    QString err;
+};
+
+Ergebnis Werkzeug(const QStringList& argumente, const QByteArray& eingabe = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(DEXTRION_SERVER_PROGRAMM), argumente);
+    p.write(eingabe);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(Werkzeug, CreateSetAndQueryAServer)
+{
+    TempOrdner ordner;
+    const QString db = ordner.datei(QStringLiteral("s.db"));
+    const QString katalog = ordner.schreiben(QStringLiteral("k.json"), TestKatalog());
+    ASSERT_EQ(Werkzeug({"anlegen", db, katalog, "--service-passwort", "-"}, "geheim\n").code, 0);
+    EXPECT_EQ(Werkzeug({"setzen", db, "nutzerbereich", "kk"}).code, 0);
+    EXPECT_EQ(Werkzeug({"setzen", db, "version", "3.24.0.1"}).code, 0);
+    EXPECT_EQ(Werkzeug({"nummernkreis", db, "ORT", "41"}).code, 0);
+    EXPECT_EQ(Werkzeug({"dauerauftrag", db, "STATUS_PRÜFEN"}).code, 0);
+    EXPECT_EQ(Werkzeug({"dauerauftrag", db, "STATUS_PRÜFEN"}).code, 0);
+
+    stammlader::objektserver::ServerSession s(db);
+    EXPECT_FALSE(s.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QString()));
+    ASSERT_TRUE(s.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("geheim"), QString()));
+    EXPECT_EQ(s.NutzerBereich(), QStringLiteral("KK"));
+    EXPECT_EQ(s.Version(), QStringLiteral("3.24.0.1"));
+    auto journal = s.CreateObject(QStringLiteral("ImportProtokoll"));
+    journal->AddNew();
+    stammlader::server::ImportProtokollSchreibenArgumente a;
+    a.Datei = QStringLiteral("Kataloge\\Orte.kon");
+    a.Revision = QStringLiteral("7");
+    a.SammelDatei = true;
+    a.ZeitpunktStart = 45293.5;
+    a.Angelegt = 3;
+    journal->ImportProtokollSchreiben(a);
+    journal->Update();
+    auto ort = s.CreateObject(QStringLiteral("Ort"));
+    ort->AddNew();
+    stammlader::Wert z = Zeilen({"[Ort]", "Kennung=B", "Name=Berlin"});
+    stammlader::Wert o = Optionen();
+    ort->Import(z, o);
+    ort->Update();
+    s.SessionAbmelden();
+
+    const Ergebnis j = Werkzeug({"abfrage", db, "ImportProtokoll", "Revision = '7'", "--felder",
+                                 "Datei,Revision,Status,SammelDatei,ZeitpunktStart,Angelegt"});
+    EXPECT_EQ(j.code, 0) << j.err.toStdString();
+    EXPECT_EQ(j.aus, QStringLiteral("Kataloge\\Orte.kon\t7\t\tTrue\t2024-01-02 12:00:00\t3\n"));
+    EXPECT_EQ(Werkzeug({"abfrage", db, "Ort"}).aus, QStringLiteral("42\tB\tBerlin\t\n"));
+    EXPECT_EQ(Werkzeug({"abfrage", db, "Dauerauftrag", "--felder", "Kennung"}).aus, QStringLiteral("STATUS_PRÜFEN\n"));
+    EXPECT_EQ(Werkzeug({"journal", db, "--felder", "Datei"}).aus, QStringLiteral("Kataloge\\Orte.kon\n"));
+}
+
+TEST(Werkzeug, FaultsHaveClearTextsAndExitCodes)
+{
+    TempOrdner ordner;
+    const QString db = ordner.datei(QStringLiteral("s.db"));
+    ASSERT_EQ(Werkzeug({"anlegen", db}).code, 0);
+    struct Fall {
+        QStringList argumente;
+        int code;
+        const char* text;
+    } faelle[] = {
+        {{}, 2, "fehlen"},
+        {{"unbekannt", db}, 2, "unbekannter Befehl"},
+        {{"setzen", db, "nutzerbereich", "XY"}, 2, "KH oder KK"},
+        {{"setzen", db, "farbe", "rot"}, 2, "setzen kennt"},
+        {{"nummernkreis", db, "ORT", "abc"}, 2, "Zähler"},
+        {{"abfrage", db}, 2, "Argumente"},
+        {{"abfrage", db, "Gibtsnicht"}, 1, "Gibtsnicht"},
+        {{"abfrage", db, "Verfahren", "Kennung = "}, 1, "Fehlerhafte Bedingung"},
+        {{"abfrage", db, "Verfahren", "--felder", "Fehlt"}, 1, "Fehlt"},
+        {{"abfrage", ordner.datei(QStringLiteral("fehlt.db")), "Verfahren"}, 1, "nicht eingerichtet"},
+        {{"anlegen", db, ordner.datei(QStringLiteral("fehlt.json"))}, 1, "fehlt.json"},
+        {{"abfrage", db, "Verfahren", "--bunt"}, 2, "--bunt"},
+    };
+    for (const Fall& f : faelle) {
+        const Ergebnis e = Werkzeug(f.argumente);
+        EXPECT_EQ(e.code, f.code) << f.argumente.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(e.err.contains(QString::fromUtf8(f.text))) << e.err.toStdString();
+    }
+    const Ergebnis hilfe = Werkzeug({"--help"});
+    EXPECT_EQ(hilfe.code, 0);
+    EXPECT_TRUE(hilfe.aus.contains(QStringLiteral("abfrage DB KLASSE")));
+}
+
+TEST(Werkzeug, MalformedCatalogueIsRefusedAndChangesNothing)
+{
+    TempOrdner ordner;
+    const QString db = ordner.datei(QStringLiteral("s.db"));
+    ASSERT_EQ(Werkzeug({"anlegen", db}).code, 0);
+    const char* kataloge[] = {
+        "{",
+        R"({"klassen": [{"name": "Ort; DROP TABLE x"}]})",
+        R"({"klassen": [{"name": "Ort", "felder": [{"name": "A", "typ": "Fehlklasse"}]}]})",
+        R"({"klassen": [{"name": "Ort", "identifikation": ["Fehlt"]}]})",
+        R"({"klassen": [{"name": "Ort", "felder": [{"name": "A", "typ": "ListeLong", "werte": [[1]]}]}]})",
+    };
+    for (const char* k : kataloge) {
+        const QString datei = ordner.schreiben(QStringLiteral("k.json"), QByteArray(k));
+        const Ergebnis e = Werkzeug({"anlegen", db, datei});
+        EXPECT_EQ(e.code, 1) << k;
+        EXPECT_TRUE(e.err.contains(QStringLiteral("Klassenkatalog"))) << e.err.toStdString();
+    }
+    EXPECT_EQ(Werkzeug({"abfrage", db, "Ort"}).code, 1);
+}
+
+TEST(Werkzeug, AddingACatalogueKeepsStoredObjectsAndAddsFields)
+{
+    TempOrdner ordner;
+    const QString db = ordner.datei(QStringLiteral("s.db"));
+    const QString erst = ordner.schreiben(QStringLiteral("a.json"),
+        R"({"klassen": [{"name": "Ort", "identifikation": ["Kennung"], "felder": [{"name": "Kennung"}]}]})");
+    const QString dann = ordner.schreiben(QStringLiteral("b.json"),
+        R"({"klassen": [{"name": "Ort", "felder": [{"name": "Plz", "typ": "Long"}]}, {"name": "Land", "bezeichnungen": ["Länder"]}]})");
+    ASSERT_EQ(Werkzeug({"anlegen", db, erst}).code, 0);
+    {
+        stammlader::objektserver::ServerSession s(db);
+        s.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QString());
+        auto ort = s.CreateObject(QStringLiteral("Ort"));
+        ort->AddNew();
+        stammlader::Wert z = Zeilen({"[Ort]", "Kennung=B"});
+        stammlader::Wert o = Optionen();
+        ort->Import(z, o);
+        ort->Update();
+    }
+    ASSERT_EQ(Werkzeug({"anlegen", db, dann}).code, 0);
+    EXPECT_EQ(Werkzeug({"abfrage", db, "Ort"}).aus, QStringLiteral("1\tB\t\n"));
+    EXPECT_EQ(Werkzeug({"abfrage", db, "ObjektTyp", "Bezeichnung = 'Länder'", "--felder", "KlassenName"}).aus,
+              QStringLiteral("Land\n"));
+}

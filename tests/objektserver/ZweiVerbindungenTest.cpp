@@ -1,0 +1,137 @@
+#include "TestServer.h"
+
+#include "Fehler.h"
+#include "Werte.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <set>
+
+using namespace stammlader;
+using namespace stammlader::objektserver;
+
+namespace {
+
+// One program importing records and journal entries on its own connection.
+void Importieren(const QString& pfad, const QString& praefix, int anzahl, std::atomic<int>& fehler)
+{
+    try {
+        ServerSession s(pfad);
+        s.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QStringLiteral("Stammlader"));
+        auto ort = s.CreateObject(QStringLiteral("Ort"));
+        auto journal = s.CreateObject(QStringLiteral("ImportProtokoll"));
+        Wert optionen = Optionen();
+        for (int i = 0; i < anzahl; ++i) {
+            const QString kennung = praefix + QString::number(i);
+            ort->OpenRecordSet(QStringLiteral("Kennung='%1'").arg(kennung));
+            if (ort->Eof())
+                ort->AddNew();
+            else
+                ort->Edit();
+            Wert zeilen = Zeilen({QStringLiteral("[Ort]"), QStringLiteral("Kennung=") + kennung});
+            ort->Import(zeilen, optionen);
+            ort->Update();
+            ort->CloseRecordSet();
+            if (i % 50 == 49) {
+                journal->OpenRecordSet(QStringLiteral("Datei = '%1.kon'").arg(praefix));
+                if (journal->Eof())
+                    journal->AddNew();
+                else
+                    journal->Edit();
+                server::ImportProtokollSchreibenArgumente a;
+                a.Datei = praefix + QStringLiteral(".kon");
+                a.Revision = QString::number(i);
+                a.Angelegt = i + 1;
+                journal->ImportProtokollSchreiben(a);
+                journal->Update();
+                journal->CloseRecordSet();
+            }
+        }
+    } catch (const Fehler& f) {
+        ADD_FAILURE() << f.what();
+        ++fehler;
+    }
+}
+
+} // namespace
+
+TEST(ZweiVerbindungen, TwoProgramsWriteAtOnceWithoutLossOrDuplicateNumbers)
+{
+    TestServer server;
+    std::atomic<int> fehler{0};
+    std::unique_ptr<QThread> a(QThread::create([&] { Importieren(server.pfad, QStringLiteral("A"), 400, fehler); }));
+    std::unique_ptr<QThread> b(QThread::create([&] { Importieren(server.pfad, QStringLiteral("B"), 400, fehler); }));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    ASSERT_EQ(fehler.load(), 0);
+
+    auto s = server.session();
+    auto ort = s->CreateObject(QStringLiteral("Ort"));
+    std::set<int> nummern;
+    for (ort->OpenRecordSet(QString()); !ort->Eof(); ort->MoveNext())
+        nummern.insert(ort->Feld(QStringLiteral("Nummer")).alsLong());
+    EXPECT_EQ(nummern.size(), 800u);
+    EXPECT_EQ(*nummern.rbegin(), 800);
+    auto kreise = s->CreateObject(QStringLiteral("NummernkreisTyp"));
+    EXPECT_EQ(kreise->FeldLesen(QStringLiteral("Zähler"), QStringLiteral("WHERE Kennung = 'ORT'")), Wert(800));
+    auto journal = s->CreateObject(QStringLiteral("ImportProtokoll"));
+    EXPECT_EQ(journal->FeldLesen(QStringLiteral("Angelegt"), QStringLiteral("WHERE Datei = 'A.kon'")), Wert(400));
+    EXPECT_EQ(journal->FeldLesen(QStringLiteral("Angelegt"), QStringLiteral("WHERE Datei = 'B.kon'")), Wert(400));
+}
+
+TEST(ZweiVerbindungen, ReaderSeesWhatTheJournalCommitted)
+{
+    TestServer server;
+    auto schreiber = server.session();
+    auto leser = server.session();
+    auto ort = schreiber->CreateObject(QStringLiteral("Ort"));
+    ort->AddNew();
+    Wert z = Zeilen({"[Ort]", "Kennung=X"});
+    Wert o = Optionen();
+    ort->Import(z, o);
+    ort->Update();
+    auto journal = schreiber->CreateObject(QStringLiteral("ImportProtokoll"));
+    journal->AddNew();
+    server::ImportProtokollSchreibenArgumente a;
+    a.Datei = QStringLiteral("Orte.kon");
+    a.Revision = QStringLiteral("1");
+    journal->ImportProtokollSchreiben(a);
+    journal->Update();
+    EXPECT_EQ(leser->CreateObject(QStringLiteral("Ort"))->FeldLesen(QStringLiteral("Kennung"), QString()), Wert("X"));
+}
+
+TEST(Werte, DatesAreReadNeutrally)
+{
+    struct Fall {
+        const char* text;
+        std::optional<double> tage;
+    } faelle[] = {
+        {"1899-12-30", 0.0},
+        {"2024-01-02 13:45:00", 45293.0 + (13 * 3600 + 45 * 60) / 86400.0},
+        {"02.01.2024 13:45:00", 45293.0 + (13 * 3600 + 45 * 60) / 86400.0},
+        {"2.1.2024", 45293.0},
+        {"20240102", 45293.0},
+        {"2024-01-02T00:00:01", 45293.0 + 1 / 86400.0},
+        {" 02.01.2024 ", 45293.0},
+        {"02.01.2024 13:45", 45293.0 + (13 * 3600 + 45 * 60) / 86400.0},
+        {"1899-12-29 06:00:00", -1.25},
+        {"31.02.2024", std::nullopt},
+        {"2024-01-02 25:00:00", std::nullopt},
+        {"02.01.24", std::nullopt},
+        {"morgen", std::nullopt},
+        {"", std::nullopt},
+        {"2024-01-02 13:45:00x", std::nullopt},
+    };
+    for (const Fall& f : faelle) {
+        const auto d = DatumLesen(QString::fromUtf8(f.text));
+        ASSERT_EQ(d.has_value(), f.tage.has_value()) << f.text;
+        if (d) {
+            EXPECT_NEAR(*d, *f.tage, 1e-9) << f.text;
+        }
+    }
+}
