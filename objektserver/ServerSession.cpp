@@ -272,8 +272,8 @@ void ServerKlassenObjekt::seiteLaden()
 {
     m_seite.clear();
     m_index = 0;
-    // the first page is small: a find-or-create wants one record
-    const qint64 groesse = m_seitenAnfang == 0 ? 2 : kSeite;
+    // the first page is one record: a find-or-create wants no more
+    const qint64 groesse = m_seitenAnfang == 0 ? 1 : kSeite;
     Anweisung a = sp().db().anweisung(m_sql);
     int p = 1;
     for (const SqlWert& w : m_parameter)

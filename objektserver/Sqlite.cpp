@@ -133,8 +133,8 @@ Anweisung Datenbank::anweisung(const QByteArray& sql)
 
 void Datenbank::zurueckgeben(sqlite3_stmt* stmt, const QByteArray& sql)
 {
+    // every user binds all parameters, so the old bindings need no clearing
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
     m_frei[sql].push_back(stmt);
 }
 
