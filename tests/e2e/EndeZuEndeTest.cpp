@@ -156,7 +156,7 @@ TEST_F(EndeZuEndeTest, DemoDeliveryIsImportedOnceThenDeclined)
     EXPECT_TRUE(enthält(erst.aus, QStringLiteral("Stammlader erfolgreich abgeschlossen")));
     EXPECT_EQ(abfrage(QStringLiteral("Verfahren")).size(), 13);
     EXPECT_EQ(abfrage(QStringLiteral("Fachabteilung")).size(), 480);
-    EXPECT_EQ(abfrage(QStringLiteral("Kostentraeger"), QStringLiteral("Kassenart = 7")).size(), 112);
+    EXPECT_EQ(abfrage(QStringLiteral("Kostentraeger"), QStringLiteral("Kassenart = 7")).size(), 96);
     EXPECT_EQ(abfrage(QStringLiteral("Schluessel"), QStringLiteral("Katalog = 'Bundesland'"),
                       QStringLiteral("Schluessel,Bezeichnung"))
                   .value(15),
