@@ -43,7 +43,12 @@ protected:
         m_variablen->SetzeItem(QStringLiteral("KONFIGURATIONSERVER"), stammlader::Wert(konfig()));
         m_variablen->SetzeItem(QStringLiteral("localAppDataIni"), stammlader::Wert(benutzerIni()));
     }
-    ~KonfigFixture() override { stammlader::SetzeProgrammUhr(nullptr); }
+    ~KonfigFixture() override
+    {
+        // variables in the table hold the table: break the cycle
+        m_variablen->Clear();
+        stammlader::SetzeProgrammUhr(nullptr);
+    }
 
     QString konfig() const { return m_home.ordner().datei(QStringLiteral("inst/quiLOGA.ini")); }
     QString benutzerIni() const { return m_home.ordner().datei(QStringLiteral("lokal/quiLOGA.ini")); }
