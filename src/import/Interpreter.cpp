@@ -1,0 +1,545 @@
+#include "Interpreter.h"
+
+#include "Dateisystem.h"
+#include "Datum.h"
+#include "Fehler.h"
+#include "File.h"
+#include "Fortschritt.h"
+#include "ImportMeldungen.h"
+#include "Journal.h"
+#include "KlassenObjekt.h"
+#include "KlassenObjektErzeugen.h"
+#include "DatumAddieren.h"
+#include "SqlLiteral.h"
+#include "Umwandlung.h"
+#include "ZahlLesen.h"
+#include "Mapping.h"
+#include "Muster.h"
+#include "Ordner.h"
+#include "Pfad.h"
+#include "Protokoll.h"
+#include "ProtokollPuffer.h"
+#include "Satzimport.h"
+#include "Session.h"
+#include "Skriptformat.h"
+#include "Text.h"
+#include "Uhr.h"
+#include "Skriptwerte.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace stammlader::import {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr double kSekunde = 1.0 / 86400.0;
+constexpr int kPufferStart = 501;
+constexpr int kEbenenReserve = 100;
+
+double jetzt()
+{
+    QDateTime t = ProgrammUhr().jetzt();
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return DateTimeZuDatum(t);
+}
+
+QString datumText(double tag) { return Wert::datum(std::floor(tag)).text(); }
+QString zeitText(double zeitpunkt) { return Wert::datum(zeitpunkt - std::floor(zeitpunkt)).text(); }
+
+QString kettenSchlüssel(const QString& pfad)
+{
+    const QFileInfo info(NativerPfad(pfad));
+    const QString kanonisch = info.canonicalFilePath();
+    return kanonisch.isEmpty() ? info.absoluteFilePath() : kanonisch;
+}
+
+} // namespace
+
+Ebene::Ebene() = default;
+Ebene::~Ebene() = default;
+Ebene::Ebene(Ebene&&) noexcept = default;
+Ebene& Ebene::operator=(Ebene&&) noexcept = default;
+
+ImportLauf::ImportLauf(server::Session& session, server::ObjektFabrik& fabrik, ImportJournal& journal,
+                       ImportMeldungen& meldungen, Fortschrittsanzeige* anzeige, bool vollerImport)
+    : m_session(session),
+      m_fabrik(fabrik),
+      m_journal(journal),
+      m_meldungen(meldungen),
+      m_anzeige(anzeige),
+      m_vollerImport(vollerImport)
+{
+}
+
+ImportLauf::~ImportLauf()
+{
+    // Close the input files before the protocol, the protocol before the caches.
+    m_ebenen.clear();
+    m_satz.reset();
+    if (m_protokoll) {
+        try {
+            m_protokoll->flush();
+        } catch (...) {
+        }
+    }
+    m_protokoll.reset();
+    m_protokollDatei.reset();
+}
+
+void ImportLauf::fortschritt(double prozent, const QString& text)
+{
+    if (m_anzeige)
+        m_anzeige->FortschrittAnzeigen(int(std::nearbyint(prozent)), text);
+}
+
+double ImportLauf::anteil(Ebene& L, qint64 position)
+{
+    const qint64 länge = L.datei ? L.datei->Länge() : 0;
+    return länge == 0 ? 0.0 : double(position) / double(länge);
+}
+
+void ImportLauf::wartenBisNach(double zeitpunkt)
+{
+    // The journal's times have whole seconds; a collection file's start must
+    // lie after everything finished before it.
+    while (jetzt() <= zeitpunkt) {
+        const double rest = (zeitpunkt + kSekunde - DateTimeZuDatum(ProgrammUhr().jetzt())) * 86400000.0;
+        ProgrammUhr().schlafen(std::max(1, int(std::ceil(rest))));
+    }
+}
+
+Ebene& ImportLauf::neueEbene()
+{
+    const size_t index = size_t(m_tiefe) + 1;
+    if (index >= m_ebenen.size())
+        m_ebenen.resize(index + kEbenenReserve + 1);
+    m_ebenen[index] = Ebene();
+    m_tiefe = int(index);
+    return m_ebenen[index];
+}
+
+void ImportLauf::ebeneSchließen(Ebene& e)
+{
+    if (e.datei) {
+        e.datei->CloseFile();
+        e.datei.reset();
+    }
+    e.kettenSchlüssel.clear();
+}
+
+void ImportLauf::ebeneEntfernen()
+{
+    ebeneSchließen(m_ebenen[size_t(m_tiefe)]);
+    --m_tiefe;
+}
+
+bool ImportLauf::ausführen(const QString& importDatei, const QString& logDatei, qint32& gelesenSätze)
+{
+    QString datei = importDatei;
+    bool abgelehnt = false;
+    try {
+        starten(datei, logDatei, abgelehnt, gelesenSätze);
+    } catch (const Fehler& f) {
+        m_ebenen.clear();
+        m_satz.reset();
+        m_protokoll.reset();
+        m_protokollDatei.reset();
+        throw Fehler::allgemein(QStringLiteral("Service Import : Fehler beim Import der Datei ") + datei
+                                + QStringLiteral(": ") + f.text());
+    }
+    if (abgelehnt)
+        return false;
+
+    while (m_tiefe > 0) {
+        try {
+            ebeneBearbeiten();
+        } catch (const Fehler& f) {
+            fehlerBehandeln(f.nummer(), f.text());
+        } catch (const std::exception& e) {
+            fehlerBehandeln(Fehlernummer::Allgemein, QString::fromLocal8Bit(e.what()));
+        }
+    }
+
+    try {
+        beenden(gelesenSätze);
+    } catch (const Fehler& f) {
+        m_ebenen.clear();
+        m_satz.reset();
+        m_protokoll.reset();
+        m_protokollDatei.reset();
+        throw Fehler::allgemein(QStringLiteral("Service Import : Fehler beim Import der Datei ") + datei
+                                + QStringLiteral(": ") + f.text());
+    }
+    return true;
+}
+
+void ImportLauf::starten(QString& importDatei, const QString& logDatei, bool& abgelehnt, qint32& gelesenSätze)
+{
+    m_journal.ImportProtokollLaden(m_session);
+    importDatei = m_journal.NutzerbereichDatei(importDatei);
+    if (importDatei.isEmpty()) {
+        gelesenSätze = -2;
+        abgelehnt = true;
+        return;
+    }
+    m_meldungen.ImportFehler.Leeren();
+    m_meldungen.ImportHinweise.Leeren();
+    const QString hauptName = ImportDateiName(importDatei);
+    fortschritt(1, hauptName + QStringLiteral(" (Prüfung)"));
+
+    QString revision;
+    QStringList details;
+    if (m_journal.DateiBereitsImportiert(importDatei, &revision, &details)) {
+        gelesenSätze = -1;
+        for (qsizetype i = 0; i < details.size(); ++i)
+            m_meldungen.HinweisHinzufügen(details[i], hauptName + QLatin1Char('(') + QString::number(i + 1) + QLatin1Char(')'),
+                                          QString(), QString());
+        abgelehnt = true;
+        return;
+    }
+
+    m_gruppenModus = false;
+    m_puffer.assign(kPufferStart, QString());
+    m_anzahl = 0;
+    m_ebenen.clear();
+    m_ebenen.resize(kEbenenReserve + 1);
+    m_tiefe = 0;
+    Ebene& erste = neueEbene();
+    erste.pfad = importDatei;
+    erste.importName = hauptName;
+    erste.start = DatumAddieren(QStringLiteral("s"), -1, Wert::datum(jetzt()));
+    erste.basis = 0;
+    erste.spanne = 100;
+
+    if (!revision.isEmpty() && revision != QLatin1String("0") && IstNumerisch(revision)
+        && LongLesen(Wert(revision)) < m_journal.ImportStand(hauptName).revision)
+        m_tiefe = 0;
+
+    m_identWerte.clear();
+    m_objektTyp = server::KlassenObjektErzeugen(m_session, QStringLiteral("ObjektTyp"), m_fabrik);
+
+    m_protokollDatei = std::make_unique<File>(&m_fabrik);
+    m_protokollDatei->OpenFile(logDatei, true);
+    // An older, longer protocol must not leave its tail behind this run's lines.
+    m_protokollDatei->setzeEof(true);
+    m_protokoll = std::make_unique<ProtokollPuffer>(m_protokollDatei.get());
+    m_satz = std::make_unique<Satzimport>(m_session, m_fabrik, m_objektTyp, *m_protokoll, m_anzeige);
+
+    const double nun = jetzt();
+    Protokoll::Anfang(*m_protokollDatei, datumText(nun), importDatei, zeitText(nun));
+    m_identSammeln = true;
+}
+
+void ImportLauf::ebeneBearbeiten()
+{
+    Ebene& L = m_ebenen[size_t(m_tiefe)];
+    if (IstPlatzhalterName(L.pfad)) {
+        musterAuflösen();
+        return;
+    }
+    if (!L.datei) {
+        // A file already open further down the chain would be read again and
+        // again; the including file gets the fault.
+        const QString schlüssel = kettenSchlüssel(L.pfad);
+        for (int j = 1; j < m_tiefe; ++j) {
+            if (!m_ebenen[size_t(j)].kettenSchlüssel.isEmpty() && m_ebenen[size_t(j)].kettenSchlüssel == schlüssel) {
+                const QString eingebunden = L.importName.isEmpty() ? L.pfad : L.importName;
+                const QString einbindend = m_ebenen[size_t(m_tiefe - 1)].importName;
+                ebeneEntfernen();
+                throw Fehler::allgemein(QStringLiteral("Zyklische Einbindung: Die Datei ") + einbindend
+                                        + QStringLiteral(" bindet die Datei ") + eingebunden
+                                        + QStringLiteral(" ein, die in der Einbindungskette bereits geöffnet ist"));
+            }
+        }
+        const QString grund = DateiPrüfen(L.pfad);
+        if (!grund.isEmpty()) {
+            Protokoll::DateiName(m_protokoll->direkt(), L.importName);
+            if (m_gruppenModus) {
+                QString text = grund + kCrLf + QStringLiteral("Verzeichnis: ") + L.importName;
+                if (m_tiefe > 1)
+                    text += kCrLf + QStringLiteral("Quelle: ") + m_ebenen[size_t(m_tiefe - 1)].importName;
+                text += kCrLf + QStringLiteral("Hinweis: Beim Import mit Abhschluss muss der Import vollständig sein!");
+                ebeneEntfernen();
+                throw Fehler::allgemein(text);
+            }
+            Protokoll::Hinweis(m_protokoll->direkt(), grund);
+            m_meldungen.HinweisHinzufügen(grund, L.importName, QString(), QString());
+            ebeneEntfernen();
+            return;
+        }
+        auto datei = std::make_unique<File>(&m_fabrik);
+        datei->OpenFile(NativerPfad(L.pfad), false);
+        L.datei = std::move(datei);
+        L.kettenSchlüssel = schlüssel;
+    }
+    if (L.start == 0)
+        L.start = jetzt();
+    m_optionen = Wert::liste(0, 0);
+
+    if (dateiLesen(L) != Leseende::Weiter)
+        dateiEnde();
+}
+
+ImportLauf::Leseende ImportLauf::dateiLesen(Ebene& L)
+{
+    File& datei = *L.datei;
+    while (!datei.Eof()) {
+        const qint64 zeilenStart = datei.Position();
+        const QString zeile = LeerzeichenTrimmen(datei.ZeileLesen());
+        if (zeile.isEmpty())
+            continue;
+        switch (ZeilenartBestimmen(zeile)) {
+        case Zeilenart::OptionNonf:
+            m_optionen = Wert::listeAb1({Wert("NONF")});
+            continue;
+        case Zeilenart::Revision:
+            L.revision = RevisionAusZeile(zeile);
+            if (m_journal.RevisionPrüfen(L.pfad, L.revision))
+                L.revisionErledigt = true;
+            continue;
+        case Zeilenart::Gruppe:
+            if (L.revisionErledigt && m_journal.DateiBereitsImportiert(L.pfad)) {
+                ebeneEntfernen();
+                return Leseende::Weiter;
+            }
+            m_gruppenModus = true;
+            L.gruppe = true;
+            continue;
+        case Zeilenart::Include:
+            if (einbinden(L, zeile, zeilenStart))
+                return Leseende::Weiter;
+            continue;
+        case Zeilenart::Url:
+        case Zeilenart::Kommentar:
+        case Zeilenart::Leer:
+            continue;
+        case Zeilenart::Satzkopf:
+            if (m_kopfGesehen && m_anzahl >= 2) {
+                fortschritt(L.basis + 0.5 * L.spanne * anteil(L, datei.Position()), L.importName);
+                satzImportieren(L);
+            }
+            if (L.revisionErledigt && !m_gruppenModus)
+                return Leseende::Stopp;
+            m_satz->Klassenkopf(zeile);
+            ++L.gelesen;
+            m_kopfGesehen = true;
+            m_anzahl = 0;
+            m_identSammeln = true;
+            m_identWerte.clear();
+            for (qsizetype k = 0; k < m_satz->aktuelleKlasse()->identFelder.size(); ++k)
+                m_identWerte.append(QString());
+            m_puffer[0] = zeile;
+            m_anzahl = 1;
+            continue;
+        case Zeilenart::Unterobjekt:
+            if (BeendetHauptteil(zeile))
+                m_identSammeln = false;
+            break;
+        case Zeilenart::Feld:
+            if (m_identSammeln) {
+                if (const Satzklasse* k = m_satz->aktuelleKlasse()) {
+                    for (qsizetype i = 0; i < k->identFelder.size() && i < m_identWerte.size(); ++i)
+                        if (std::optional<QString> wert = IdentifikationsWert(zeile, k->identFelder[i]))
+                            m_identWerte[i] = std::move(*wert);
+                }
+            }
+            break;
+        }
+        if (size_t(m_anzahl) >= m_puffer.size())
+            m_puffer.resize(m_puffer.size() + 100);
+        m_puffer[size_t(m_anzahl)] = zeile;
+        ++m_anzahl;
+    }
+    return Leseende::Dateiende;
+}
+
+void ImportLauf::satzImportieren(Ebene& L)
+{
+    m_satz->DatensatzImportieren(m_puffer, m_anzahl, m_identWerte, m_optionen, m_gruppenModus, L.revisionErledigt,
+                                 L.neu, L.geändert);
+    // The buffer is reused; drop the lines so that long records free their memory.
+    for (int i = 0; i < m_anzahl; ++i)
+        m_puffer[size_t(i)] = QString();
+    m_anzahl = 0;
+}
+
+bool ImportLauf::einbinden(Ebene& L, const QString& zeile, qint64 zeilenStart)
+{
+    if (!L.sammel) {
+        L.start += kSekunde;
+        wartenBisNach(L.start);
+        L.sammel = true;
+    }
+    const QString name = IncludeNameAuflösen(IncludeNameAusZeile(zeile), L.pfad);
+    if (name.isEmpty())
+        return false;
+    if (m_journal.DateiBereitsImportiert(name))
+        return false;
+    Protokoll::Include(m_protokoll->direkt(), name);
+
+    const qint64 position = L.datei->Position();
+    const double länge = double(L.datei->Länge());
+    const double f = m_gruppenModus ? 0.5 : 1.0;
+    const double basis = L.basis + (länge == 0 ? 0.0 : L.spanne * f * (double(zeilenStart) / länge));
+    const double spanne = länge == 0 ? 0.0 : L.spanne * double(position - zeilenStart) / länge;
+    const bool gruppe = m_gruppenModus;
+    Ebene& neu = neueEbene();   // L may move from here on
+    neu.pfad = name;
+    neu.importName = ImportDateiName(name);
+    neu.gruppe = gruppe;
+    neu.basis = basis;
+    neu.spanne = spanne;
+    return true;
+}
+
+void ImportLauf::musterAuflösen()
+{
+    Ebene& L = m_ebenen[size_t(m_tiefe)];
+    const QString ordner = Verzeichnisteil(L.pfad);
+    const QString name = L.importName;
+    QString hinweis;
+    QStringList dateien;
+    if (!VerzeichnisExistiert(ordner)) {
+        hinweis = Protokoll::VerzeichnisNichtVorhanden.toString();
+    } else {
+        dateien = PassendeDateien(ordner, Dateiteil(L.pfad));
+        if (dateien.isEmpty())
+            hinweis = Protokoll::VerzeichnisIstLeer.toString();
+    }
+    if (!hinweis.isEmpty()) {
+        Protokoll::DateiName(m_protokoll->direkt(), name);
+        Protokoll::Hinweis(m_protokoll->direkt(), hinweis);
+        m_meldungen.HinweisHinzufügen(hinweis, name, QString(), QString());
+        ebeneEntfernen();
+        return;
+    }
+
+    fortschritt(L.basis, name + QStringLiteral(" (Laden)"));
+    Mapping sortiert;
+    for (const QString& d : std::as_const(dateien))
+        sortiert.SetzeItem(d, Wert(true));
+    const double B = L.basis;
+    const double S = L.spanne;
+    ebeneEntfernen();
+    // Pushed from the last name to the first, so that the first is read first.
+    const int c = sortiert.Count();
+    const qint32 cursor = sortiert.OpenCursor();
+    sortiert.MoveLast(cursor);
+    for (int index = c - 1; index >= 0 && !sortiert.Bof(cursor); --index, sortiert.MovePrevious(cursor)) {
+        const QString pfad = ordner + sortiert.Key(cursor);
+        if (m_journal.DateiBereitsImportiert(pfad))
+            continue;
+        const bool gruppe = m_gruppenModus;
+        Ebene& neu = neueEbene();
+        neu.pfad = pfad;
+        neu.importName = ImportDateiName(pfad);
+        neu.gruppe = gruppe;
+        neu.spanne = S / c;
+        neu.basis = B + index * S / c;
+    }
+}
+
+void ImportLauf::dateiEnde()
+{
+    Ebene& L = m_ebenen[size_t(m_tiefe)];
+    if (m_kopfGesehen && m_anzahl >= 2) {
+        fortschritt(L.basis + 0.5 * L.spanne * anteil(L, L.datei->Position()), L.importName);
+        satzImportieren(L);
+    }
+    if (m_gruppenModus && !m_ebenen[size_t(m_tiefe - 1)].gruppe && (L.gelesen >= 1 || !L.revisionErledigt)) {
+        m_satz->GruppeAbschließen(m_optionen, L.basis, L.spanne, L.importName);
+        m_satz->GruppeLeeren();
+    }
+    if (L.gelesen > 0 || !L.revisionErledigt) {
+        if ((L.geändert > 0 || L.neu > 0 || !L.revisionErledigt) && m_vollerImport)
+            m_journal.ImportProtokollEintragen(L.pfad, L.revision, m_status, L.sammel, L.start, L.gelesen, L.geändert,
+                                               L.neu);
+        // The figures belong to the file that included this one. Below a file
+        // of a wildcard lie its not yet opened siblings, which must not count it.
+        int e = m_tiefe - 1;
+        while (e > 1 && !m_ebenen[size_t(e)].datei)
+            --e;
+        if (e >= 1) {
+            Ebene& unten = m_ebenen[size_t(e)];
+            unten.gelesen += L.gelesen;
+            unten.geändert += L.geändert;
+            unten.neu += L.neu;
+        }
+    }
+    ebeneEntfernen();
+    m_gruppenModus = m_ebenen[size_t(m_tiefe)].gruppe;
+}
+
+void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
+{
+    // Nothing in here may end the run; each step that fails is skipped.
+    Ebene& L = m_ebenen[size_t(std::max(m_tiefe, 0))];
+    try {
+        Protokoll::FehlerBlock(m_protokoll->direkt(), L.importName, L.revision, nummer, text);
+    } catch (...) {
+    }
+
+    bool repariert = false;
+    try {
+        if (!m_nummernkreis)
+            m_nummernkreis = server::KlassenObjektErzeugen(m_session, QStringLiteral("NummernkreisTyp"), m_fabrik);
+        repariert = m_nummernkreis->NummernkreisReparieren();
+    } catch (...) {
+        repariert = false;
+    }
+
+    if (repariert) {
+        try {
+            Protokoll::NummernkreisReparatur(m_protokoll->direkt());
+        } catch (...) {
+        }
+        // The group's owner is read again as a whole; the main script is never
+        // dropped, or the run would end without the repaired records.
+        while (m_tiefe > 1 && m_ebenen[size_t(m_tiefe)].gruppe)
+            ebeneEntfernen();
+        if (m_tiefe >= 1) {
+            Ebene& neu = m_ebenen[size_t(m_tiefe)];
+            ebeneSchließen(neu);
+            neu.gelesen = neu.geändert = neu.neu = 0;
+            if (neu.gruppe)
+                neu.gruppe = m_ebenen[size_t(m_tiefe - 1)].gruppe;
+        }
+        m_gruppenModus = m_ebenen[size_t(std::max(m_tiefe, 0))].gruppe;
+    } else {
+        m_status = QStringLiteral("X");
+        m_meldungen.FehlerHinzufügen(L.importName, L.revision, text, nummer);
+        if (m_vollerImport && m_tiefe >= 1) {
+            try {
+                m_journal.ImportProtokollEintragen(L.pfad, L.revision, QStringLiteral("E"), L.sammel, L.start, L.gelesen,
+                                                   L.geändert, L.neu);
+            } catch (...) {
+            }
+        }
+        if (m_tiefe >= 1) {
+            try {
+                ebeneEntfernen();
+            } catch (...) {
+                --m_tiefe;
+            }
+        }
+        m_gruppenModus = m_ebenen[size_t(std::max(m_tiefe, 0))].gruppe;
+    }
+    m_satz->GruppeLeeren();
+    m_anzahl = 0;
+}
+
+void ImportLauf::beenden(qint32& gelesenSätze)
+{
+    const Ebene& erste = m_ebenen[1];
+    Protokoll::Ende(m_protokoll->direkt(), zeitText(jetzt()), erste.gelesen, erste.geändert, erste.neu);
+    gelesenSätze = erste.gelesen;
+    m_protokollDatei->CloseFile();
+    m_satz.reset();
+    m_objektTyp.reset();
+    m_nummernkreis.reset();
+}
+
+} // namespace stammlader::import

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Wert.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace stammlader::server {
+class KlassenObjekt;
+class ObjektFabrik;
+class Session;
+}
+
+namespace stammlader::import {
+
+class File;
+class Fortschrittsanzeige;
+class ImportJournal;
+struct ImportMeldungen;
+class ProtokollPuffer;
+class Satzimport;
+
+// One level of the include stack: a file being read, or a wildcard pattern
+// waiting to be expanded.
+struct Ebene {
+    QString pfad;
+    std::unique_ptr<File> datei;
+    QString revision;
+    bool revisionErledigt = false;
+    QString importName;
+    bool gruppe = false;
+    bool sammel = false;
+    double start = 0;       // date kind; 0 until the level is opened
+    double basis = 0;       // percent at which the file's progress begins
+    double spanne = 0;      // percent the file's progress covers
+    qint32 gelesen = 0;
+    qint32 geändert = 0;
+    qint32 neu = 0;
+    QString kettenSchlüssel;   // canonical path while the file is open
+
+    Ebene();
+    ~Ebene();
+    Ebene(Ebene&&) noexcept;
+    Ebene& operator=(Ebene&&) noexcept;
+};
+
+// One call of the interpreter: walks the main script and everything it
+// includes depth first and imports record by record. All of its state lives
+// for the call; the journal and the message lists outlive it.
+class ImportLauf {
+public:
+    ImportLauf(server::Session& session, server::ObjektFabrik& fabrik, ImportJournal& journal,
+               ImportMeldungen& meldungen, Fortschrittsanzeige* anzeige, bool vollerImport);
+    ~ImportLauf();
+    ImportLauf(const ImportLauf&) = delete;
+    ImportLauf& operator=(const ImportLauf&) = delete;
+
+    // True when the script was carried out, false when it was declined;
+    // gelesenSätze gets the records read, -1 or -2 for the two declines.
+    bool ausführen(const QString& importDatei, const QString& logDatei, qint32& gelesenSätze);
+
+private:
+    enum class Leseende { Dateiende, Stopp, Weiter };
+
+    void starten(QString& importDatei, const QString& logDatei, bool& abgelehnt, qint32& gelesenSätze);
+    void ebeneBearbeiten();
+    Leseende dateiLesen(Ebene& L);
+    bool einbinden(Ebene& L, const QString& zeile, qint64 zeilenStart);
+    void musterAuflösen();
+    void dateiEnde();
+    void fehlerBehandeln(int nummer, const QString& text);
+    void beenden(qint32& gelesenSätze);
+
+    Ebene& neueEbene();
+    void ebeneSchließen(Ebene& e);
+    void ebeneEntfernen();
+    void satzImportieren(Ebene& L);
+    void fortschritt(double prozent, const QString& text);
+    double anteil(Ebene& L, qint64 position);
+    void wartenBisNach(double zeitpunkt);
+
+    server::Session& m_session;
+    server::ObjektFabrik& m_fabrik;
+    ImportJournal& m_journal;
+    ImportMeldungen& m_meldungen;
+    Fortschrittsanzeige* m_anzeige;
+    const bool m_vollerImport;
+
+    std::vector<Ebene> m_ebenen;
+    int m_tiefe = 0;
+    bool m_gruppenModus = false;
+    Wert m_optionen;
+    std::vector<QString> m_puffer;
+    int m_anzahl = 0;
+    bool m_kopfGesehen = false;
+    bool m_identSammeln = true;
+    QStringList m_identWerte;
+    QString m_status;
+
+    std::unique_ptr<File> m_protokollDatei;
+    std::unique_ptr<ProtokollPuffer> m_protokoll;
+    std::shared_ptr<server::KlassenObjekt> m_objektTyp;
+    std::shared_ptr<server::KlassenObjekt> m_nummernkreis;
+    std::unique_ptr<Satzimport> m_satz;
+};
+
+} // namespace stammlader::import

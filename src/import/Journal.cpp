@@ -1,0 +1,412 @@
+#include "Journal.h"
+
+#include "Argumente.h"
+#include "Dateisystem.h"
+#include "Datum.h"
+#include "Fehler.h"
+#include "ImportMeldungen.h"
+#include "KlassenObjekt.h"
+#include "KlassenObjektErzeugen.h"
+#include "DatumAddieren.h"
+#include "SqlLiteral.h"
+#include "Umwandlung.h"
+#include "ZahlLesen.h"
+#include "Mapping.h"
+#include "Muster.h"
+#include "Ordner.h"
+#include "Pfad.h"
+#include "Session.h"
+#include "Skriptformat.h"
+#include "Text.h"
+#include "Uhr.h"
+#include "Skriptwerte.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace stammlader::import {
+
+namespace {
+
+const QString kPrüfungMarke = QStringLiteral("Prüfung 'Datei bereits importiert'");
+constexpr int kBlock = 3000;
+
+// The present date and time with the platform's one-second resolution.
+double jetzt()
+{
+    QDateTime t = ProgrammUhr().jetzt();
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return DateTimeZuDatum(t);
+}
+
+// A file of the folder whose name equals the given one without regard to
+// case: the fixed main-script names are matched that way.
+QString dateiOhneGroßKlein(const QString& ordner, const QString& name)
+{
+    const QString exakt = ordner + name;
+    if (DateiExistiert(exakt))
+        return exakt;
+    const QDir dir(ordner.isEmpty() ? QStringLiteral(".") : ordner);
+    const QStringList einträge = dir.entryList(QDir::Files);
+    for (const QString& e : einträge)
+        if (e.compare(name, Qt::CaseInsensitive) == 0 && DateiExistiert(ordner + e))
+            return ordner + e;
+    return {};
+}
+
+// Key of a path on the include chain: the same file reached by two spellings
+// is one file.
+QString kettenSchlüssel(const QString& pfad)
+{
+    const QFileInfo info(NativerPfad(pfad));
+    const QString kanonisch = info.canonicalFilePath();
+    return kanonisch.isEmpty() ? info.absoluteFilePath() : kanonisch;
+}
+
+class KettenGlied {
+public:
+    KettenGlied(QStringList& kette, QString schlüssel) : m_kette(kette) { m_kette.append(std::move(schlüssel)); }
+    ~KettenGlied() { m_kette.removeLast(); }
+    KettenGlied(const KettenGlied&) = delete;
+    KettenGlied& operator=(const KettenGlied&) = delete;
+
+private:
+    QStringList& m_kette;
+};
+
+bool wahrheit(const Wert& w)
+{
+    if (w.istLeer() || w.istNull())
+        return false;
+    return WahrheitswertLesen(w);
+}
+
+QString wertText(const Wert& w)
+{
+    if (w.istLeer() || w.istNull())
+        return {};
+    return w.text();
+}
+
+} // namespace
+
+QString DauerText(double tage)
+{
+    const qint64 s = SekundenDesTages(tage);
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+ImportJournal::ImportJournal(ImportMeldungen& meldungen, server::ObjektFabrik& fabrik)
+    : m_meldungen(meldungen), m_fabrik(fabrik)
+{
+}
+
+ImportJournal::~ImportJournal() = default;
+
+void ImportJournal::verwerfen()
+{
+    m_stand.reset();
+    m_journal.reset();
+}
+
+server::KlassenObjekt& ImportJournal::journalObjekt()
+{
+    if (!m_journal)
+        throw Fehler::allgemein(QStringLiteral("Das Importprotokoll ist nicht geladen"));
+    return *m_journal;
+}
+
+void ImportJournal::ImportProtokollLaden(server::Session& session)
+{
+    m_meldungen.ImportFehler.Leeren();
+    m_meldungen.ImportHinweise.Leeren();
+    if (m_stand)
+        return;
+
+    // Built aside and put in place only when complete, so that a failed load
+    // is tried again by the next run instead of leaving a half journal behind.
+    auto stand = std::make_unique<Mapping>();
+    stand->SetzeDefault(Wert::null());
+    auto journal = server::KlassenObjektErzeugen(session, QStringLiteral("ImportProtokoll"), m_fabrik);
+    auto nummernkreis = server::KlassenObjektErzeugen(session, QStringLiteral("NummernkreisTyp"), m_fabrik);
+    const Wert zähler = nummernkreis->FeldLesen(QStringLiteral("Zähler"), QStringLiteral("WHERE Kennung = 'IMPROT'"));
+    const qint32 n = (zähler.istLeer() || zähler.istNull()) ? 0 : LongLesen(zähler);
+    nummernkreis.reset();
+
+    const Wert felder = Wert::listeAb1({Wert("Datei"), Wert("Revision"), Wert("Status")});
+    for (qint64 s = 1; s <= n; s += kBlock) {
+        const QString klausel = QStringLiteral("WHERE Nummer >= %1 AND Nummer < %2").arg(s).arg(s + kBlock);
+        const Wert sätze = journal->RecordSetLesen(felder, klausel);
+        if (!sätze.istListe())
+            continue;
+        for (int i = 1; i <= sätze.obergrenze(); ++i) {
+            const Wert& satz = sätze[i];
+            if (!satz.istListe() || satz.obergrenze() < 3)
+                continue;
+            const QString revisionText = wertText(satz[2]);
+            const qint32 revision = IstNumerisch(revisionText) ? LongLesen(Wert(revisionText)) : 0;
+            stand->SetzeItem(wertText(satz[1]), Wert::listeAb1({Wert(int(revision)), Wert(wertText(satz[3]))}));
+        }
+    }
+    m_nutzerbereichKK = session.NutzerBereich() == QLatin1String("KK");
+    m_journal = std::move(journal);
+    m_stand = std::move(stand);
+}
+
+Journalstand ImportJournal::ImportStand(const QString& importName) const
+{
+    if (!m_stand)
+        return {};
+    const Wert eintrag = m_stand->Item(importName);
+    if (!eintrag.istListe() || eintrag.obergrenze() < 2)
+        return {};
+    return {eintrag[1].alsLong(), eintrag[2].textRef()};
+}
+
+QString ImportJournal::NutzerbereichDatei(const QString& pfad)
+{
+    const QString name = ImportDateiName(pfad);
+    const QString ordner = Verzeichnisteil(pfad);
+    const QString ziel = HauptskriptAlternative(name, m_nutzerbereichKK);
+    if (ziel.isEmpty())
+        return pfad;
+
+    const QString bereich = m_nutzerbereichKK ? QStringLiteral("KK") : QStringLiteral("KH");
+    const QString gefunden = dateiOhneGroßKlein(ordner, ziel);
+    m_meldungen.ImportHinweise.Leeren();
+    if (!gefunden.isEmpty()) {
+        const QString zielName = ImportDateiName(gefunden);
+        m_meldungen.HinweisHinzufügen(QStringLiteral("Nutzerbereich(") + bereich + QStringLiteral(") Umstellung von ")
+                                          + name + QStringLiteral(" auf ") + zielName,
+                                      zielName, QString(), QString());
+        return gefunden;
+    }
+    m_meldungen.HinweisHinzufügen(QStringLiteral("Nutzerbereich(") + bereich + QStringLiteral(") Umstellung: ")
+                                      + ImportDateiName(ordner + ziel) + QStringLiteral(" nicht vorhanden!"),
+                                  name, QString(), QString());
+    return {};
+}
+
+bool ImportJournal::RevisionPrüfen(const QString& pfad, const QString& revision)
+{
+    const QString name = ImportDateiName(pfad);
+    const Journalstand stand = ImportStand(name);
+    const QString revDb = QString::number(stand.revision);
+    if (!revision.isEmpty() && revision != QLatin1String("0") && IstNumerisch(revision)) {
+        const qint32 v = LongLesen(Wert(revision));
+        if (stand.status.isEmpty() && stand.revision >= v) {
+            if (v < stand.revision)
+                m_meldungen.HinweisHinzufügen(
+                    QStringLiteral("Import nicht ausgeführt, weil die Revision der Datei kleiner ist als in der Datenbank!"),
+                    name, revision, revDb);
+            return true;
+        }
+        return false;
+    }
+    QString text;
+    if (revision.isEmpty())
+        text = QStringLiteral("Leere Revision wird nicht gespeichert!");
+    else if (IstNumerisch(revision))
+        text = QStringLiteral("Revision 0 wird nicht gespeichert!");
+    else
+        text = QStringLiteral("Nicht nummerische Revision wird nicht gespeichert!");
+    m_meldungen.HinweisHinzufügen(text, name, revision, revDb);
+    return false;
+}
+
+bool ImportJournal::DateiBereitsImportiert(const QString& pfad, QString* revision, QStringList* details)
+{
+    QString p = pfad;
+    try {
+        p = NutzerbereichDatei(pfad);
+        return bereitsImportiert(p, revision, details);
+    } catch (const Fehler& f) {
+        if (f.text().contains(kPrüfungMarke))
+            throw;
+        throw Fehler::allgemein(kPrüfungMarke + QStringLiteral(": Fehler bei der Datei ") + p + QStringLiteral(": ")
+                                + f.text());
+    }
+}
+
+bool ImportJournal::bereitsImportiert(const QString& pfad, QString* revision, QStringList* details)
+{
+    if (IstPlatzhalterName(pfad))
+        return musterPrüfen(pfad, details);
+    const QString grund = DateiPrüfen(pfad);
+    if (!grund.isEmpty()) {
+        if (details)
+            details->append(grund + QStringLiteral("   ") + ImportDateiName(pfad));
+        return true;
+    }
+    return kopfteilPrüfen(pfad, revision, details);
+}
+
+bool ImportJournal::kopfteilPrüfen(const QString& pfad, QString* revision, QStringList* details)
+{
+    // A file already being checked further up the chain adds nothing we do
+    // not know; it needs the import, and the level loop reports the cycle.
+    const QString schlüssel = kettenSchlüssel(pfad);
+    if (m_prüfkette.contains(schlüssel))
+        return false;
+    KettenGlied glied(m_prüfkette, schlüssel);
+
+    const Kopfteil kopf = KopfteilLesen(NativerPfad(pfad), &m_fabrik);
+    if (kopf.leer)
+        return true;
+    if (!kopf.mitRevision) {
+        RevisionPrüfen(pfad, QString());
+        return false;
+    }
+    if (revision)
+        *revision = kopf.revision;
+    bool ergebnis = true;
+    if (!RevisionPrüfen(pfad, kopf.revision)) {
+        ergebnis = false;
+        if (!details)
+            return false;
+    }
+    for (const QString& name : kopf.includes) {
+        if (!DateiBereitsImportiert(name, nullptr, details)) {
+            ergebnis = false;
+            if (!details)
+                break;
+        }
+    }
+    return ergebnis;
+}
+
+bool ImportJournal::musterPrüfen(const QString& pfad, QStringList* details)
+{
+    const QString ordner = Verzeichnisteil(pfad);
+    if (!VerzeichnisExistiert(ordner)) {
+        if (details) {
+            QString name = ImportDateiName(pfad);
+            if (name.isEmpty())
+                name = ordner;
+            details->append(QStringLiteral("Verzeichnis nicht vorhanden!   ") + name);
+        }
+        return true;
+    }
+    const QStringList alle = OrdnerDateien(ordner);
+    if (alle.isEmpty()) {
+        if (details)
+            details->append(QStringLiteral("Verzeichnis ist leer!   ") + ImportDateiName(pfad));
+        return true;
+    }
+    const QString muster = Dateiteil(pfad);
+    bool ergebnis = true;
+    for (const QString& name : alle) {
+        if (!PasstZuMuster(name, muster))
+            continue;
+        if (!DateiBereitsImportiert(ordner + name, nullptr, details)) {
+            ergebnis = false;
+            if (!details)
+                break;
+        }
+    }
+    return ergebnis;
+}
+
+void ImportJournal::ImportProtokollEintragen(const QString& pfad, const QString& revision, const QString& status,
+                                             bool sammelDatei, double start, qint32 gelesen, qint32 geändert,
+                                             qint32 neu)
+{
+    if (revision.isEmpty() || revision == QLatin1String("0") || !IstNumerisch(revision))
+        return;
+    const QString name = ImportDateiName(pfad);
+    if (m_stand)
+        m_stand->SetzeItem(name, Wert::listeAb1({Wert(int(LongLesen(Wert(revision)))), Wert(status)}));
+
+    server::KlassenObjekt& journal = journalObjekt();
+    journal.OpenRecordSet(QStringLiteral("Datei = ") + SqlText(name));
+    if (journal.Eof())
+        journal.AddNew();
+    else
+        journal.Edit();
+    server::ImportProtokollSchreibenArgumente a;
+    a.Datei = name;
+    a.Revision = revision;
+    a.Status = status;
+    a.SammelDatei = sammelDatei;
+    a.ZeitpunktStart = start;
+    a.ZeitpunktEnde = jetzt();
+    a.Eingelesen = gelesen;
+    a.Geaendert = geändert;
+    a.Angelegt = neu;
+    journal.ImportProtokollSchreiben(a);
+    journal.Update();
+    journal.CloseRecordSet();
+}
+
+QString ImportJournal::ImportErgebnis(const QString& pfad)
+{
+    const QString name = ImportDateiName(NutzerbereichDatei(pfad));
+    const QString klausel = QStringLiteral("WHERE Datei = ") + SqlText(name);
+    server::KlassenObjekt& journal = journalObjekt();
+
+    int dateien = 0;
+    if (wahrheit(journal.FeldLesen(QStringLiteral("SammelDatei"), klausel))) {
+        const Wert s = journal.FeldLesen(QStringLiteral("ZeitpunktStart"), klausel);
+        const Wert e = journal.FeldLesen(QStringLiteral("ZeitpunktEnde"), klausel);
+        const Wert sätze = journal.RecordSetLesen(Wert::listeAb1({Wert("Nummer")}),
+                                                  QStringLiteral("WHERE ZeitpunktStart >= ") + SqlDatum(AlsDatumNeutral(s))
+                                                      + QStringLiteral(" AND ZeitpunktEnde <= ")
+                                                      + SqlDatum(AlsDatumNeutral(e)));
+        dateien = (sätze.istListe() ? sätze.obergrenze() : 0) - 1;
+    }
+
+    QString ergebnis;
+    journal.OpenRecordSet(QStringLiteral("Datei = ") + SqlText(name));
+    if (!journal.Eof()) {
+        const Wert ende = journal.Feld(QStringLiteral("ZeitpunktEnde"));
+        const Wert start = journal.Feld(QStringLiteral("ZeitpunktStart"));
+        ergebnis = QStringLiteral("Importende: ") + wertText(ende) + QStringLiteral(" - Dauer: ")
+                   + DauerText(ende.alsDouble() - start.alsDouble());
+        if (dateien > 0)
+            ergebnis += QStringLiteral(" - Dateien: ") + QString::number(dateien);
+        ergebnis += QStringLiteral(" - Angelegt: ") + wertText(journal.Feld(QStringLiteral("Angelegt")))
+                    + QStringLiteral(" - Geändert: ") + wertText(journal.Feld(QStringLiteral("Geaendert")));
+    }
+    journal.CloseRecordSet();
+    return ergebnis;
+}
+
+QStringList ImportJournal::ImportDetails(const QString& pfad)
+{
+    const QString name = ImportDateiName(NutzerbereichDatei(pfad));
+    const QString klausel = QStringLiteral("WHERE Datei = ") + SqlText(name);
+    server::KlassenObjekt& journal = journalObjekt();
+
+    const Wert s = journal.FeldLesen(QStringLiteral("ZeitpunktStart"), klausel);
+    const Wert e = journal.FeldLesen(QStringLiteral("ZeitpunktEnde"), klausel);
+    const bool sammel = wahrheit(journal.FeldLesen(QStringLiteral("SammelDatei"), klausel));
+
+    QStringList liste{QString(), QString(), QString()};
+    const QString auswahl = sammel ? QStringLiteral("ZeitpunktStart >= ") + SqlDatum(AlsDatumNeutral(s))
+                                         + QStringLiteral(" AND ZeitpunktEnde <= ") + SqlDatum(AlsDatumNeutral(e))
+                                         + QStringLiteral(" ORDER BY ZeitpunktStart, Datei")
+                                   : QStringLiteral("Datei = ") + SqlText(name);
+    journal.OpenRecordSet(auswahl);
+    journal.MoveFirst();
+    const QChar tab(9);
+    while (!journal.Eof()) {
+        const QString x = wahrheit(journal.Feld(QStringLiteral("SammelDatei"))) ? QStringLiteral("Summe") : QString();
+        liste.append(wertText(journal.Feld(QStringLiteral("Status"))) + wertText(journal.Feld(QStringLiteral("Revision")))
+                     + tab + QStringLiteral("  ") + wertText(journal.Feld(QStringLiteral("Datei"))) + tab
+                     + QStringLiteral("  Geändert") + x + QStringLiteral(": ")
+                     + wertText(journal.Feld(QStringLiteral("Geaendert"))) + tab + QStringLiteral("  Angelegt") + x
+                     + QStringLiteral(": ") + wertText(journal.Feld(QStringLiteral("Angelegt"))));
+        journal.MoveNext();
+    }
+    journal.CloseRecordSet();
+    const double dauer = (e.istLeer() || e.istNull() ? 0.0 : e.alsDouble()) - (s.istLeer() || s.istNull() ? 0.0 : s.alsDouble());
+    liste[1] = QStringLiteral("Dauer: ") + DauerText(dauer) + QStringLiteral("   AnzahlEinträge: ")
+               + QString::number(liste.size() - 1 - 3) + QStringLiteral("   Am: ") + wertText(s) + QStringLiteral(" - ")
+               + wertText(e);
+    return liste;
+}
+
+} // namespace stammlader::import

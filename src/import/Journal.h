@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Wert.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace stammlader {
+class Mapping;
+}
+
+namespace stammlader::server {
+class KlassenObjekt;
+class ObjektFabrik;
+class Session;
+}
+
+namespace stammlader::import {
+
+struct ImportMeldungen;
+
+// What the journal holds for one import name.
+struct Journalstand {
+    qint32 revision = 0;
+    QString status;
+};
+
+// The server's import journal as the engine uses it: loaded once, asked for
+// every file whether it needs an import, written when a file is finished,
+// and summarised for the run's report.
+class ImportJournal {
+public:
+    ImportJournal(ImportMeldungen& meldungen, server::ObjektFabrik& fabrik);
+    ~ImportJournal();
+    ImportJournal(const ImportJournal&) = delete;
+    ImportJournal& operator=(const ImportJournal&) = delete;
+
+    // Empties the fault and hint lists and loads the journal unless it is loaded.
+    void ImportProtokollLaden(server::Session& session);
+    bool geladen() const { return m_stand != nullptr; }
+    // Drops the loaded journal and the journal class object.
+    void verwerfen();
+
+    // The main script that belongs to the server's user area; the empty text
+    // when that script is missing (a hint says so).
+    QString NutzerbereichDatei(const QString& pfad);
+
+    // True when the file, with every file its header part includes, needs no
+    // import. revision receives the file's revision; details collects one
+    // line per reason (reason, three blanks, import name).
+    bool DateiBereitsImportiert(const QString& pfad, QString* revision = nullptr,
+                                QStringList* details = nullptr);
+
+    // True when this revision, or a higher one, is in the journal without fault.
+    bool RevisionPrüfen(const QString& pfad, const QString& revision);
+
+    // Writes the journal record of a finished file.
+    void ImportProtokollEintragen(const QString& pfad, const QString& revision, const QString& status,
+                                  bool sammelDatei, double start, qint32 gelesen, qint32 geändert,
+                                  qint32 neu);
+
+    // The journal in memory; a name without record reads as revision 0, no status.
+    Journalstand ImportStand(const QString& importName) const;
+
+    // One-line summary of the journal for a main script.
+    QString ImportErgebnis(const QString& pfad);
+    // Journal lines for a main script: entry 1 the header, entries 3.. the
+    // files; entries 0 and 2 are empty.
+    QStringList ImportDetails(const QString& pfad);
+
+private:
+    bool bereitsImportiert(const QString& pfad, QString* revision, QStringList* details);
+    bool kopfteilPrüfen(const QString& pfad, QString* revision, QStringList* details);
+    bool musterPrüfen(const QString& pfad, QStringList* details);
+    server::KlassenObjekt& journalObjekt();
+
+    ImportMeldungen& m_meldungen;
+    server::ObjektFabrik& m_fabrik;
+    std::unique_ptr<Mapping> m_stand;
+    std::shared_ptr<server::KlassenObjekt> m_journal;
+    bool m_nutzerbereichKK = false;
+    // Canonical paths of the files whose check is running, so that a script
+    // including itself ends the walk instead of recursing without end.
+    QStringList m_prüfkette;
+};
+
+// Whole seconds of a duration as "hh:mm:ss" (a time of day, so it wraps at 24 hours).
+QString DauerText(double tage);
+
+} // namespace stammlader::import

@@ -1,0 +1,357 @@
+#include "Satzimport.h"
+
+#include "Fehler.h"
+#include "Fortschritt.h"
+#include "KlassenObjekt.h"
+#include "KlassenObjektErzeugen.h"
+#include "DatumAddieren.h"
+#include "SqlLiteral.h"
+#include "Umwandlung.h"
+#include "ZahlLesen.h"
+#include "Mapping.h"
+#include "ProtokollPuffer.h"
+#include "Session.h"
+#include "Skriptformat.h"
+#include "Text.h"
+#include "Skriptwerte.h"
+
+#include <cmath>
+
+namespace stammlader::import {
+
+namespace {
+
+
+QString wertText(const Wert& w)
+{
+    if (w.istLeer() || w.istNull())
+        return {};
+    return w.text();
+}
+
+QStringList textListe(const Wert& w, int ab)
+{
+    QStringList liste;
+    if (!w.istListe())
+        return liste;
+    for (int i = std::max(ab, w.untergrenze()); i <= w.obergrenze(); ++i)
+        liste.append(wertText(w[i]));
+    return liste;
+}
+
+qint32 zahlAlsLong(const QString& text) { return Wert::waehrung(ZahlLesen(text).zehntausendstel).alsLong(); }
+
+} // namespace
+
+struct Satzimport::Kriterien {
+    struct Paar {
+        Wert gespeichert;
+        QString vor;    // TextVorSemikolon of the pair's text
+        QString nach;   // TextNachSemikolon of the pair's text
+    };
+    std::vector<QString> namen;
+    std::vector<QString> typen;
+    std::vector<std::vector<Paar>> paare;
+};
+
+QString TextVorSemikolon(const QString& text)
+{
+    const qsizetype i = text.indexOf(QLatin1Char(';'));
+    return (i < 0 ? text : text.left(i)).toUpper();
+}
+
+QString TextNachSemikolon(const QString& text)
+{
+    const qsizetype i = text.indexOf(QLatin1Char(';'));
+    if (i < 0)
+        return text.toUpper();
+    return LeerzeichenTrimmen(QStringView(text).mid(i + 1)).toUpper();
+}
+
+Wert Hauptteilzeilen(const Wert& zeilen, bool gruppenModus)
+{
+    if (!gruppenModus)
+        return zeilen;
+    const int unten = zeilen.untergrenze();
+    const int oben = zeilen.obergrenze();
+    for (int i = unten; i <= oben; ++i) {
+        const QString& z = zeilen[i].textRef();
+        if (BeendetHauptteil(z)) {
+            Wert teil = Wert::liste(unten, i - 1);
+            for (int k = unten; k < i; ++k)
+                teil[k] = zeilen[k];
+            return teil;
+        }
+    }
+    return zeilen;
+}
+
+Satzimport::Satzimport(server::Session& session, server::ObjektFabrik& fabrik,
+                       std::shared_ptr<server::KlassenObjekt> objektTyp, ProtokollPuffer& protokoll,
+                       Fortschrittsanzeige* anzeige)
+    : m_session(session),
+      m_fabrik(fabrik),
+      m_objektTyp(std::move(objektTyp)),
+      m_protokoll(protokoll),
+      m_anzeige(anzeige),
+      m_klassenCache(std::make_unique<Mapping>()),
+      m_kriterienCache(std::make_unique<Mapping>())
+{
+}
+
+Satzimport::~Satzimport() = default;
+
+void Satzimport::fortschritt(double prozent, const QString& text)
+{
+    if (m_anzeige)
+        m_anzeige->FortschrittAnzeigen(int(std::nearbyint(prozent)), text);
+}
+
+void Satzimport::Klassenkopf(const QString& kopfzeile)
+{
+    const QString bezeichnung = Klassenbezeichnung(kopfzeile);
+    // Consecutive records of one class are the rule; skip the cache walk for them.
+    if (m_aktuell && m_aktuell->bezeichnung == bezeichnung)
+        return;
+    if (m_klassenCache->HasKey(bezeichnung)) {
+        m_aktuell = m_klassen[size_t(m_klassenCache->Item(bezeichnung).alsLong())].get();
+        return;
+    }
+    const Wert name = m_objektTyp->FeldLesen(QStringLiteral("KlassenName"),
+                                             QStringLiteral("WHERE Bezeichnung = ") + SqlText(bezeichnung));
+    const QString klassenName = wertText(name).isEmpty() ? bezeichnung : wertText(name);
+    auto klasse = std::make_unique<Satzklasse>();
+    klasse->bezeichnung = bezeichnung;
+    klasse->objekt = server::KlassenObjektErzeugen(m_session, klassenName, m_fabrik);
+    klasse->identFelder = textListe(klasse->objekt->ObjektIdentifikationsFelder(), 1);
+    const Wert kennung = klasse->objekt->ObjektKennung();
+    if (kennung.istListe() && kennung.untergrenze() <= 0 && kennung.obergrenze() >= 0)
+        klasse->schlüsselFeld = wertText(kennung[0]);
+    m_klassenCache->SetzeItem(bezeichnung, Wert(int(m_klassen.size())));
+    m_klassen.push_back(std::move(klasse));
+    m_aktuell = m_klassen.back().get();
+}
+
+const Satzimport::Kriterien& Satzimport::kriterien(const QString& bezeichnung, server::KlassenObjekt& objekt)
+{
+    // Every record of a class asks again; skip the cache walk for the same class.
+    if (m_letzteKriterien && m_letzteBezeichnung == bezeichnung)
+        return *m_letzteKriterien;
+    if (m_kriterienCache->HasKey(bezeichnung)) {
+        m_letzteBezeichnung = bezeichnung;
+        m_letzteKriterien = m_kriterien[size_t(m_kriterienCache->Item(bezeichnung).alsLong())].get();
+        return *m_letzteKriterien;
+    }
+    auto k = std::make_unique<Kriterien>();
+    const Wert roh = objekt.ObjektKriterien();
+    if (roh.istListe() && roh.obergrenze() - roh.untergrenze() >= 2) {
+        const int b = roh.untergrenze();
+        const Wert& namen = roh[b];
+        const Wert& typen = roh[b + 1];
+        const Wert& listen = roh[b + 2];
+        if (namen.istListe()) {
+            for (int i = namen.untergrenze(); i <= namen.obergrenze(); ++i) {
+                k->namen.push_back(wertText(namen[i]));
+                const bool hatTyp = typen.istListe() && i >= typen.untergrenze() && i <= typen.obergrenze();
+                k->typen.push_back(hatTyp ? wertText(typen[i]) : QString());
+                std::vector<Kriterien::Paar> paare;
+                if (listen.istListe() && i >= listen.untergrenze() && i <= listen.obergrenze()
+                    && listen[i].istListe()) {
+                    const Wert& liste = listen[i];
+                    for (int p = std::max(1, liste.untergrenze()); p <= liste.obergrenze(); ++p) {
+                        const Wert& paar = liste[p];
+                        if (!paar.istListe() || paar.obergrenze() - paar.untergrenze() < 1)
+                            continue;
+                        const QString text = wertText(paar[paar.untergrenze() + 1]);
+                        paare.push_back({paar[paar.untergrenze()], TextVorSemikolon(text), TextNachSemikolon(text)});
+                    }
+                }
+                k->paare.push_back(std::move(paare));
+            }
+        }
+    }
+    m_kriterienCache->SetzeItem(bezeichnung, Wert(int(m_kriterien.size())));
+    m_kriterien.push_back(std::move(k));
+    m_letzteBezeichnung = bezeichnung;
+    m_letzteKriterien = m_kriterien.back().get();
+    return *m_letzteKriterien;
+}
+
+QString Satzimport::KriteriumBilden(const QString& feld, const QString& wert, const QString& bezeichnung,
+                                    server::KlassenObjekt& objekt)
+{
+    const Kriterien& k = kriterien(bezeichnung, objekt);
+    size_t i = 0;
+    while (i < k.namen.size() && k.namen[i].compare(feld, Qt::CaseInsensitive) != 0)
+        ++i;
+    if (i == k.namen.size())
+        return feld + QLatin1Char('=') + SqlText(wert);
+
+    const QString& typ = k.typen[i];
+    const auto& paare = k.paare[i];
+    QString literal;
+    if (typ == QLatin1String("String")) {
+        literal = SqlText(wert);
+    } else if (typ == QLatin1String("Long") || typ == QLatin1String("Byte")) {
+        literal = SqlZahl(zahlAlsLong(wert));
+    } else if (typ == QLatin1String("Date")) {
+        literal = SqlDatum(AlsDatumNeutral(Wert(wert)));
+    } else if (typ == QLatin1String("Boolean")) {
+        literal = (!wert.isEmpty() && WahrheitswertLesen(Wert(wert))) ? QStringLiteral("True") : QStringLiteral("False");
+    } else if (typ == QLatin1String("ListeString")) {
+        const QString gross = wert.toUpper();
+        literal = SqlText(wert);
+        for (const auto& p : paare)
+            if (p.vor == gross) {
+                literal = SqlText(wertText(p.gespeichert));
+                break;
+            }
+    } else if (typ == QLatin1String("ListeLong")) {
+        const QString vor = TextVorSemikolon(wert);
+        const QString nach = TextNachSemikolon(wert);
+        const Kriterien::Paar* treffer = nullptr;
+        for (const auto& p : paare)
+            if (p.vor == vor) {
+                treffer = &p;
+                break;
+            }
+        if (!treffer)
+            for (const auto& p : paare)
+                if (p.nach == nach) {
+                    treffer = &p;
+                    break;
+                }
+        literal = treffer ? SqlZahl(LongLesen(treffer->gespeichert)) : SqlZahl(zahlAlsLong(wert));
+    } else if (typ == QLatin1String("ListeByte")) {
+        const QString gross = wert.toUpper();
+        const Kriterien::Paar* treffer = nullptr;
+        for (const auto& p : paare)
+            if (p.vor == gross) {
+                treffer = &p;
+                break;
+            }
+        literal = treffer ? SqlZahl(LongLesen(treffer->gespeichert)) : SqlZahl(zahlAlsLong(wert));
+    }
+    return feld + QLatin1Char('=') + literal;
+}
+
+QString Satzimport::bedingung(const QStringList& felder, const QStringList& werte, const Satzklasse& klasse)
+{
+    QString b;
+    for (qsizetype k = 0; k < felder.size(); ++k) {
+        if (k > 0)
+            b += QStringLiteral(" AND ");
+        b += KriteriumBilden(felder[k], k < werte.size() ? werte[k] : QString(), klasse.bezeichnung, *klasse.objekt);
+    }
+    return b;
+}
+
+void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int anzahl, const QStringList& identWerte,
+                                      const Wert& optionen, bool gruppenModus, bool revisionErledigt, qint32& neu,
+                                      qint32& geändert)
+{
+    if (!m_aktuell)
+        throw Fehler::allgemein(QStringLiteral("Datensatz ohne Satzkopf"));
+    const Satzklasse& klasse = *m_aktuell;
+    Wert zeilen = Wert::liste(0, anzahl - 1, Art::Text);
+    for (int i = 0; i < anzahl; ++i)
+        zeilen[i] = puffer[size_t(i)];
+    const qsizetype n = klasse.identFelder.size();
+
+    if (revisionErledigt) {
+        Gruppeneintrag e;
+        e.schlüsselFeld = klasse.schlüsselFeld;
+        e.zeilen = std::move(zeilen);
+        if (n >= 1) {
+            e.art = Gruppeneintrag::Art::NachIdentifikation;
+            e.identFelder = klasse.identFelder;
+            e.identWerte = identWerte;
+        } else {
+            e.art = Gruppeneintrag::Art::OhneIdentifikation;
+            e.schlüsselWert = Wert(0);
+        }
+        m_gruppe.push_back(std::move(e));
+        return;
+    }
+
+    server::KlassenObjekt& objekt = *klasse.objekt;
+    const bool nachricht = klasse.bezeichnung == NachrichtKlasse;
+    bool istNeu = true;
+    if (n >= 1) {
+        objekt.OpenRecordSet(bedingung(klasse.identFelder, identWerte, klasse));
+        istNeu = objekt.Eof();
+    } else {
+        objekt.OpenRecordSet(nachricht ? QStringLiteral("Nummer = 0") : QString());
+    }
+
+    if (istNeu)
+        objekt.AddNew();
+    else
+        objekt.Edit();
+    QString kopf = QString::number(m_gruppe.size()) + QStringLiteral(". ") + klasse.bezeichnung
+                   + (istNeu ? QStringLiteral(" : neu angelegt, ") : QStringLiteral(" : geändert    , "));
+    ++(istNeu ? neu : geändert);
+    for (qsizetype k = 0; k < n; ++k) {
+        if (k > 0)
+            kopf += QStringLiteral(", ");
+        kopf += klasse.identFelder[k] + QStringLiteral(" = ") + (k < identWerte.size() ? identWerte[k] : QString());
+    }
+    m_protokoll.zeichen(kopf);
+
+    Wert optionenKopie = optionen;
+    if (!nachricht) {
+        Wert haupt = Hauptteilzeilen(zeilen, gruppenModus);
+        objekt.Import(haupt, optionenKopie);
+    } else {
+        objekt.Import(zeilen, optionenKopie);
+    }
+    objekt.Update();
+    const Wert schlüssel = objekt.Feld(klasse.schlüsselFeld);
+    m_protokoll.zeile(QStringLiteral(" (") + klasse.schlüsselFeld + QStringLiteral(" = ") + wertText(schlüssel)
+                      + QLatin1Char(')'));
+
+    if (!nachricht && gruppenModus) {
+        if (istNeu) {
+            for (int i = 1; i < anzahl; ++i) {
+                const QString& z = zeilen[i].textRef();
+                if (EnthältAddIfNew(z))
+                    zeilen[i] = AddIfNewEntfernen(z);
+            }
+        }
+        Gruppeneintrag e;
+        e.art = Gruppeneintrag::Art::Gespeichert;
+        e.schlüsselFeld = klasse.schlüsselFeld;
+        e.schlüsselWert = schlüssel;
+        e.zeilen = std::move(zeilen);
+        m_gruppe.push_back(std::move(e));
+    }
+    objekt.CloseRecordSet();
+}
+
+void Satzimport::GruppeAbschließen(const Wert& optionen, double basis, double spanne, const QString& importName)
+{
+    const QString text = importName + QStringLiteral(" (Abschluss)");
+    const size_t c = m_gruppe.size();
+    for (size_t i = 0; i < c; ++i) {
+        const Gruppeneintrag& e = m_gruppe[i];
+        fortschritt(basis + 0.5 * spanne + 0.5 * spanne * double(i) / double(c), text);
+        Klassenkopf(e.zeilen[0].textRef());
+        const Satzklasse& klasse = *m_aktuell;
+        QString b;
+        if (e.art == Gruppeneintrag::Art::NachIdentifikation)
+            b = bedingung(e.identFelder, e.identWerte, klasse);
+        else
+            b = e.schlüsselFeld + QStringLiteral(" = ") + wertText(e.schlüsselWert);
+        server::KlassenObjekt& objekt = *klasse.objekt;
+        objekt.OpenRecordSet(b);
+        objekt.Edit();
+        Wert zeilen = e.zeilen;
+        Wert optionenKopie = optionen;
+        objekt.Import(zeilen, optionenKopie);
+        objekt.Update();
+        objekt.CloseRecordSet();
+        m_protokoll.zeile(klasse.bezeichnung + QStringLiteral(" (") + b + QStringLiteral(") abgeschlossen"));
+    }
+}
+
+} // namespace stammlader::import
