@@ -41,7 +41,10 @@ protected:
     client::ClientObjektFabrik fabrik{leer};
     KeinEditor editor;
     Steuerung st{Umgebung{ansicht, uhr, fabrik, editor, ordner.datei(QStringLiteral("Lieferung")), ordner.pfad()}};
-    Serververbindung verbindung{st, [] { return std::make_unique<Konfiguration>(); }};
+    // The process search reads a tree of the test's own: the end-to-end run
+    // looks for the client's name among the machine's processes at the same time.
+    Serververbindung verbindung{st, [] { return std::make_unique<Konfiguration>(); }, {},
+                                ordner.datei(QStringLiteral("proc"))};
     QString clientOrdner;
 
     void SetUp() override
@@ -70,11 +73,14 @@ protected:
 TEST_F(ClientAnbindungTest, FindsTheRunningClientAndWaitsForItsUser)
 {
     client.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    client.start(clientOrdner + QStringLiteral("quiLOGA Dextrion Client.exe"),
+    client.start(QStringLiteral(DEXTRION_CLIENT),
                  {QStringLiteral("--benutzer"), QStringLiteral("MUSTER"), QStringLiteral("--anmelden-nach"),
                   QStringLiteral("1.5")});
     ASSERT_TRUE(client.waitForStarted());
     ASSERT_TRUE(client.waitForReadyRead(10000));   // "Anmeldung in ..."
+    const QString eintrag = ordner.datei(QStringLiteral("proc/%1").arg(client.processId()));
+    QDir().mkpath(eintrag);
+    QFile::link(clientOrdner + QStringLiteral("quiLOGA Dextrion Client.exe"), eintrag + QStringLiteral("/exe"));
 
     EXPECT_TRUE(verbindung.GetClientDialog());
     EXPECT_EQ(st.Zustand().ClientVerzeichnis, clientOrdner);

@@ -13,8 +13,9 @@ using namespace stammlader;
 
 namespace {
 
-// A running copy of sleep under the client's Windows name, in a folder with
-// blanks, as the client is installed.
+// A running copy of sleep under a Windows name, in a folder with blanks, as
+// programs are installed there. Not the client's name: tests that run at the
+// same time look for that one.
 struct LaufenderClient {
     TempOrdner ordner;
     QString pfad;
@@ -22,7 +23,7 @@ struct LaufenderClient {
     LaufenderClient()
     {
         QDir().mkpath(ordner.datei(QStringLiteral("Dextrion Client")));
-        pfad = ordner.datei(QStringLiteral("Dextrion Client/quiLOGA Dextrion Client.exe"));
+        pfad = ordner.datei(QStringLiteral("Dextrion Client/quiLOGA Dextrion Probe.exe"));
         QFile::copy(QStringLiteral("/bin/sleep"), pfad);
         prozess.start(pfad, {QStringLiteral("60")});
         prozess.waitForStarted();
@@ -44,9 +45,9 @@ TEST(ProzessListe, FindsARunningProgramWithItsFullPath)
     const auto treffer = std::find_if(liste.begin(), liste.end(),
                                       [&](const Prozess& p) { return p.id == client.prozess.processId(); });
     ASSERT_NE(treffer, liste.end());
-    EXPECT_EQ(treffer->dateiName, QStringLiteral("quiLOGA Dextrion Client.exe"));
+    EXPECT_EQ(treffer->dateiName, QStringLiteral("quiLOGA Dextrion Probe.exe"));
     EXPECT_EQ(treffer->pfad, client.pfad);
-    EXPECT_TRUE(ProzessLäuft(QStringLiteral("QUILOGA DEXTRION CLIENT.EXE")));
+    EXPECT_TRUE(ProzessLäuft(QStringLiteral("QUILOGA DEXTRION PROBE.EXE")));
     EXPECT_TRUE(ProzessExistiert(client.prozess.processId()));
 
     const qint64 id = client.prozess.processId();
