@@ -133,7 +133,9 @@ TEST_F(FensterLauf, RunWithAFaultyRecordEndsRegisteredWithAllStepsBlue)
 
     // Without the updater the faulty records come in a message box, not on a button.
     ASSERT_FALSE(meldungen.isEmpty());
-    EXPECT_TRUE(meldungen.last().contains(QStringLiteral("HB")) || meldungen.last().contains(QStringLiteral("Bremen")))
+    // The fault list names the file and the server's complaint about the record.
+    EXPECT_TRUE(meldungen.last().contains(QStringLiteral("ImportStammDaten.kon")) &&
+                meldungen.last().contains(QStringLiteral("'viele'")))
         << meldungen.last().toStdString();
     EXPECT_FALSE(w.Knopf(Knopf::FehlerhafteImporte)->isVisible());
 
