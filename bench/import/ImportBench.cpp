@@ -178,6 +178,7 @@ void BM_Import_GeänderteDatei(benchmark::State& state)
     dienst.ErgebnislistenLeeren();
     lieferung.revisionErhöhen();
     int gelesen = 0;
+    int revision = 2;
     for (auto _ : state) {
         if (!server.importieren(dienst, lieferung.haupt))
             state.SkipWithError("the changed file was not imported");
@@ -189,7 +190,7 @@ void BM_Import_GeänderteDatei(benchmark::State& state)
             QFile f(lieferung.geänderteDatei);
             f.open(QIODevice::ReadWrite);
             QByteArray inhalt = f.readAll();
-            const int rev = 2 + int(state.iterations());
+            const int rev = ++revision;
             const qsizetype a = inhalt.indexOf("( $REV: ");
             const qsizetype e = inhalt.indexOf(" $ )", a);
             inhalt.replace(a, e + 4 - a, QStringLiteral("( $REV: %1 $ )").arg(rev).toLatin1());
