@@ -15,13 +15,6 @@ namespace {
 const QString Kennung = QStringLiteral("DXImport");
 constexpr qint32 DatenTypText = 8;
 
-QString beschreibung(const std::exception& e)
-{
-    if (const auto* f = dynamic_cast<const Fehler*>(&e))
-        return f->text();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // The server passes the number as a 16-bit integer; one that does not fit is
 // an overflow, as the conversion would raise.
 qint16 alsNummer(const Wert& w)
@@ -75,7 +68,7 @@ std::shared_ptr<server::KlassenObjekt> Einstellungsregistrierung::objekt(const Q
 void Einstellungsregistrierung::fehlerProtokollieren(const QString& meldung, const std::exception& fehler)
 {
     m_s.Write2Proto(meldung);
-    m_s.Write2Proto(beschreibung(fehler));
+    m_s.Write2Proto(Fehlerbeschreibung(fehler));
 }
 
 int Einstellungsregistrierung::EinstellungsTypSuchen()

@@ -13,13 +13,6 @@ const QString CrLf = QStringLiteral("\r\n");
 const QString Trennlinie = QStringLiteral("+ + + + + + + + + + + + + + + + + + + + + +");
 const QString VollerImportAb = QStringLiteral("3.23.1.50");
 
-QString Beschreibung(const std::exception& e)
-{
-    if (const auto* f = dynamic_cast<const Fehler*>(&e))
-        return f->text();
-    return QString::fromLocal8Bit(e.what());
-}
-
 bool NurZiffern(const QString& t)
 {
     for (QChar c : t) {
@@ -117,7 +110,7 @@ void Steuerung::Lauf()
             verbunden = m_verbindung->ServerVerbinden();
         } catch (const std::exception& e) {
             Write2Proto(QStringLiteral("Fehler beim Verbinden:"));
-            Write2Proto(Beschreibung(e));
+            Write2Proto(Fehlerbeschreibung(e));
         }
         if (!verbunden || !z.Session) {
             a.StatusSetzen(QStringLiteral("Keine Verbindung zum Objektserver"));
@@ -178,7 +171,7 @@ bool Steuerung::Verbunden()
                 Write2Proto(QStringLiteral("EinstellungsTyp <DXImport> komplett gelöscht"));
         } catch (const std::exception& e) {
             Write2Proto(QStringLiteral("Fehler beim Löschen des EinstellungsTyps <DXImport>"));
-            Write2Proto(Beschreibung(e));
+            Write2Proto(Fehlerbeschreibung(e));
         }
         z.EinstellungsTypLöschen = false;
     }
@@ -193,7 +186,7 @@ bool Steuerung::Verbunden()
         version = z.Session->Version();
     } catch (const std::exception& e) {
         Write2Proto(QStringLiteral("Fehler beim Lesen der Serverversion"));
-        Write2Proto(Beschreibung(e));
+        Write2Proto(Fehlerbeschreibung(e));
     }
     const qsizetype leer = version.indexOf(QLatin1Char(' '));
     z.ServerVersion = leer >= 0 ? version.left(leer) : version;
@@ -222,7 +215,7 @@ bool Steuerung::Verbunden()
         lief = imp.ImportDurchführen(*z.Session, z.ImportDatei, z.LogDatei, vollerImport);
     } catch (const std::exception& e) {
         Write2Proto(QStringLiteral("Fehler beim Stammdatenimport:"));
-        Write2Proto(Beschreibung(e));
+        Write2Proto(Fehlerbeschreibung(e));
     }
 
     bool wiederholungAnbieten = false;
@@ -273,7 +266,7 @@ bool Steuerung::Verbunden()
                     registriert = m_registrierung->WriteEingelesenAm();
                 } catch (const std::exception& e) {
                     Write2Proto(QStringLiteral("LaufzeitFehler in der Function WriteEingelesenAm"));
-                    Write2Proto(Beschreibung(e));
+                    Write2Proto(Fehlerbeschreibung(e));
                 }
                 Write2Proto(registriert ? QStringLiteral("Stammlader erfolgreich abgeschlossen")
                                         : QStringLiteral("Hinweis: Einstellungstyp konnte nicht geschrieben werden"));
@@ -289,7 +282,7 @@ bool Steuerung::Verbunden()
                     m_registrierung->VerfahrenÜbersetzen();
                 } catch (const std::exception& e) {
                     Write2Proto(QStringLiteral("Fehler beim Übersetzen der Verfahren"));
-                    Write2Proto(Beschreibung(e));
+                    Write2Proto(Fehlerbeschreibung(e));
                 }
             }
             WarteAnzeige();
@@ -297,7 +290,7 @@ bool Steuerung::Verbunden()
                 m_registrierung->StatusPrüfenAktivieren();
             } catch (const std::exception& e) {
                 Write2Proto(QStringLiteral("Fehler beim Aktivieren des Dauerauftrags <STATUS_PRÜFEN>"));
-                Write2Proto(Beschreibung(e));
+                Write2Proto(Fehlerbeschreibung(e));
             }
         } else {
             a.StatusSetzen(QStringLiteral("Stammdatenimport bereits vorhanden"));
@@ -355,7 +348,7 @@ QString Steuerung::Ergebnis()
         return m_import->ImportErgebnis(m_zustand.ImportDatei);
     } catch (const std::exception& e) {
         Write2Proto(QStringLiteral("Fehler beim Lesen des Importprotokolls"));
-        Write2Proto(Beschreibung(e));
+        Write2Proto(Fehlerbeschreibung(e));
         return QString();
     }
 }
@@ -370,7 +363,7 @@ QString Steuerung::DetailsZusammenstellen()
         zeilen = m_import->ImportDetails(m_zustand.ImportDatei);
     } catch (const std::exception& e) {
         Write2Proto(QStringLiteral("Fehler beim Lesen des Importprotokolls"));
-        Write2Proto(Beschreibung(e));
+        Write2Proto(Fehlerbeschreibung(e));
     }
     WarteAnzeige();
     for (const QString& zeile : zeilen)

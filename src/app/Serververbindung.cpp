@@ -26,13 +26,6 @@ namespace {
 
 const QString NcacnIpTcp = QStringLiteral("NCACN_IP_TCP");
 
-QString beschreibung(const std::exception& e)
-{
-    if (const auto* f = dynamic_cast<const Fehler*>(&e))
-        return f->text();
-    return QString::fromLocal8Bit(e.what());
-}
-
 QString mitTrenner(const QString& ordner)
 {
     if (ordner.isEmpty() || IstPfadtrenner(ordner.back()))
@@ -150,7 +143,7 @@ bool Serververbindung::clientProgrammeAktualisieren()
         try {
             DateiKopieren(bin + NativerTrenner() + name, z.ClientVerzeichnis + name);
         } catch (const std::exception& e) {
-            m_s.Write2Proto(beschreibung(e));
+            m_s.Write2Proto(Fehlerbeschreibung(e));
         }
     }
     return true;
@@ -168,7 +161,7 @@ void Serververbindung::bibliothekenKopieren()
         try {
             DateiKopieren(z.ClientVerzeichnis + name, mitTrenner(z.ProgrammPfad) + name);
         } catch (const std::exception& e) {
-            m_s.Write2Proto(beschreibung(e));
+            m_s.Write2Proto(Fehlerbeschreibung(e));
         }
     }
 }
@@ -216,7 +209,7 @@ bool Serververbindung::ServerVerbinden()
     try {
         z.Session = sessionErzeugen(QStringLiteral("QDXProxy.CorbaClient"));
     } catch (const std::exception& e) {
-        m_s.Write2Proto(QStringLiteral("Create:Proxy:CorbaClient:Err:") + beschreibung(e));
+        m_s.Write2Proto(QStringLiteral("Create:Proxy:CorbaClient:Err:") + Fehlerbeschreibung(e));
         corba = false;
     }
     if (corba) {
@@ -268,14 +261,14 @@ bool Serververbindung::GetClientDialog()
         try {
             konfiguration = m_konfiguration();
         } catch (const std::exception& e) {
-            fehler = beschreibung(e);
+            fehler = Fehlerbeschreibung(e);
         }
         ansicht.StatusSetzen(QStringLiteral("Warte auf Login %1 / 100").arg(i));
         if (!fehler) {
             try {
                 (void)z.LocalSession->Version();
             } catch (const std::exception& e) {
-                fehler = beschreibung(e);
+                fehler = Fehlerbeschreibung(e);
             }
         }
         if (!fehler) {
@@ -352,7 +345,7 @@ bool Serververbindung::Change2ClientDir()
         return true;
     } catch (const std::exception& e) {
         m_s.Write2Proto(QStringLiteral("RTE in Change2ClientDir()"));
-        m_s.Write2Proto(beschreibung(e));
+        m_s.Write2Proto(Fehlerbeschreibung(e));
         return false;
     }
 }
@@ -366,7 +359,7 @@ bool Serververbindung::AnmeldenMitVersuchen(const QString& art, int versuche)
     try {
         daten = m_anmeldedaten();
     } catch (const std::exception& e) {
-        m_s.Write2Proto(QStringLiteral("Anmeldedaten aus Stammlader.ini nicht lesbar: ") + beschreibung(e));
+        m_s.Write2Proto(QStringLiteral("Anmeldedaten aus Stammlader.ini nicht lesbar: ") + Fehlerbeschreibung(e));
         return false;
     }
     bool ergebnis = false;
@@ -399,7 +392,7 @@ bool Serververbindung::sessionAnmelden(const QString& programmId, const QString&
     try {
         z.Session = sessionErzeugen(programmId);
     } catch (const std::exception& e) {
-        m_s.Write2Proto(fehlerPrefix + beschreibung(e));
+        m_s.Write2Proto(fehlerPrefix + Fehlerbeschreibung(e));
         return false;
     }
     const bool angemeldet = AnmeldenMitVersuchen(art, versuche);

@@ -20,4 +20,11 @@ Fehler Fehler::nichtUnterstuetzt()
     return {Fehlernummer::NichtUnterstuetzt, QStringLiteral("Objekt unterstützt diese Eigenschaft oder Methode nicht")};
 }
 
+QString Fehlerbeschreibung(const std::exception& e)
+{
+    if (const auto* f = dynamic_cast<const Fehler*>(&e))
+        return f->text();
+    return QString::fromLocal8Bit(e.what());
+}
+
 } // namespace stammlader

@@ -45,4 +45,7 @@ private:
     QByteArray m_utf8;
 };
 
+// The German text of a fault, or the message of any other exception.
+QString Fehlerbeschreibung(const std::exception& e);
+
 } // namespace stammlader
