@@ -143,12 +143,7 @@ bool ImportLauf::ausführen(const QString& importDatei, const QString& logDatei,
     try {
         starten(datei, logDatei, abgelehnt, gelesenSätze);
     } catch (const Fehler& f) {
-        m_ebenen.clear();
-        m_satz.reset();
-        m_protokoll.reset();
-        m_protokollDatei.reset();
-        throw Fehler::allgemein(QStringLiteral("Service Import : Fehler beim Import der Datei ") + datei
-                                + QStringLiteral(": ") + f.text());
+        abbrechen(datei, f);
     }
     if (abgelehnt)
         return false;
@@ -166,14 +161,19 @@ bool ImportLauf::ausführen(const QString& importDatei, const QString& logDatei,
     try {
         beenden(gelesenSätze);
     } catch (const Fehler& f) {
-        m_ebenen.clear();
-        m_satz.reset();
-        m_protokoll.reset();
-        m_protokollDatei.reset();
-        throw Fehler::allgemein(QStringLiteral("Service Import : Fehler beim Import der Datei ") + datei
-                                + QStringLiteral(": ") + f.text());
+        abbrechen(datei, f);
     }
     return true;
+}
+
+void ImportLauf::abbrechen(const QString& datei, const Fehler& f)
+{
+    m_ebenen.clear();
+    m_satz.reset();
+    m_protokoll.reset();
+    m_protokollDatei.reset();
+    throw Fehler::allgemein(QStringLiteral("Service Import : Fehler beim Import der Datei ") + datei
+                            + QStringLiteral(": ") + f.text());
 }
 
 void ImportLauf::starten(QString& importDatei, const QString& logDatei, bool& abgelehnt, qint32& gelesenSätze)

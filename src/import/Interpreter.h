@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fehler.h"
 #include "Wert.h"
 
 #include <QString>
@@ -65,6 +66,8 @@ public:
 private:
     enum class Leseende { Dateiende, Stopp, Weiter };
 
+    // Drops the run's state and passes the fault on, wrapped once.
+    [[noreturn]] void abbrechen(const QString& datei, const Fehler& f);
     void starten(QString& importDatei, const QString& logDatei, bool& abgelehnt, qint32& gelesenSätze);
     void ebeneBearbeiten();
     Leseende dateiLesen(Ebene& L);
