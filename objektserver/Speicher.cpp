@@ -161,7 +161,7 @@ void VerbindungEinrichten(Datenbank& db)
     // the log is replayed as a prefix, so order is kept even after power loss.
     db.ausfuehren("PRAGMA synchronous = NORMAL");
     db.ausfuehren("PRAGMA foreign_keys = ON");
-    db.ausfuehren("PRAGMA cache_size = -65536");
+    db.ausfuehren("PRAGMA cache_size = -8192");   // 8 MB: a bounded cache keeps memory level as the database grows
     db.ausfuehren("PRAGMA temp_store = MEMORY");
 }
 

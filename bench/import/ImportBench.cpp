@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace stammlader;
 
@@ -258,8 +259,37 @@ void BM_Import_RohSqlite(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Import_RohSqlite)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Import_Erstimport)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Import_GeänderteDatei)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-BENCHMARK_MAIN();
+// IMPORT_BENCH_SAETZE="250000,1000000" sets the delivery sizes (records);
+// a small size suits profiling under valgrind.
+int main(int argc, char** argv)
+{
+    std::vector<int64_t> größen{250000, 1000000};
+    if (qEnvironmentVariableIsSet("IMPORT_BENCH_SAETZE")) {
+        größen.clear();
+        for (const QString& teil : qEnvironmentVariable("IMPORT_BENCH_SAETZE").split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (const int n = teil.trimmed().toInt(); n > kGruppenSätze)
+                größen.push_back(n);
+        if (größen.empty()) {
+            std::fprintf(stderr, "IMPORT_BENCH_SAETZE: sizes above %d expected\n", kGruppenSätze);
+            return 1;
+        }
+    }
+    benchmark::RegisterBenchmark("BM_Import_RohSqlite", BM_Import_RohSqlite)
+        ->Arg(größen.back())
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    auto* erst = benchmark::RegisterBenchmark("BM_Import_Erstimport", BM_Import_Erstimport);
+    auto* zweit = benchmark::RegisterBenchmark("BM_Import_GeänderteDatei", BM_Import_GeänderteDatei);
+    for (const int64_t n : größen) {
+        erst->Arg(n);
+        zweit->Arg(n);
+    }
+    erst->Unit(benchmark::kMillisecond)->Iterations(1);
+    zweit->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
