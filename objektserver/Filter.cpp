@@ -15,11 +15,228 @@ struct Token {
     double zahl = 0;
     bool ganz = false;
     int position = 0;
+    int index = 0;   // in the clause's token list
 };
+
+// Splits a clause into tokens; the last one is the end.
+class Zerleger {
+public:
+    explicit Zerleger(const QString& text) : m_text(text) {}
+
+    std::vector<Token> alle()
+    {
+        std::vector<Token> tokens;
+        tokens.reserve(8);
+        do {
+            weiter();
+            m_token.index = int(tokens.size());
+            tokens.push_back(m_token);
+        } while (m_token.art != Token::Art::Ende);
+        return tokens;
+    }
+
+private:
+    [[noreturn]] void fehler(const QString& was) const
+    {
+        throw serverFehler(ServerFehlernummer::Bedingung,
+                           QStringLiteral("Fehlerhafte Bedingung \"%1\": %2 (Position %3)")
+                               .arg(m_text, was)
+                               .arg(m_token.position + 1));
+    }
+
+    void weiter()
+    {
+        const int n = int(m_text.size());
+        while (m_pos < n && m_text.at(m_pos).isSpace())
+            ++m_pos;
+        m_token = Token();
+        m_token.position = m_pos;
+        if (m_pos >= n)
+            return;
+        const QChar c = m_text.at(m_pos);
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            const int anfang = m_pos;
+            while (m_pos < n && (m_text.at(m_pos).isLetterOrNumber() || m_text.at(m_pos) == QLatin1Char('_')))
+                ++m_pos;
+            m_token.art = Token::Art::Name;
+            m_token.text = m_text.mid(anfang, m_pos - anfang);
+            return;
+        }
+        if (c == QLatin1Char('[')) {
+            const int ende = int(m_text.indexOf(QLatin1Char(']'), m_pos));
+            if (ende < 0)
+                fehler(QStringLiteral("']' fehlt"));
+            m_token.art = Token::Art::Name;
+            m_token.text = m_text.mid(m_pos + 1, ende - m_pos - 1);
+            m_pos = ende + 1;
+            return;
+        }
+        if (c == QLatin1Char('\'')) {
+            m_token.art = Token::Art::Text;
+            m_token.text = textLesen();
+            return;
+        }
+        if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && m_pos + 1 < n
+                            && (m_text.at(m_pos + 1).isDigit() || m_text.at(m_pos + 1) == QLatin1Char('.')))) {
+            const int anfang = m_pos;
+            ++m_pos;
+            bool punkt = c == QLatin1Char('.');
+            while (m_pos < n && (m_text.at(m_pos).isDigit() || (!punkt && m_text.at(m_pos) == QLatin1Char('.')))) {
+                punkt = punkt || m_text.at(m_pos) == QLatin1Char('.');
+                ++m_pos;
+            }
+            m_token.text = m_text.mid(anfang, m_pos - anfang);
+            bool ok = false;
+            m_token.zahl = m_token.text.toDouble(&ok);
+            if (!ok)
+                fehler(QStringLiteral("ungültige Zahl '%1'").arg(m_token.text));
+            m_token.ganz = !punkt && std::fabs(m_token.zahl) < 9.0e15;
+            m_token.art = Token::Art::Zahl;
+            if (m_pos < n && (m_text.at(m_pos).isLetter() || m_text.at(m_pos) == QLatin1Char('_')))
+                fehler(QStringLiteral("ungültige Zahl"));
+            return;
+        }
+        if (c == QLatin1Char('{')) {
+            ++m_pos;
+            while (m_pos < n && m_text.at(m_pos).isSpace())
+                ++m_pos;
+            const int anfang = m_pos;
+            while (m_pos < n && m_text.at(m_pos).isLetter())
+                ++m_pos;
+            const QString art = m_text.mid(anfang, m_pos - anfang).toLower();
+            while (m_pos < n && m_text.at(m_pos).isSpace())
+                ++m_pos;
+            if ((art != QLatin1String("ts") && art != QLatin1String("d")) || m_pos >= n
+                || m_text.at(m_pos) != QLatin1Char('\''))
+                fehler(QStringLiteral("ungültiger Zeitpunkt"));
+            const QString inhalt = textLesen();
+            while (m_pos < n && m_text.at(m_pos).isSpace())
+                ++m_pos;
+            if (m_pos >= n || m_text.at(m_pos) != QLatin1Char('}'))
+                fehler(QStringLiteral("'}' fehlt"));
+            ++m_pos;
+            const auto d = DatumLesen(inhalt);
+            if (!d)
+                fehler(QStringLiteral("ungültiger Zeitpunkt '%1'").arg(inhalt));
+            m_token.art = Token::Art::Zeit;
+            m_token.zahl = *d;
+            m_token.text = QStringLiteral("{%1 '%2'}").arg(art, inhalt);
+            return;
+        }
+        if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',')) {
+            m_token.art = c == QLatin1Char('(')   ? Token::Art::Auf
+                        : c == QLatin1Char(')') ? Token::Art::Zu
+                                                : Token::Art::Komma;
+            m_token.text = c;
+            ++m_pos;
+            return;
+        }
+        static const QString ops[] = {QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
+                                      QStringLiteral(">="), QStringLiteral("="),  QStringLiteral("<"),
+                                      QStringLiteral(">")};
+        for (const QString& op : ops) {
+            if (QStringView(m_text).mid(m_pos).startsWith(op)) {
+                m_token.art = Token::Art::Op;
+                m_token.text = op;
+                m_pos += int(op.size());
+                return;
+            }
+        }
+        fehler(QStringLiteral("unerwartetes Zeichen '%1'").arg(c));
+    }
+
+    QString textLesen()
+    {
+        const int n = int(m_text.size());
+        QString wert;
+        int anfang = ++m_pos;
+        for (;;) {
+            const int ende = int(m_text.indexOf(QLatin1Char('\''), m_pos));
+            if (ende < 0)
+                fehler(QStringLiteral("der Text ist nicht abgeschlossen"));
+            m_pos = ende + 1;
+            if (m_pos < n && m_text.at(m_pos) == QLatin1Char('\'')) {
+                // a doubled quote stands for one
+                wert += QStringView(m_text).mid(anfang, m_pos - anfang);
+                anfang = ++m_pos;
+                continue;
+            }
+            if (wert.isEmpty())
+                return m_text.mid(anfang, ende - anfang);
+            wert += QStringView(m_text).mid(anfang, ende - anfang);
+            return wert;
+        }
+    }
+
+    const QString& m_text;
+    int m_pos = 0;
+    Token m_token;
+};
+
+// A literal converted to the field's column type.
+SqlWert literalWert(const FeldDef& f, const Token& t, const QString& klausel)
+{
+    auto passtNicht = [&]() -> SqlWert {
+        throw serverFehler(ServerFehlernummer::Bedingung,
+                           QStringLiteral("Der Wert %1 passt nicht zum Feld '%2' (%3) in der Bedingung \"%4\"")
+                               .arg(t.text, f.name, f.typName(), klausel));
+    };
+    const bool wahr = t.art == Token::Art::Name && t.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    const bool istWahrheit = t.art == Token::Art::Name;
+    switch (f.typ) {
+    case FeldTyp::String:
+    case FeldTyp::ListeString:
+        if (t.art == Token::Art::Text)
+            return t.text;
+        if (t.art == Token::Art::Zahl)
+            return t.ganz ? QString::number(qint64(t.zahl)) : QString::number(t.zahl);
+        return passtNicht();
+    case FeldTyp::Boolean:
+        if (istWahrheit)
+            return qint64(wahr ? 1 : 0);
+        if (t.art == Token::Art::Zahl)
+            return qint64(t.zahl != 0 ? 1 : 0);
+        if (t.art == Token::Art::Text) {
+            if (auto b = WahrheitLesen(t.text))
+                return qint64(*b ? 1 : 0);
+        }
+        return passtNicht();
+    case FeldTyp::Date:
+        if (t.art == Token::Art::Zeit || t.art == Token::Art::Zahl)
+            return t.zahl;
+        if (t.art == Token::Art::Text) {
+            if (auto d = DatumLesen(t.text))
+                return *d;
+        }
+        return passtNicht();
+    case FeldTyp::Double:
+        if (t.art == Token::Art::Zahl)
+            return t.zahl;
+        if (t.art == Token::Art::Text) {
+            if (auto d = ZahlLesen(t.text))
+                return *d;
+        }
+        return passtNicht();
+    default:   // integer columns
+        if (t.art == Token::Art::Zahl)
+            return t.ganz ? SqlWert(qint64(t.zahl)) : SqlWert(t.zahl);
+        if (istWahrheit)
+            return qint64(wahr ? 1 : 0);
+        if (t.art == Token::Art::Text) {
+            if (auto n = GanzzahlLesen(t.text))
+                return *n;
+        }
+        return passtNicht();
+    }
+}
 
 class Leser {
 public:
-    Leser(const KlassenDef& klasse, const QString& text) : m_klasse(klasse), m_text(text) { weiter(); }
+    Leser(const KlassenDef& klasse, const QString& text, const std::vector<Token>& tokens)
+        : m_klasse(klasse), m_text(text), m_tokens(tokens)
+    {
+        weiter();
+    }
 
     Filter lesen()
     {
@@ -178,207 +395,38 @@ private:
         }
         k->feld = feld(links.text);
         k->op = op;
-        k->wert = literal(*k->feld, rechts);
+        k->wert = literalWert(*k->feld, rechts, m_text);
+        k->literal = rechts.index;
         return k;
-    }
-
-    SqlWert literal(const FeldDef& f, const Token& t) const
-    {
-        auto passtNicht = [&]() -> SqlWert {
-            throw serverFehler(ServerFehlernummer::Bedingung,
-                               QStringLiteral("Der Wert %1 passt nicht zum Feld '%2' (%3) in der Bedingung \"%4\"")
-                                   .arg(t.text, f.name, f.typName(), m_text));
-        };
-        const bool wahr = t.art == Token::Art::Name && t.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
-        const bool istWahrheit = t.art == Token::Art::Name;
-        switch (f.typ) {
-        case FeldTyp::String:
-        case FeldTyp::ListeString:
-            if (t.art == Token::Art::Text)
-                return t.text;
-            if (t.art == Token::Art::Zahl)
-                return t.ganz ? QString::number(qint64(t.zahl)) : QString::number(t.zahl);
-            return passtNicht();
-        case FeldTyp::Boolean:
-            if (istWahrheit)
-                return qint64(wahr ? 1 : 0);
-            if (t.art == Token::Art::Zahl)
-                return qint64(t.zahl != 0 ? 1 : 0);
-            if (t.art == Token::Art::Text) {
-                if (auto b = WahrheitLesen(t.text))
-                    return qint64(*b ? 1 : 0);
-            }
-            return passtNicht();
-        case FeldTyp::Date:
-            if (t.art == Token::Art::Zeit || t.art == Token::Art::Zahl)
-                return t.zahl;
-            if (t.art == Token::Art::Text) {
-                if (auto d = DatumLesen(t.text))
-                    return *d;
-            }
-            return passtNicht();
-        case FeldTyp::Double:
-            if (t.art == Token::Art::Zahl)
-                return t.zahl;
-            if (t.art == Token::Art::Text) {
-                if (auto d = ZahlLesen(t.text))
-                    return *d;
-            }
-            return passtNicht();
-        default:   // integer columns
-            if (t.art == Token::Art::Zahl)
-                return t.ganz ? SqlWert(qint64(t.zahl)) : SqlWert(t.zahl);
-            if (istWahrheit)
-                return qint64(wahr ? 1 : 0);
-            if (t.art == Token::Art::Text) {
-                if (auto n = GanzzahlLesen(t.text))
-                    return *n;
-            }
-            return passtNicht();
-        }
     }
 
     void weiter()
     {
-        const int n = int(m_text.size());
-        while (m_pos < n && m_text.at(m_pos).isSpace())
-            ++m_pos;
-        m_token = Token();
-        m_token.position = m_pos;
-        if (m_pos >= n)
-            return;
-        const QChar c = m_text.at(m_pos);
-        if (c.isLetter() || c == QLatin1Char('_')) {
-            const int anfang = m_pos;
-            while (m_pos < n && (m_text.at(m_pos).isLetterOrNumber() || m_text.at(m_pos) == QLatin1Char('_')))
-                ++m_pos;
-            m_token.art = Token::Art::Name;
-            m_token.text = m_text.mid(anfang, m_pos - anfang);
-            return;
-        }
-        if (c == QLatin1Char('[')) {
-            const int ende = int(m_text.indexOf(QLatin1Char(']'), m_pos));
-            if (ende < 0)
-                fehler(QStringLiteral("']' fehlt"));
-            m_token.art = Token::Art::Name;
-            m_token.text = m_text.mid(m_pos + 1, ende - m_pos - 1);
-            m_pos = ende + 1;
-            return;
-        }
-        if (c == QLatin1Char('\'')) {
-            m_token.art = Token::Art::Text;
-            m_token.text = textLesen();
-            return;
-        }
-        if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && m_pos + 1 < n
-                            && (m_text.at(m_pos + 1).isDigit() || m_text.at(m_pos + 1) == QLatin1Char('.')))) {
-            const int anfang = m_pos;
-            ++m_pos;
-            bool punkt = c == QLatin1Char('.');
-            while (m_pos < n && (m_text.at(m_pos).isDigit() || (!punkt && m_text.at(m_pos) == QLatin1Char('.')))) {
-                punkt = punkt || m_text.at(m_pos) == QLatin1Char('.');
-                ++m_pos;
-            }
-            m_token.text = m_text.mid(anfang, m_pos - anfang);
-            bool ok = false;
-            m_token.zahl = m_token.text.toDouble(&ok);
-            if (!ok)
-                fehler(QStringLiteral("ungültige Zahl '%1'").arg(m_token.text));
-            m_token.ganz = !punkt && std::fabs(m_token.zahl) < 9.0e15;
-            m_token.art = Token::Art::Zahl;
-            if (m_pos < n && (m_text.at(m_pos).isLetter() || m_text.at(m_pos) == QLatin1Char('_')))
-                fehler(QStringLiteral("ungültige Zahl"));
-            return;
-        }
-        if (c == QLatin1Char('{')) {
-            ++m_pos;
-            while (m_pos < n && m_text.at(m_pos).isSpace())
-                ++m_pos;
-            const int anfang = m_pos;
-            while (m_pos < n && m_text.at(m_pos).isLetter())
-                ++m_pos;
-            const QString art = m_text.mid(anfang, m_pos - anfang).toLower();
-            while (m_pos < n && m_text.at(m_pos).isSpace())
-                ++m_pos;
-            if ((art != QLatin1String("ts") && art != QLatin1String("d")) || m_pos >= n
-                || m_text.at(m_pos) != QLatin1Char('\''))
-                fehler(QStringLiteral("ungültiger Zeitpunkt"));
-            const QString inhalt = textLesen();
-            while (m_pos < n && m_text.at(m_pos).isSpace())
-                ++m_pos;
-            if (m_pos >= n || m_text.at(m_pos) != QLatin1Char('}'))
-                fehler(QStringLiteral("'}' fehlt"));
-            ++m_pos;
-            const auto d = DatumLesen(inhalt);
-            if (!d)
-                fehler(QStringLiteral("ungültiger Zeitpunkt '%1'").arg(inhalt));
-            m_token.art = Token::Art::Zeit;
-            m_token.zahl = *d;
-            m_token.text = QStringLiteral("{%1 '%2'}").arg(art, inhalt);
-            return;
-        }
-        if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',')) {
-            m_token.art = c == QLatin1Char('(')   ? Token::Art::Auf
-                        : c == QLatin1Char(')') ? Token::Art::Zu
-                                                : Token::Art::Komma;
-            m_token.text = c;
-            ++m_pos;
-            return;
-        }
-        static const char* const ops[] = {"<>", "!=", "<=", ">=", "=", "<", ">"};
-        for (const char* op : ops) {
-            const QLatin1String o(op);
-            if (QStringView(m_text).mid(m_pos).startsWith(o)) {
-                m_token.art = Token::Art::Op;
-                m_token.text = o;
-                m_pos += int(o.size());
-                return;
-            }
-        }
-        fehler(QStringLiteral("unerwartetes Zeichen '%1'").arg(c));
-    }
-
-    QString textLesen()
-    {
-        const int n = int(m_text.size());
-        QString wert;
-        ++m_pos;
-        for (;;) {
-            if (m_pos >= n)
-                fehler(QStringLiteral("der Text ist nicht abgeschlossen"));
-            const QChar c = m_text.at(m_pos++);
-            if (c == QLatin1Char('\'')) {
-                if (m_pos < n && m_text.at(m_pos) == QLatin1Char('\'')) {
-                    wert += c;
-                    ++m_pos;
-                    continue;
-                }
-                return wert;
-            }
-            wert += c;
-        }
+        m_token = m_tokens[std::min(m_naechstes, m_tokens.size() - 1)];
+        ++m_naechstes;
     }
 
     const KlassenDef& m_klasse;
     const QString& m_text;
-    int m_pos = 0;
+    const std::vector<Token>& m_tokens;
+    size_t m_naechstes = 0;
     Token m_token;
 };
 
-void schreiben(const FilterKnoten& k, QString& sql, std::vector<SqlWert>& parameter)
+void schreiben(const FilterKnoten& k, QString& sql, std::vector<SqlWert>& parameter, std::vector<const FilterKnoten*>& vergleiche)
 {
     switch (k.art) {
     case FilterKnoten::Art::Und:
     case FilterKnoten::Art::Oder:
         sql += QLatin1Char('(');
-        schreiben(*k.kinder[0], sql, parameter);
+        schreiben(*k.kinder[0], sql, parameter, vergleiche);
         sql += k.art == FilterKnoten::Art::Und ? QLatin1String(" AND ") : QLatin1String(" OR ");
-        schreiben(*k.kinder[1], sql, parameter);
+        schreiben(*k.kinder[1], sql, parameter, vergleiche);
         sql += QLatin1Char(')');
         break;
     case FilterKnoten::Art::Nicht:
         sql += QLatin1String("NOT (");
-        schreiben(*k.kinder[0], sql, parameter);
+        schreiben(*k.kinder[0], sql, parameter, vergleiche);
         sql += QLatin1Char(')');
         break;
     case FilterKnoten::Art::IstNull:
@@ -387,6 +435,7 @@ void schreiben(const FilterKnoten& k, QString& sql, std::vector<SqlWert>& parame
     case FilterKnoten::Art::Vergleich:
         sql += bezeichner(k.feld->name) + QLatin1Char(' ') + k.op + QLatin1String(" ?");
         parameter.push_back(k.wert);
+        vergleiche.push_back(&k);
         break;
     }
 }
@@ -395,9 +444,15 @@ void schreiben(const FilterKnoten& k, QString& sql, std::vector<SqlWert>& parame
 
 QString Filter::where(std::vector<SqlWert>& parameter) const
 {
+    std::vector<const FilterKnoten*> vergleiche;
+    return where(parameter, vergleiche);
+}
+
+QString Filter::where(std::vector<SqlWert>& parameter, std::vector<const FilterKnoten*>& vergleiche) const
+{
     QString sql;
     if (wurzel)
-        schreiben(*wurzel, sql, parameter);
+        schreiben(*wurzel, sql, parameter, vergleiche);
     return sql;
 }
 
@@ -414,14 +469,74 @@ QString Filter::orderBy() const
     return sql + QLatin1String("\"Nummer\"");
 }
 
-Filter FilterLesen(const KlassenDef& klasse, const QString& klausel) { return Leser(klasse, klausel).lesen(); }
+Filter FilterLesen(const KlassenDef& klasse, const QString& klausel)
+{
+    const std::vector<Token> tokens = Zerleger(klausel).alle();
+    return Leser(klasse, klausel, tokens).lesen();
+}
 
-std::optional<SqlWert> TextAlsSpaltenwert(const FeldDef& feld, const QString& text)
+namespace {
+
+// The shape of a clause: its tokens with the literal values left out. Empty
+// when a name could be mistaken for the separator.
+QString formSchluessel(const std::vector<Token>& tokens)
+{
+    QString schluessel;
+    schluessel.reserve(64);
+    for (const Token& t : tokens) {
+        schluessel += QChar(u'a' + int(t.art));
+        const bool literal = t.art == Token::Art::Text || t.art == Token::Art::Zahl || t.art == Token::Art::Zeit;
+        if (literal)
+            continue;
+        if (t.text.contains(QChar(0)))
+            return {};
+        schluessel += t.text;
+        schluessel += QChar(0);
+    }
+    return schluessel;
+}
+
+} // namespace
+
+FilterLeser::FilterLeser(const KlassenDef& klasse) : m_klasse(klasse) {}
+FilterLeser::~FilterLeser() = default;
+
+const FilterForm& FilterLeser::lesen(const QString& klausel, std::vector<SqlWert>& parameter)
+{
+    const std::vector<Token> tokens = Zerleger(klausel).alle();
+    const QString schluessel = formSchluessel(tokens);
+    if (!schluessel.isEmpty()) {
+        const auto it = m_formen.find(schluessel);
+        if (it != m_formen.end()) {
+            for (const auto& [index, feld] : it->second.literale)
+                parameter.push_back(literalWert(*feld, tokens[size_t(index)], klausel));
+            return it->second.form;
+        }
+    }
+    const Filter filter = Leser(m_klasse, klausel, tokens).lesen();
+    Eintrag eintrag;
+    std::vector<const FilterKnoten*> vergleiche;
+    eintrag.form.where = filter.where(parameter, vergleiche);
+    eintrag.form.orderBy = filter.orderBy();
+    eintrag.form.nummer = ++m_zaehler;
+    for (const FilterKnoten* k : vergleiche)
+        eintrag.literale.emplace_back(k->literal, k->feld);
+    if (schluessel.isEmpty()) {
+        m_einzeln = std::move(eintrag.form);
+        return m_einzeln;
+    }
+    // a script builds few shapes; a bound keeps a pathological one from growing without end
+    if (m_formen.size() >= 256)
+        m_formen.clear();
+    return m_formen.emplace(schluessel, std::move(eintrag)).first->second.form;
+}
+
+std::optional<SqlWert> TextAlsSpaltenwert(const FeldDef& feld, QStringView text)
 {
     switch (feld.typ) {
     case FeldTyp::String:
     case FeldTyp::ListeString:
-        return SqlWert(text);
+        return SqlWert(text.toString());
     case FeldTyp::Boolean:
         if (auto b = WahrheitLesen(text))
             return SqlWert(qint64(*b ? 1 : 0));

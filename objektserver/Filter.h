@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace stammlader::objektserver {
@@ -26,6 +27,7 @@ struct FilterKnoten {
     QString op;                  // SQL operator of a comparison
     const FeldDef* feld = nullptr;
     SqlWert wert;
+    int literal = -1;            // token index of the compared literal
     bool negiert = false;        // IS NOT NULL
     std::vector<std::unique_ptr<FilterKnoten>> kinder;
 };
@@ -41,13 +43,47 @@ struct Filter {
 
     // SQL text after "WHERE" (empty for none) and the parameters in order.
     QString where(std::vector<SqlWert>& parameter) const;
+    // The same, with the comparison behind each parameter.
+    QString where(std::vector<SqlWert>& parameter, std::vector<const FilterKnoten*>& vergleiche) const;
     QString orderBy() const;                // never empty
 };
 
 // Raises a server error naming the fault for a malformed clause or an unknown field.
 Filter FilterLesen(const KlassenDef& klasse, const QString& klausel);
 
+// What a clause becomes in SQL.
+struct FilterForm {
+    QString where;     // after "WHERE"; empty for none
+    QString orderBy;   // never empty
+    quint64 nummer = 0;   // tells the forms of one reader apart
+};
+
+// Reads the clauses of one class. Clauses that differ only in their literal
+// values share one reading: a bulk load asks the same question with another
+// key for every record, and only the literals are converted anew.
+class FilterLeser {
+public:
+    explicit FilterLeser(const KlassenDef& klasse);
+    ~FilterLeser();
+    FilterLeser(const FilterLeser&) = delete;
+    FilterLeser& operator=(const FilterLeser&) = delete;
+
+    // The form of the clause, its parameters appended in order. Raises the
+    // server error of FilterLesen. Valid until the next call.
+    const FilterForm& lesen(const QString& klausel, std::vector<SqlWert>& parameter);
+
+private:
+    struct Eintrag {
+        FilterForm form;
+        std::vector<std::pair<int, const FeldDef*>> literale;   // token index and field, in parameter order
+    };
+    const KlassenDef& m_klasse;
+    std::unordered_map<QString, Eintrag> m_formen;
+    FilterForm m_einzeln;
+    quint64 m_zaehler = 0;
+};
+
 // A literal text for the field's column; nullopt when it does not fit.
-std::optional<SqlWert> TextAlsSpaltenwert(const FeldDef& feld, const QString& text);
+std::optional<SqlWert> TextAlsSpaltenwert(const FeldDef& feld, QStringView text);
 
 } // namespace stammlader::objektserver

@@ -98,7 +98,7 @@ bool FeldDef::istGanzzahl() const
     }
 }
 
-const FeldDef* TeilDef::feld(const QString& n) const
+const FeldDef* TeilDef::feld(QStringView n) const
 {
     for (const FeldDef& f : felder)
         if (f.name.compare(n, Qt::CaseInsensitive) == 0)
@@ -106,21 +106,25 @@ const FeldDef* TeilDef::feld(const QString& n) const
     return nullptr;
 }
 
-const FeldDef* KlassenDef::feld(const QString& n) const
+const FeldDef* KlassenDef::feld(QStringView n) const
 {
     const int i = feldIndex(n);
     return i < 0 ? nullptr : &felder[size_t(i)];
 }
 
-int KlassenDef::feldIndex(const QString& n) const
+int KlassenDef::feldIndex(QStringView n) const
 {
+    // names almost always come spelled as in the catalogue
+    for (size_t i = 0; i < felder.size(); ++i)
+        if (felder[i].name == n)
+            return int(i);
     for (size_t i = 0; i < felder.size(); ++i)
         if (felder[i].name.compare(n, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }
 
-const TeilDef* KlassenDef::teil(const QString& n) const
+const TeilDef* KlassenDef::teil(QStringView n) const
 {
     for (const TeilDef& t : teile)
         if (t.name.compare(n, Qt::CaseInsensitive) == 0)

@@ -33,7 +33,7 @@ struct FeldDef {
 struct TeilDef {
     QString name;
     std::vector<FeldDef> felder;
-    const FeldDef* feld(const QString& name) const;   // without regard to case
+    const FeldDef* feld(QStringView name) const;   // without regard to case
 };
 
 struct KlassenDef {
@@ -44,9 +44,9 @@ struct KlassenDef {
     std::vector<FeldDef> felder;      // "Nummer" first
     std::vector<TeilDef> teile;
 
-    const FeldDef* feld(const QString& name) const;   // without regard to case
-    const TeilDef* teil(const QString& name) const;
-    int feldIndex(const QString& name) const;         // -1 when missing
+    const FeldDef* feld(QStringView name) const;   // without regard to case
+    const TeilDef* teil(QStringView name) const;
+    int feldIndex(QStringView name) const;        // -1 when missing
     QString tabelle() const { return QStringLiteral("k_") + name; }
     QString teilTabelle(const TeilDef& t) const { return QStringLiteral("t_") + name + QLatin1Char('_') + t.name; }
 };

@@ -65,7 +65,7 @@ bool hatOption(const Wert& optionen, const QString& name)
     return false;
 }
 
-bool endetMitAddIfNew(QString& name)
+bool endetMitAddIfNew(QStringView& name)
 {
     static const QLatin1String marke(".ADDIFNEW");
     if (name.endsWith(marke, Qt::CaseInsensitive)) {
@@ -158,7 +158,7 @@ void ServerSession::SessionAbmelden()
 // ---------------------------------------------------------------- class object
 
 ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustand, const KlassenDef& klasse)
-    : m_zustand(std::move(zustand)), m_klasse(klasse)
+    : m_zustand(std::move(zustand)), m_klasse(klasse), m_filter(klasse)
 {
     static const char* const sofort[] = {"ImportProtokoll", "EinstellungsTyp", "Dauerauftrag", "NummernkreisTyp",
                                          "ObjektTyp"};
@@ -174,6 +174,17 @@ ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustan
 }
 
 ServerKlassenObjekt::~ServerKlassenObjekt() = default;
+
+QByteArray ServerKlassenObjekt::auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen)
+{
+    const auto schluessel = qMakePair(form.nummer, zweck);
+    const auto it = m_auswahl.constFind(schluessel);
+    if (it != m_auswahl.constEnd())
+        return *it;
+    if (m_auswahl.size() >= 512)
+        m_auswahl.clear();
+    return *m_auswahl.insert(schluessel, bauen().toUtf8());
+}
 
 Speicher& ServerKlassenObjekt::sp() const { return *m_zustand->speicher; }
 
@@ -252,26 +263,32 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
     CloseRecordSet();
     if (m_istKreis)
         sp().zaehlerSchreiben();
-    const Filter filter = FilterLesen(m_klasse, bedingung);
     m_parameter.clear();
-    const QString where = filter.where(m_parameter);
-    const QString orderBy = filter.orderBy();
-    QByteArray& sql = m_auswahl[where + QLatin1Char('|') + orderBy];
-    if (sql.isEmpty())
-        sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
-                  .arg(m_spalten, bezeichner(m_klasse.tabelle()),
-                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, orderBy)
-                  .toUtf8();
-    m_sql = sql;
+    const FilterForm& form = m_filter.lesen(bedingung, m_parameter);
+    m_sql = auswahl(form, -1, [&] {
+        return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(m_spalten, bezeichner(m_klasse.tabelle()),
+                 form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, form.orderBy);
+    });
     m_offen = true;
     m_seitenAnfang = 0;
     seiteLaden();
+}
+
+ServerKlassenObjekt::Zeile* ServerKlassenObjekt::aktuell()
+{
+    if (m_neu)
+        return &*m_neu;
+    if (m_offen && m_index < m_seite.size())
+        return &m_seite[m_index];
+    return nullptr;
 }
 
 void ServerKlassenObjekt::seiteLaden()
 {
     m_seite.clear();
     m_index = 0;
+    m_neu.reset();
     // the first page is one record: a find-or-create wants no more
     const qint64 groesse = m_seitenAnfang == 0 ? 1 : kSeite;
     Anweisung a = sp().db().anweisung(m_sql);
@@ -280,13 +297,10 @@ void ServerKlassenObjekt::seiteLaden()
         binden(a, p++, w);
     a.binden(p++, groesse);
     a.binden(p, m_seitenAnfang);
-    while (a.schritt())
+    // a full page needs no further step to find its end
+    while (qint64(m_seite.size()) < groesse && a.schritt())
         m_seite.push_back(zeileLesen(a));
     m_seiteVoll = qint64(m_seite.size()) == groesse;
-    if (m_seite.empty())
-        m_aktuell.reset();
-    else
-        m_aktuell = m_seite.front();
 }
 
 bool ServerKlassenObjekt::Eof()
@@ -311,15 +325,11 @@ void ServerKlassenObjekt::MoveNext()
         fehler(ServerFehlernummer::Klasse,
                QStringLiteral("Das Ende des Recordsets ist erreicht (Klasse '%1')").arg(m_klasse.name));
     ++m_index;
+    m_neu.reset();
     if (m_index >= m_seite.size() && m_seiteVoll) {
         m_seitenAnfang += qint64(m_seite.size());
         seiteLaden();
-        return;
     }
-    if (m_index < m_seite.size())
-        m_aktuell = m_seite[m_index];
-    else
-        m_aktuell.reset();
 }
 
 Wert ServerKlassenObjekt::Feld(const QString& name)
@@ -333,10 +343,11 @@ Wert ServerKlassenObjekt::Feld(const QString& name)
         return alsWert(m_klasse.felder[size_t(i)], *m_aenderungen[size_t(i)]);
     if (m_modus == Modus::Neu)
         return {};
-    if (!m_aktuell)
+    const Zeile* z = aktuell();
+    if (!z)
         fehler(ServerFehlernummer::Klasse,
                QStringLiteral("Kein aktueller Datensatz (Klasse '%1', Feld '%2')").arg(m_klasse.name, name));
-    return (*m_aktuell)[size_t(i)];
+    return (*z)[size_t(i)];
 }
 
 void ServerKlassenObjekt::AddNew()
@@ -350,7 +361,7 @@ void ServerKlassenObjekt::AddNew()
 void ServerKlassenObjekt::Edit()
 {
     bereit();
-    if (!m_aktuell || Eof())
+    if (!aktuell() || Eof())
         fehler(ServerFehlernummer::Klasse,
                QStringLiteral("Kein aktueller Datensatz zum Ändern (Klasse '%1')").arg(m_klasse.name));
     m_modus = Modus::Aendern;
@@ -368,6 +379,7 @@ void ServerKlassenObjekt::Update()
     Datenbank& db = s.db();
     s.schreibAnfang();
     qint64 nummer = 0;
+    Zeile* vorher = m_modus == Modus::Aendern ? aktuell() : nullptr;
     bool mitTeilen = false;
     for (const auto& t : m_teile)
         mitTeilen = mitTeilen || t.has_value();
@@ -376,13 +388,20 @@ void ServerKlassenObjekt::Update()
         std::optional<Sicherungspunkt> punkt;
         if (mitTeilen)
             punkt.emplace(db);
-        QByteArray form(qsizetype(m_klasse.felder.size()), '0');
-        std::vector<const SqlWert*> werte;
+        // which fields are written: the key of the statement text
+        QByteArray& form = m_form;
+        form.fill('0', qsizetype(m_klasse.felder.size()));
+        std::vector<const SqlWert*>& werte = m_werte;
+        werte.clear();
         for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
-            if (m_aenderungen[i]) {
-                form[qsizetype(i)] = '1';
-                werte.push_back(&*m_aenderungen[i]);
-            }
+            if (!m_aenderungen[i])
+                continue;
+            // a value equal to the stored one is not written again: a new revision
+            // of a delivery mostly repeats what is stored
+            if (m_modus == Modus::Aendern && alsWert(m_klasse.felder[i], *m_aenderungen[i]) == (*vorher)[i])
+                continue;
+            form[qsizetype(i)] = '1';
+            werte.push_back(&*m_aenderungen[i]);
         }
         if (m_modus == Modus::Neu) {
             QByteArray& sql = m_einfuegen[form];
@@ -413,7 +432,7 @@ void ServerKlassenObjekt::Update()
                            .arg(nummer));
             }
         } else {
-            nummer = (*m_aktuell)[0].alsLong();
+            nummer = (*vorher)[0].alsLong();
             if (!werte.empty()) {
                 QByteArray& sql = m_aendern[form];
                 if (sql.isEmpty()) {
@@ -468,14 +487,14 @@ void ServerKlassenObjekt::Update()
             punkt->freigeben();
     }
     // the stored record becomes the current one for Feld
-    Zeile gespeichert = m_modus == Modus::Neu ? Zeile(m_klasse.felder.size()) : *m_aktuell;
-    gespeichert[0] = Wert(int(nummer));
+    if (m_modus == Modus::Neu) {
+        m_neu.emplace(m_klasse.felder.size());
+        vorher = &*m_neu;
+        (*vorher)[0] = Wert(int(nummer));
+    }
     for (size_t i = 1; i < m_klasse.felder.size(); ++i)
         if (m_aenderungen[i])
-            gespeichert[i] = alsWert(m_klasse.felder[i], *m_aenderungen[i]);
-    m_aktuell = std::move(gespeichert);
-    if (m_index < m_seite.size() && m_modus == Modus::Aendern)
-        m_seite[m_index] = *m_aktuell;
+            (*vorher)[i] = alsWert(m_klasse.felder[i], *m_aenderungen[i]);
     m_modus = Modus::Keiner;
     m_aenderungen.clear();
     m_teile.clear();
@@ -492,7 +511,7 @@ void ServerKlassenObjekt::CloseRecordSet()
     m_offen = false;
     m_seite.clear();
     m_index = 0;
-    m_aktuell.reset();
+    m_neu.reset();
     m_modus = Modus::Keiner;
     m_aenderungen.clear();
     m_teile.clear();
@@ -513,12 +532,13 @@ Wert ServerKlassenObjekt::FeldLesen(const QString& feld, const QString& klausel)
     if (!f)
         fehler(ServerFehlernummer::Bedingung,
                QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(feld, m_klasse.name));
-    const Filter filter = FilterLesen(m_klasse, klausel);
     std::vector<SqlWert> parameter;
-    const QString where = filter.where(parameter);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
-                            .arg(bezeichner(f->name), bezeichner(m_klasse.tabelle()),
-                                 where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, filter.orderBy());
+    const FilterForm& form = m_filter.lesen(klausel, parameter);
+    const QByteArray sql = auswahl(form, int(f - m_klasse.felder.data()), [&] {
+        return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
+            .arg(bezeichner(f->name), bezeichner(m_klasse.tabelle()),
+                 form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, form.orderBy);
+    });
     Anweisung a = sp().db().anweisung(sql);
     int p = 1;
     for (const SqlWert& w : parameter)
@@ -570,12 +590,12 @@ Wert ServerKlassenObjekt::RecordSetLesen(const Wert& felder, const QString& klau
     }
     for (const FeldDef& f : m_klasse.felder)
         spalten << bezeichner(f.name);
-    const Filter filter = FilterLesen(m_klasse, klausel);
     std::vector<SqlWert> parameter;
-    const QString where = filter.where(parameter);
+    const FilterForm& form = m_filter.lesen(klausel, parameter);
     const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
                             .arg(spalten.join(QLatin1Char(',')), bezeichner(m_klasse.tabelle()),
-                                 where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, filter.orderBy());
+                                 form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where,
+                                 form.orderBy);
     Anweisung a = sp().db().anweisung(sql);
     int p = 1;
     for (const SqlWert& w : parameter)
@@ -592,19 +612,27 @@ Wert ServerKlassenObjekt::RecordSetLesen(const Wert& felder, const QString& klau
     return Wert::listeAb1(std::move(saetze));
 }
 
-SqlWert ServerKlassenObjekt::feldWert(const FeldDef& f, const QString& text, const QString& wo) const
+QString ServerKlassenObjekt::ort(const TeilDef* teil) const
+{
+    return teil ? QStringLiteral("im Teil '%1' der Klasse '%2'").arg(teil->name, m_klasse.name)
+                : QStringLiteral("der Klasse '%1'").arg(m_klasse.name);
+}
+
+SqlWert ServerKlassenObjekt::feldWert(const FeldDef& f, QStringView text, const TeilDef* teil) const
 {
     auto ungueltig = [&]() -> SqlWert {
         fehler(ServerFehlernummer::Daten, QStringLiteral("Ungültiger Wert '%1' für das Feld '%2' (%3) %4")
-                                              .arg(text, f.name, f.typName(), wo));
+                                              .arg(text.toString(), f.name, f.typName(), ort(teil)));
     };
     if (text.isEmpty())
         return f.typ == FeldTyp::String ? SqlWert(QString()) : SqlWert();
     switch (f.typ) {
+    case FeldTyp::String:
+        return SqlWert(text.toString());
     case FeldTyp::ListeString:
     case FeldTyp::ListeLong:
     case FeldTyp::ListeByte: {
-        const QString v = text.trimmed().toUpper();
+        const QString v = text.trimmed().toString().toUpper();
         const ListenWert* treffer = nullptr;
         for (const ListenWert& lw : f.werte)
             if (!treffer && vorSemikolon(lw.text) == v)
@@ -618,7 +646,7 @@ SqlWert ServerKlassenObjekt::feldWert(const FeldDef& f, const QString& text, con
         if (!treffer)
             fehler(ServerFehlernummer::Daten,
                    QStringLiteral("Der Wert '%1' ist in der Werteliste des Feldes '%2' %3 nicht enthalten")
-                       .arg(text, f.name, wo));
+                       .arg(text.toString(), f.name, ort(teil)));
         if (f.typ == FeldTyp::ListeString)
             return treffer->gespeichert;
         if (auto n = GanzzahlLesen(treffer->gespeichert))
@@ -650,7 +678,7 @@ SqlWert ServerKlassenObjekt::feldWert(const FeldDef& f, const QString& text, con
         if (!nummer)
             fehler(ServerFehlernummer::Daten,
                    QStringLiteral("Das Objekt '%1' der Klasse '%2' für das Feld '%3' %4 existiert nicht")
-                       .arg(text, f.ziel, f.name, wo));
+                       .arg(text.toString(), f.ziel, f.name, ort(teil)));
         return *nummer;
     }
     case FeldTyp::Byte:
@@ -678,38 +706,49 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
         fehler(ServerFehlernummer::Daten, QStringLiteral("Import erwartet eine Liste von Zeilen"));
     const bool nonf = hatOption(optionen, QStringLiteral("NONF"));
     const bool neu = m_modus == Modus::Neu;
-    const QString wo = QStringLiteral("der Klasse '%1'").arg(m_klasse.name);
 
     // Collected first, applied only when every line is sound.
-    std::vector<std::optional<SqlWert>> aenderungen = m_aenderungen;
-    std::vector<std::optional<std::vector<TeilZeile>>> teile = m_teile;
+    std::vector<std::pair<size_t, SqlWert>>& felder = m_importFelder;
+    felder.clear();
+    std::vector<std::optional<std::vector<TeilZeile>>> teile;   // copied at the first part line
     const TeilDef* teil = nullptr;
     size_t teilIndex = 0;
     bool ueberspringen = false;
 
     const WertListe& liste = zeilen.listeRef();
+    QString umgewandelt;   // the text of a line that is not a text value
     for (size_t i = 0; i < liste.elemente.size(); ++i) {
         if (liste.untergrenze + int(i) <= 0)
             continue;   // the class header
-        const QString zeile = wertText(liste.elemente[i]).trimmed();
+        const Wert& element = liste.elemente[i];
+        QStringView zeile;
+        if (element.istText()) {
+            zeile = element.textRef();
+        } else {
+            umgewandelt = wertText(element);
+            zeile = umgewandelt;
+        }
+        zeile = zeile.trimmed();
         if (zeile.isEmpty())
             continue;
-        if (zeile.startsWith(QLatin1Char('['))) 
+        if (zeile.startsWith(QLatin1Char('[')))
             continue;
         if (zeile.startsWith(QLatin1Char('<'))) {
-            QString name = zeile.mid(1);
+            QStringView name = zeile.mid(1);
             if (name.endsWith(QLatin1Char('>')))
                 name.chop(1);
             name = name.trimmed();
             const bool nurNeu = endetMitAddIfNew(name);
             teil = m_klasse.teil(name);
             if (!teil)
-                fehler(ServerFehlernummer::Daten,
-                       QStringLiteral("Den Teil '%1' gibt es in der Klasse '%2' nicht").arg(name, m_klasse.name));
+                fehler(ServerFehlernummer::Daten, QStringLiteral("Den Teil '%1' gibt es in der Klasse '%2' nicht")
+                                                      .arg(name.toString(), m_klasse.name));
             teilIndex = size_t(teil - m_klasse.teile.data());
             ueberspringen = nurNeu && !neu;
             if (ueberspringen)
                 continue;
+            if (teile.empty())
+                teile = m_teile;
             if (!teile[teilIndex])
                 teile[teilIndex].emplace();   // replaces the stored rows of the part
             teile[teilIndex]->emplace_back(teil->felder.size());
@@ -717,12 +756,12 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
         }
         if (teil && ueberspringen)
             continue;
-        const int gleich = int(zeile.indexOf(QLatin1Char('=')));
+        const qsizetype gleich = zeile.indexOf(QLatin1Char('='));
         if (gleich <= 0)
-            fehler(ServerFehlernummer::Daten,
-                   QStringLiteral("Ungültige Zeile '%1' im Satz %2 (erwartet Feld=Wert)").arg(zeile, wo));
-        QString name = zeile.left(gleich).trimmed();
-        const QString wert = zeile.mid(gleich + 1).trimmed();
+            fehler(ServerFehlernummer::Daten, QStringLiteral("Ungültige Zeile '%1' im Satz %2 (erwartet Feld=Wert)")
+                                                  .arg(zeile.toString(), ort(nullptr)));
+        QStringView name = zeile.left(gleich).trimmed();
+        const QStringView wert = zeile.mid(gleich + 1).trimmed();
         const bool nurNeu = endetMitAddIfNew(name);
         if (nurNeu && !neu)
             continue;
@@ -732,11 +771,10 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
                 if (nonf)
                     continue;
                 fehler(ServerFehlernummer::Daten, QStringLiteral("Das Feld '%1' gibt es im Teil '%2' der Klasse '%3' nicht")
-                                                      .arg(name, teil->name, m_klasse.name));
+                                                      .arg(name.toString(), teil->name, m_klasse.name));
             }
             const size_t fi = size_t(f - teil->felder.data());
-            teile[teilIndex]->back()[fi] =
-                feldWert(*f, wert, QStringLiteral("im Teil '%1' der Klasse '%2'").arg(teil->name, m_klasse.name));
+            teile[teilIndex]->back()[fi] = feldWert(*f, wert, teil);
             continue;
         }
         const int fi = m_klasse.feldIndex(name);
@@ -744,15 +782,17 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
             if (nonf)
                 continue;
             fehler(ServerFehlernummer::Daten,
-                   QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(name, m_klasse.name));
+                   QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(name.toString(), m_klasse.name));
         }
         if (fi == 0)
             fehler(ServerFehlernummer::Daten,
                    QStringLiteral("Das Feld 'Nummer' der Klasse '%1' vergibt der Server").arg(m_klasse.name));
-        aenderungen[size_t(fi)] = feldWert(m_klasse.felder[size_t(fi)], wert, wo);
+        felder.emplace_back(size_t(fi), feldWert(m_klasse.felder[size_t(fi)], wert, nullptr));
     }
-    m_aenderungen = std::move(aenderungen);
-    m_teile = std::move(teile);
+    for (auto& [index, wert] : felder)
+        m_aenderungen[index] = std::move(wert);
+    if (!teile.empty())
+        m_teile = std::move(teile);
 }
 
 Wert ServerKlassenObjekt::ObjektIdentifikationsFelder()

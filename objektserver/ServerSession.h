@@ -4,10 +4,13 @@
 #include "ObjektFabrik.h"
 #include "Session.h"
 #include "Speicher.h"
+#include "Filter.h"
 #include "Werte.h"
 
 #include <QHash>
+#include <QPair>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -94,9 +97,13 @@ private:
     void bereit() const;
     void nurFuer(const char* klasse, const char* operation) const;
     void seiteLaden();
+    Zeile* aktuell();   // the record Feld reads; null when there is none
+    QByteArray auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen);
     Zeile zeileLesen(Anweisung& a) const;
     Wert alsWert(const FeldDef& f, const SqlWert& w) const;
-    SqlWert feldWert(const FeldDef& f, const QString& text, const QString& klasse) const;
+    // teil: the part a line belongs to, for the error text; null for the class itself
+    SqlWert feldWert(const FeldDef& f, QStringView text, const TeilDef* teil) const;
+    QString ort(const TeilDef* teil) const;
     void setzen(const char* feld, SqlWert wert);
     bool existiert(qint64 nummer);
 
@@ -106,9 +113,14 @@ private:
     bool m_istKreis;  // the number ranges themselves
     QString m_spalten;
     // SQL texts by the shape of the statement
-    QHash<QString, QByteArray> m_auswahl;
+    FilterLeser m_filter;
+    // SELECT texts by clause form and purpose (-1: the record cursor, else the field read)
+    QHash<QPair<quint64, int>, QByteArray> m_auswahl;
     QHash<QByteArray, QByteArray> m_einfuegen;
     QHash<QByteArray, QByteArray> m_aendern;
+    QByteArray m_form;                   // kept between writes to spare allocations
+    std::vector<const SqlWert*> m_werte;
+    std::vector<std::pair<size_t, SqlWert>> m_importFelder;
 
     // cursor
     bool m_offen = false;
@@ -118,7 +130,7 @@ private:
     std::vector<Zeile> m_seite;
     size_t m_index = 0;
     bool m_seiteVoll = false;            // the last page read was full: more may follow
-    std::optional<Zeile> m_aktuell;      // the current or just stored record
+    std::optional<Zeile> m_neu;          // the record just added; current until the cursor moves
 
     // pending record of AddNew / Edit
     Modus m_modus = Modus::Keiner;

@@ -58,8 +58,8 @@ private:
     std::unique_ptr<Datenbank> m_db;
     Katalog m_katalog;
     QString m_pfad;
-    int m_gruppenGroesse = 1000;
-    int m_gruppenDauerMs = 200;
+    int m_gruppenGroesse = 10000;
+    int m_gruppenDauerMs = 1000;
     int m_gruppenAnzahl = 0;
     QElapsedTimer m_gruppenZeit;
     std::map<QString, qint64> m_zaehler;

@@ -12,7 +12,7 @@ QString meldung(sqlite3* db, int rc)
 }
 } // namespace
 
-Anweisung::Anweisung(Anweisung&& andere) noexcept : m_db(andere.m_db), m_stmt(andere.m_stmt), m_sql(std::move(andere.m_sql))
+Anweisung::Anweisung(Anweisung&& andere) noexcept : m_db(andere.m_db), m_stmt(andere.m_stmt), m_frei(andere.m_frei)
 {
     andere.m_stmt = nullptr;
 }
@@ -23,7 +23,7 @@ Anweisung& Anweisung::operator=(Anweisung&& andere) noexcept
         freigeben();
         m_db = andere.m_db;
         m_stmt = andere.m_stmt;
-        m_sql = std::move(andere.m_sql);
+        m_frei = andere.m_frei;
         andere.m_stmt = nullptr;
     }
     return *this;
@@ -34,7 +34,7 @@ Anweisung::~Anweisung() { freigeben(); }
 void Anweisung::freigeben()
 {
     if (m_stmt) {
-        m_db->zurueckgeben(m_stmt, m_sql);
+        m_db->zurueckgeben(m_stmt, *m_frei);
         m_stmt = nullptr;
     }
 }
@@ -49,7 +49,10 @@ void Anweisung::binden(int index, qint64 wert) { pruefen(sqlite3_bind_int64(m_st
 void Anweisung::binden(int index, double wert) { pruefen(sqlite3_bind_double(m_stmt, index, wert)); }
 void Anweisung::binden(int index, const QString& wert)
 {
-    pruefen(sqlite3_bind_text16(m_stmt, index, wert.utf16(), int(wert.size() * 2), SQLITE_TRANSIENT));
+    // the database is UTF-8: converting here is much cheaper than SQLite's own translation
+    const QByteArray utf8 = wert.toUtf8();
+    pruefen(sqlite3_bind_text(m_stmt, index, wert.isNull() ? "" : utf8.constData(), int(utf8.size()),
+                              SQLITE_TRANSIENT));
 }
 void Anweisung::bindenNull(int index) { pruefen(sqlite3_bind_null(m_stmt, index)); }
 
@@ -83,13 +86,17 @@ qint64 Anweisung::ganzzahl(int spalte) const { return sqlite3_column_int64(m_stm
 double Anweisung::gleitkomma(int spalte) const { return sqlite3_column_double(m_stmt, spalte); }
 QString Anweisung::text(int spalte) const
 {
-    const void* daten = sqlite3_column_text16(m_stmt, spalte);
-    const int bytes = sqlite3_column_bytes16(m_stmt, spalte);
-    return QString::fromUtf16(static_cast<const char16_t*>(daten), bytes / 2);
+    const auto* daten = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, spalte));
+    const int bytes = sqlite3_column_bytes(m_stmt, spalte);
+    return QString::fromUtf8(daten, bytes);
 }
 
 Datenbank::Datenbank(const QString& pfad, bool anlegen) : m_pfad(pfad)
 {
+    // The library's memory statistics take a global lock on every allocation;
+    // nothing here reads them. Only possible before the library starts.
+    static const int statistik = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(statistik);
     const int flags = SQLITE_OPEN_READWRITE | (anlegen ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(pfad.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -104,8 +111,8 @@ Datenbank::Datenbank(const QString& pfad, bool anlegen) : m_pfad(pfad)
 
 Datenbank::~Datenbank()
 {
-    for (auto& liste : m_frei)
-        for (sqlite3_stmt* stmt : liste)
+    for (auto& eintrag : m_frei)
+        for (sqlite3_stmt* stmt : eintrag.second)
             sqlite3_finalize(stmt);
     m_frei.clear();
     if (m_db) {
@@ -117,25 +124,25 @@ Datenbank::~Datenbank()
 
 Anweisung Datenbank::anweisung(const QByteArray& sql)
 {
-    auto it = m_frei.find(sql);
-    if (it != m_frei.end() && !it->empty()) {
-        sqlite3_stmt* stmt = it->back();
-        it->pop_back();
-        return Anweisung(this, stmt, sql);
+    std::vector<sqlite3_stmt*>& frei = m_frei[sql];
+    if (!frei.empty()) {
+        sqlite3_stmt* stmt = frei.back();
+        frei.pop_back();
+        return Anweisung(this, stmt, &frei);
     }
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                                       nullptr);
     if (rc != SQLITE_OK)
         fehler(rc);
-    return Anweisung(this, stmt, sql);
+    return Anweisung(this, stmt, &frei);
 }
 
-void Datenbank::zurueckgeben(sqlite3_stmt* stmt, const QByteArray& sql)
+void Datenbank::zurueckgeben(sqlite3_stmt* stmt, std::vector<sqlite3_stmt*>& frei)
 {
     // every user binds all parameters, so the old bindings need no clearing
     sqlite3_reset(stmt);
-    m_frei[sql].push_back(stmt);
+    frei.push_back(stmt);
 }
 
 void Datenbank::ausfuehren(const char* sql)

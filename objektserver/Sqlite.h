@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <QHash>
+#include <unordered_map>
 #include <vector>
 
 namespace stammlader::objektserver {
@@ -18,7 +19,10 @@ class Datenbank;
 class Anweisung {
 public:
     Anweisung() = default;
-    Anweisung(Datenbank* db, sqlite3_stmt* stmt, QByteArray sql) : m_db(db), m_stmt(stmt), m_sql(std::move(sql)) {}
+    Anweisung(Datenbank* db, sqlite3_stmt* stmt, std::vector<sqlite3_stmt*>* frei)
+        : m_db(db), m_stmt(stmt), m_frei(frei)
+    {
+    }
     Anweisung(Anweisung&& andere) noexcept;
     Anweisung& operator=(Anweisung&& andere) noexcept;
     Anweisung(const Anweisung&) = delete;
@@ -51,7 +55,7 @@ private:
     void freigeben();
     Datenbank* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
-    QByteArray m_sql;   // the cache key
+    std::vector<sqlite3_stmt*>* m_frei = nullptr;   // where the statement goes back to
 };
 
 // One connection to a database file, with a cache of prepared statements.
@@ -81,12 +85,16 @@ public:
 
 private:
     friend class Anweisung;
-    void zurueckgeben(sqlite3_stmt* stmt, const QByteArray& sql);
+    void zurueckgeben(sqlite3_stmt* stmt, std::vector<sqlite3_stmt*>& frei);
 
     sqlite3* m_db = nullptr;
     QString m_pfad;
-    // Free statements by SQL text; a statement in use is not in here.
-    QHash<QByteArray, std::vector<sqlite3_stmt*>> m_frei;
+    struct Streuung {
+        size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
+    };
+    // Free statements by SQL text; a statement in use is not in here. The
+    // lists keep their place, so a statement finds its way back without a lookup.
+    std::unordered_map<QByteArray, std::vector<sqlite3_stmt*>, Streuung> m_frei;
 };
 
 // Runs BEGIN IMMEDIATE ... COMMIT; rolls back when left without commit.

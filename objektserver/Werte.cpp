@@ -6,19 +6,18 @@
 
 namespace stammlader::objektserver {
 
-std::optional<qint64> GanzzahlLesen(const QString& text)
+std::optional<qint64> GanzzahlLesen(QStringView text)
 {
-    const QString t = text.trimmed();
     bool ok = false;
-    const qint64 n = t.toLongLong(&ok, 10);
+    const qint64 n = text.trimmed().toLongLong(&ok, 10);
     if (ok)
         return n;
     return std::nullopt;
 }
 
-std::optional<double> ZahlLesen(const QString& text)
+std::optional<double> ZahlLesen(QStringView text)
 {
-    QString t = text.trimmed();
+    QString t = text.trimmed().toString();
     if (t.isEmpty())
         return std::nullopt;
     const bool komma = t.contains(QLatin1Char(','));
@@ -67,11 +66,11 @@ bool zeichen(QStringView t, qsizetype& pos, char c)
 
 } // namespace
 
-std::optional<double> DatumLesen(const QString& text)
+std::optional<double> DatumLesen(QStringView text)
 {
     // Parsed by hand: the date and time classes would consult the time zone
     // for every value, and a bulk load reads many dates.
-    const QStringView t = QStringView(text).trimmed();
+    const QStringView t = text.trimmed();
     qsizetype pos = 0;
     int jahr = 0, monat = 0, tag = 0;
     const int erstes = ziffern(t, pos, 1, 8);
@@ -122,9 +121,9 @@ std::optional<double> DatumLesen(const QString& text)
     return tage >= 0 ? tage + bruch : tage - bruch;
 }
 
-std::optional<bool> WahrheitLesen(const QString& text)
+std::optional<bool> WahrheitLesen(QStringView text)
 {
-    const QString t = text.trimmed().toUpper();
+    const QString t = text.trimmed().toString().toUpper();
     static const char* const wahr[] = {"1", "-1", "TRUE", "WAHR", "JA", "J", "X", "Y", "YES"};
     static const char* const falsch[] = {"0", "FALSE", "FALSCH", "NEIN", "N", "NO", ""};
     for (const char* w : wahr)

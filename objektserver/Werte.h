@@ -11,11 +11,11 @@ namespace stammlader::objektserver {
 using SqlWert = std::variant<std::monostate, qint64, double, QString>;
 
 // Neutral readings of texts, independent of the user locale.
-std::optional<qint64> GanzzahlLesen(const QString& text);   // "0042", "-7", "+3"
-std::optional<double> ZahlLesen(const QString& text);       // "1.5", "1,5", "1.234,5"
+std::optional<qint64> GanzzahlLesen(QStringView text);   // "0042", "-7", "+3"
+std::optional<double> ZahlLesen(QStringView text);       // "1.5", "1,5", "1.234,5"
 // "yyyy-MM-dd[ hh:mm[:ss]]", "dd.MM.yyyy[ hh:mm[:ss]]", "yyyyMMdd": days since 30.12.1899.
-std::optional<double> DatumLesen(const QString& text);
-std::optional<bool> WahrheitLesen(const QString& text);    // 1/0/-1, True/False, Wahr/Falsch, Ja/Nein, J/N, X
+std::optional<double> DatumLesen(QStringView text);
+std::optional<bool> WahrheitLesen(QStringView text);    // 1/0/-1, True/False, Wahr/Falsch, Ja/Nein, J/N, X
 // yyyy-MM-dd hh:mm:ss
 QString DatumText(double tage);
 

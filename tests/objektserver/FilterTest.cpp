@@ -117,6 +117,44 @@ TEST_F(FilterTest, MalformedConditionsAndUnknownFieldsAreServerErrors)
     EXPECT_EQ(treffer(QString()).size(), 3);   // the table is still there
 }
 
+TEST_F(FilterTest, ConditionsOfOneFormConvertEachLiteralAnew)
+{
+    // one object, one question asked with other values: each answer is its own
+    struct Fall {
+        const char* bedingung;
+        QList<int> ik;   // empty with fehler: a server error
+        bool fehler;
+    } faelle[] = {
+        {"IK = '2'", {2}, false},
+        {"IK = 'abc'", {}, true},
+        {"IK = '3'", {3}, false},
+        {"Name = 'O''Brien'", {2}, false},
+        {"Name = 'Alpha'", {1}, false},
+        {"Name = ''", {}, false},
+        {"Aktiv = True", {1, 3}, false},
+        {"Aktiv = False", {2}, false},
+        {"Gegruendet < {d '2024-01-01'}", {3}, false},
+        {"Gegruendet < {d '2024-01-03'}", {1, 3}, false},
+        {"Gegruendet < {d '2024-13-03'}", {}, true},
+        {"IK = 1 OR IK = 3", {1, 3}, false},
+        {"IK = 2 OR IK = 3", {2, 3}, false},
+        {"IK = 2 OR IK = 'x'", {}, true},
+    };
+    for (const Fall& f : faelle) {
+        int nummer = 0;
+        QList<int> ik;
+        try {
+            ik = treffer(QString::fromUtf8(f.bedingung));
+        } catch (const Fehler& e) {
+            nummer = e.nummer();
+        }
+        EXPECT_EQ(nummer, f.fehler ? ServerFehlernummer::Bedingung : 0) << f.bedingung;
+        EXPECT_EQ(ik, f.ik) << f.bedingung;
+    }
+    EXPECT_EQ(kasse->FeldLesen(QStringLiteral("Name"), QStringLiteral("IK = 1")), Wert("Alpha"));
+    EXPECT_EQ(kasse->FeldLesen(QStringLiteral("Name"), QStringLiteral("IK = 3")), Wert("x' OR '1'='1"));
+}
+
 TEST_F(FilterTest, FeldLesenTakesTheFirstMatchInKeyOrder)
 {
     EXPECT_EQ(kasse->FeldLesen(QStringLiteral("IK"), QStringLiteral("WHERE Art = 8")), Wert(2));

@@ -193,6 +193,49 @@ TEST(KlassenObjekt, CursorWalksEveryRecordInOrder)
     EXPECT_NE(FehlerNummer([&] { ort->Edit(); }), 0);
 }
 
+TEST(KlassenObjekt, AChangeWritesTheChangedFieldsAndTheCursorKeepsItsPlace)
+{
+    TestServer server;
+    auto s = server.session();
+    auto ort = s->CreateObject(QStringLiteral("Ort"));
+    for (const char* k : {"A", "B", "C"})
+        FindenOderAnlegen(*ort, QStringLiteral("Nummer = 0"), {"[Ort]", QStringLiteral("Kennung=%1").arg(QLatin1String(k)), "Name=Alt", "Einwohner=1"});
+
+    ort->OpenRecordSet(QStringLiteral("Nummer > 0"));
+    // a record added while the cursor stands on A is the current one until the cursor moves
+    ort->AddNew();
+    Wert neu = Zeilen({"[Ort]", "Kennung=D", "Name=Neu"});
+    Wert o = Optionen();
+    ort->Import(neu, o);
+    ort->Update();
+    EXPECT_EQ(ort->Feld(QStringLiteral("Kennung")), Wert("D"));
+    ort->Edit();
+    Wert aenderung = Zeilen({"[Ort]", "Kennung=D", "Name=Neu", "Einwohner=7"});
+    ort->Import(aenderung, o);
+    ort->Update();
+    EXPECT_EQ(ort->Feld(QStringLiteral("Einwohner")), Wert(7));
+    ort->MoveNext();
+    EXPECT_EQ(ort->Feld(QStringLiteral("Kennung")), Wert("B"));
+
+    // equal values and changed ones in one change: the stored record and the cursor agree
+    ort->Edit();
+    Wert gleich = Zeilen({"[Ort]", "Kennung=B", "Name=Alt", "Einwohner=2"});
+    ort->Import(gleich, o);
+    ort->Update();
+    EXPECT_EQ(ort->Feld(QStringLiteral("Einwohner")), Wert(2));
+    EXPECT_EQ(ort->Feld(QStringLiteral("Name")), Wert("Alt"));
+    ort->CloseRecordSet();
+
+    const Wert saetze = ort->RecordSetLesen(Wert("Kennung,Name,Einwohner"), QStringLiteral("ORDER BY Kennung"));
+    ASSERT_EQ(saetze.obergrenze(), 4);
+    const Wert erwartet[] = {Wert::listeAb1({Wert("A"), Wert("Alt"), Wert(1)}),
+                             Wert::listeAb1({Wert("B"), Wert("Alt"), Wert(2)}),
+                             Wert::listeAb1({Wert("C"), Wert("Alt"), Wert(1)}),
+                             Wert::listeAb1({Wert("D"), Wert("Neu"), Wert(7)})};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(saetze[i + 1], erwartet[i]) << i;
+}
+
 TEST(KlassenObjekt, RecordSetLesenGivesRecordsOfTheGivenFields)
 {
     TestServer server;
