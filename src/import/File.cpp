@@ -397,8 +397,11 @@ QByteArray File::schreibBytes(const QString& zeichen) const
 {
     QByteArray bytes(zeichen.size(), Qt::Uninitialized);
     char* aus = bytes.data();
-    for (QChar z : zeichen)
-        *aus++ = char(m_schreib[ZeichenInCodePage(z.unicode())]);
+    // Below 0x80 the code page keeps the character; only the rest is looked up.
+    for (QChar z : zeichen) {
+        const char16_t c = z.unicode();
+        *aus++ = char(m_schreib[c < 0x80 ? uchar(c) : ZeichenInCodePage(c)]);
+    }
     return bytes;
 }
 

@@ -38,6 +38,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr double kSekunde = 1.0 / 86400.0;
 constexpr int kPufferStart = 501;
 constexpr int kEbenenReserve = 100;
+// Repairs of the number ranges one file may ask for, each at another place.
+constexpr int kReparaturenJeDatei = 10;
 
 double jetzt()
 {
@@ -477,21 +479,42 @@ void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
 {
     // Nothing in here may end the run; each step that fails is skipped.
     Ebene& L = m_ebenen[size_t(std::max(m_tiefe, 0))];
+
+    // A repair is followed by reading the file again. When the same fault
+    // comes back at the same place, or a file needed too many repairs, the
+    // repair does not help and reading again would never end.
+    qint64 position = -1;
     try {
-        Protokoll::FehlerBlock(m_protokoll->direkt(), L.importName, L.revision, nummer, text);
+        if (L.datei)
+            position = L.datei->Position();
+    } catch (...) {
+    }
+    const QString stelle = L.pfad + QLatin1Char('|') + QString::number(position);
+    const bool reparaturVersucht =
+        m_reparierteStellen.contains(stelle) || m_reparaturenJeDatei.value(L.pfad) >= kReparaturenJeDatei;
+    QString meldung = text;
+    if (reparaturVersucht)
+        meldung += kCrLf + QStringLiteral("Die Nummernkreisreparatur hat den Fehler nicht behoben;"
+                                          " die Datei wird nicht noch einmal gelesen.");
+    try {
+        Protokoll::FehlerBlock(m_protokoll->direkt(), L.importName, L.revision, nummer, meldung);
     } catch (...) {
     }
 
     bool repariert = false;
-    try {
-        if (!m_nummernkreis)
-            m_nummernkreis = server::KlassenObjektErzeugen(m_session, QStringLiteral("NummernkreisTyp"), m_fabrik);
-        repariert = m_nummernkreis->NummernkreisReparieren();
-    } catch (...) {
-        repariert = false;
+    if (!reparaturVersucht) {
+        try {
+            if (!m_nummernkreis)
+                m_nummernkreis = server::KlassenObjektErzeugen(m_session, QStringLiteral("NummernkreisTyp"), m_fabrik);
+            repariert = m_nummernkreis->NummernkreisReparieren();
+        } catch (...) {
+            repariert = false;
+        }
     }
 
     if (repariert) {
+        m_reparierteStellen.insert(stelle);
+        ++m_reparaturenJeDatei[L.pfad];
         try {
             Protokoll::NummernkreisReparatur(m_protokoll->direkt());
         } catch (...) {
@@ -510,7 +533,7 @@ void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
         m_gruppenModus = m_ebenen[size_t(std::max(m_tiefe, 0))].gruppe;
     } else {
         m_status = QStringLiteral("X");
-        m_meldungen.FehlerHinzufügen(L.importName, L.revision, text, nummer);
+        m_meldungen.FehlerHinzufügen(L.importName, L.revision, meldung, nummer);
         if (m_vollerImport && m_tiefe >= 1) {
             try {
                 m_journal.ImportProtokollEintragen(L.pfad, L.revision, QStringLiteral("E"), L.sammel, L.start, L.gelesen,

@@ -4,6 +4,8 @@
 #include "Wert.h"
 
 #include <QString>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -102,6 +104,8 @@ private:
     bool m_identSammeln = true;
     QStringList m_identWerte;
     QString m_status;
+    QSet<QString> m_reparierteStellen;           // file and position of each repair
+    QHash<QString, int> m_reparaturenJeDatei;
 
     std::unique_ptr<File> m_protokollDatei;
     std::unique_ptr<ProtokollPuffer> m_protokoll;

@@ -18,19 +18,25 @@ ProtokollPuffer::~ProtokollPuffer()
     }
 }
 
-void ProtokollPuffer::zeichen(const QString& text)
+void ProtokollPuffer::zeichen(const QString& text) { zeichen({QStringView(text)}); }
+
+void ProtokollPuffer::zeile(const QString& text) { zeile({QStringView(text)}); }
+
+void ProtokollPuffer::zeichen(std::initializer_list<QStringView> teile)
 {
-    m_puffer += text;
+    for (QStringView t : teile)
+        m_puffer += t;
     vielleichtSchreiben();
 }
 
-void ProtokollPuffer::zeile(const QString& text)
+void ProtokollPuffer::zeile(std::initializer_list<QStringView> teile)
 {
-    m_puffer += text;
+    for (QStringView t : teile)
+        m_puffer += t;
     if (m_datei)
         m_puffer += m_datei->ÜbersetztesZeilenende();
     else
-        m_puffer += QStringLiteral("\r\n");
+        m_puffer += QStringView(u"\r\n");
     vielleichtSchreiben();
 }
 
@@ -52,13 +58,14 @@ void ProtokollPuffer::flush()
 {
     if (m_puffer.isEmpty())
         return;
-    if (!m_datei) {
-        m_puffer.clear();
-        return;
-    }
-    const QString text = std::move(m_puffer);
-    m_puffer = QString();
-    m_datei->ZeichenSchreiben(text);
+    // Emptied even when the write fails; the buffer keeps its capacity for
+    // the next records.
+    struct Leeren {
+        QString& puffer;
+        ~Leeren() { puffer.resize(0); }
+    } leeren{m_puffer};
+    if (m_datei)
+        m_datei->ZeichenSchreiben(m_puffer);
 }
 
 } // namespace stammlader::import

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <initializer_list>
 
 namespace stammlader::import {
 
@@ -22,6 +25,9 @@ public:
     void zeichen(const QString& text);
     // Text followed by the line end.
     void zeile(const QString& text);
+    // The pieces one after the other, as one text: no text is built for them.
+    void zeichen(std::initializer_list<QStringView> teile);
+    void zeile(std::initializer_list<QStringView> teile);
     // Writes what is collected; errors of the file pass to the caller.
     void flush();
     // The file itself, for the rare blocks written straight through it;

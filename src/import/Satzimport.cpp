@@ -39,6 +39,18 @@ QStringList textListe(const Wert& w, int ab)
     return liste;
 }
 
+// The digits of n at the end of puffer, without a text of their own.
+QStringView zahlText(size_t n, char16_t (&puffer)[24])
+{
+    char16_t* ende = puffer + 24;
+    char16_t* p = ende;
+    do {
+        *--p = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    return QStringView(p, ende);
+}
+
 qint32 zahlAlsLong(const QString& text) { return Wert::waehrung(ZahlLesen(text).zehntausendstel).alsLong(); }
 
 } // namespace
@@ -109,10 +121,11 @@ void Satzimport::fortschritt(double prozent, const QString& text)
 
 void Satzimport::Klassenkopf(const QString& kopfzeile)
 {
-    const QString bezeichnung = Klassenbezeichnung(kopfzeile);
     // Consecutive records of one class are the rule; skip the cache walk for them.
-    if (m_aktuell && m_aktuell->bezeichnung == bezeichnung)
+    if (m_aktuell && kopfzeile.size() >= 2
+        && QStringView(kopfzeile).mid(1, kopfzeile.size() - 2) == m_aktuell->bezeichnung)
         return;
+    const QString bezeichnung = Klassenbezeichnung(kopfzeile);
     if (m_klassenCache->HasKey(bezeichnung)) {
         m_aktuell = m_klassen[size_t(m_klassenCache->Item(bezeichnung).alsLong())].get();
         return;
@@ -180,32 +193,43 @@ const Satzimport::Kriterien& Satzimport::kriterien(const QString& bezeichnung, s
 QString Satzimport::KriteriumBilden(const QString& feld, const QString& wert, const QString& bezeichnung,
                                     server::KlassenObjekt& objekt)
 {
+    QString aus;
+    kriteriumAnhängen(aus, feld, wert, bezeichnung, objekt);
+    return aus;
+}
+
+void Satzimport::kriteriumAnhängen(QString& aus, const QString& feld, const QString& wert, const QString& bezeichnung,
+                                   server::KlassenObjekt& objekt)
+{
     const Kriterien& k = kriterien(bezeichnung, objekt);
     size_t i = 0;
     while (i < k.namen.size() && k.namen[i].compare(feld, Qt::CaseInsensitive) != 0)
         ++i;
-    if (i == k.namen.size())
-        return feld + QLatin1Char('=') + SqlText(wert);
+    aus += feld;
+    aus += u'=';
+    if (i == k.namen.size()) {
+        SqlTextAnhängen(aus, wert);
+        return;
+    }
 
     const QString& typ = k.typen[i];
     const auto& paare = k.paare[i];
-    QString literal;
     if (typ == QLatin1String("String")) {
-        literal = SqlText(wert);
+        SqlTextAnhängen(aus, wert);
     } else if (typ == QLatin1String("Long") || typ == QLatin1String("Byte")) {
-        literal = SqlZahl(zahlAlsLong(wert));
+        aus += SqlZahl(zahlAlsLong(wert));
     } else if (typ == QLatin1String("Date")) {
-        literal = SqlDatum(AlsDatumNeutral(Wert(wert)));
+        aus += SqlDatum(AlsDatumNeutral(Wert(wert)));
     } else if (typ == QLatin1String("Boolean")) {
-        literal = (!wert.isEmpty() && WahrheitswertLesen(Wert(wert))) ? QStringLiteral("True") : QStringLiteral("False");
+        aus += (!wert.isEmpty() && WahrheitswertLesen(Wert(wert))) ? QStringView(u"True") : QStringView(u"False");
     } else if (typ == QLatin1String("ListeString")) {
         const QString gross = wert.toUpper();
-        literal = SqlText(wert);
         for (const auto& p : paare)
             if (p.vor == gross) {
-                literal = SqlText(wertText(p.gespeichert));
-                break;
+                SqlTextAnhängen(aus, wertText(p.gespeichert));
+                return;
             }
+        SqlTextAnhängen(aus, wert);
     } else if (typ == QLatin1String("ListeLong")) {
         const QString vor = TextVorSemikolon(wert);
         const QString nach = TextNachSemikolon(wert);
@@ -221,7 +245,7 @@ QString Satzimport::KriteriumBilden(const QString& feld, const QString& wert, co
                     treffer = &p;
                     break;
                 }
-        literal = treffer ? SqlZahl(LongLesen(treffer->gespeichert)) : SqlZahl(zahlAlsLong(wert));
+        aus += treffer ? SqlZahl(LongLesen(treffer->gespeichert)) : SqlZahl(zahlAlsLong(wert));
     } else if (typ == QLatin1String("ListeByte")) {
         const QString gross = wert.toUpper();
         const Kriterien::Paar* treffer = nullptr;
@@ -230,18 +254,18 @@ QString Satzimport::KriteriumBilden(const QString& feld, const QString& wert, co
                 treffer = &p;
                 break;
             }
-        literal = treffer ? SqlZahl(LongLesen(treffer->gespeichert)) : SqlZahl(zahlAlsLong(wert));
+        aus += treffer ? SqlZahl(LongLesen(treffer->gespeichert)) : SqlZahl(zahlAlsLong(wert));
     }
-    return feld + QLatin1Char('=') + literal;
 }
 
 QString Satzimport::bedingung(const QStringList& felder, const QStringList& werte, const Satzklasse& klasse)
 {
     QString b;
+    b.reserve(64);
     for (qsizetype k = 0; k < felder.size(); ++k) {
         if (k > 0)
-            b += QStringLiteral(" AND ");
-        b += KriteriumBilden(felder[k], k < werte.size() ? werte[k] : QString(), klasse.bezeichnung, *klasse.objekt);
+            b += QStringView(u" AND ");
+        kriteriumAnhängen(b, felder[k], k < werte.size() ? werte[k] : QString(), klasse.bezeichnung, *klasse.objekt);
     }
     return b;
 }
@@ -288,27 +312,27 @@ void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int an
         objekt.AddNew();
     else
         objekt.Edit();
-    QString kopf = QString::number(m_gruppe.size()) + QStringLiteral(". ") + klasse.bezeichnung
-                   + (istNeu ? QStringLiteral(" : neu angelegt, ") : QStringLiteral(" : geändert    , "));
+    // The protocol line goes into the buffer piece by piece: it is written
+    // for every record, so no text is built for it.
+    char16_t nummer[24];
+    m_protokoll.zeichen({zahlText(m_gruppe.size(), nummer), u". ", klasse.bezeichnung,
+                         istNeu ? QStringView(u" : neu angelegt, ") : QStringView(u" : geändert    , ")});
     ++(istNeu ? neu : geändert);
-    for (qsizetype k = 0; k < n; ++k) {
-        if (k > 0)
-            kopf += QStringLiteral(", ");
-        kopf += klasse.identFelder[k] + QStringLiteral(" = ") + (k < identWerte.size() ? identWerte[k] : QString());
-    }
-    m_protokoll.zeichen(kopf);
+    for (qsizetype k = 0; k < n; ++k)
+        m_protokoll.zeichen({k > 0 ? QStringView(u", ") : QStringView(), klasse.identFelder[k], u" = ",
+                             k < identWerte.size() ? QStringView(identWerte[k]) : QStringView()});
 
     Wert optionenKopie = optionen;
-    if (!nachricht) {
+    if (nachricht || !gruppenModus) {
+        // the whole record; zeilen is not needed after this outside group mode
+        objekt.Import(zeilen, optionenKopie);
+    } else {
         Wert haupt = Hauptteilzeilen(zeilen, gruppenModus);
         objekt.Import(haupt, optionenKopie);
-    } else {
-        objekt.Import(zeilen, optionenKopie);
     }
     objekt.Update();
     const Wert schlüssel = objekt.Feld(klasse.schlüsselFeld);
-    m_protokoll.zeile(QStringLiteral(" (") + klasse.schlüsselFeld + QStringLiteral(" = ") + wertText(schlüssel)
-                      + QLatin1Char(')'));
+    m_protokoll.zeile({u" (", klasse.schlüsselFeld, u" = ", wertText(schlüssel), u")"});
 
     if (!nachricht && gruppenModus) {
         if (istNeu) {

@@ -86,6 +86,8 @@ public:
 private:
     struct Kriterien;
     const Kriterien& kriterien(const QString& bezeichnung, server::KlassenObjekt& objekt);
+    void kriteriumAnhängen(QString& aus, const QString& feld, const QString& wert, const QString& bezeichnung,
+                           server::KlassenObjekt& objekt);
     QString bedingung(const QStringList& felder, const QStringList& werte, const Satzklasse& klasse);
     void fortschritt(double prozent, const QString& text);
 

@@ -13,9 +13,23 @@ QString SqlDatum(double datum)
 
 QString SqlText(const QString& text)
 {
-    QString t = text;
-    t.replace(u'\'', QStringLiteral("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
+    QString t;
+    SqlTextAnhängen(t, text);
+    return t;
+}
+
+void SqlTextAnhängen(QString& aus, QStringView text)
+{
+    aus.reserve(aus.size() + text.size() + 2);
+    aus += u'\'';
+    qsizetype von = 0;
+    for (qsizetype i = text.indexOf(u'\''); i >= 0; i = text.indexOf(u'\'', von)) {
+        aus += text.mid(von, i + 1 - von);
+        aus += u'\'';
+        von = i + 1;
+    }
+    aus += text.mid(von);
+    aus += u'\'';
 }
 
 } // namespace stammlader

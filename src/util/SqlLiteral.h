@@ -10,5 +10,7 @@ QString SqlZahl(qint32 zahl);
 QString SqlDatum(double datum);
 // The text in apostrophes, each apostrophe of it doubled.
 QString SqlText(const QString& text);
+// The same literal appended to aus, without a text of its own.
+void SqlTextAnhängen(QString& aus, QStringView text);
 
 } // namespace stammlader

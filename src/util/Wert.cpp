@@ -149,25 +149,27 @@ QString Wert::text() const { return text(Gebietsschema::Benutzer); }
 
 QString Wert::text(int lcid) const
 {
-    const Gebietsschema& g = Gebietsschema::nachId(lcid);
+    // Texts and whole numbers need no locale; looking it up costs an
+    // environment lookup, so only the kinds that format ask for it.
     struct Besucher {
-        const Gebietsschema& g;
+        int lcid;
+        const Gebietsschema& g() const { return Gebietsschema::nachId(lcid); }
         QString operator()(std::monostate) const { return {}; }
         QString operator()(NullTag) const { throw Fehler::nullVerwendung(); }
         QString operator()(Integer16 i) const { return QString::number(i.v); }
         QString operator()(qint32 i) const { return QString::number(i); }
-        QString operator()(Single32 f) const { return gleitkommaText(f.v, 7, g); }
-        QString operator()(double d) const { return gleitkommaText(d, 15, g); }
-        QString operator()(Waehrung w) const { return waehrungText(w.zehntausendstel, g); }
-        QString operator()(Datumswert d) const { return datumText(d.tage, g); }
+        QString operator()(Single32 f) const { return gleitkommaText(f.v, 7, g()); }
+        QString operator()(double d) const { return gleitkommaText(d, 15, g()); }
+        QString operator()(Waehrung w) const { return waehrungText(w.zehntausendstel, g()); }
+        QString operator()(Datumswert d) const { return datumText(d.tage, g()); }
         QString operator()(const QString& s) const { return s; }
         QString operator()(const std::shared_ptr<Objekt>&) const { throw Fehler::typen(); }
         QString operator()(Fehlercode f) const { return QStringLiteral("Fehler %1").arg(f.code); }
-        QString operator()(bool b) const { return b ? g.wahr : g.falsch; }
+        QString operator()(bool b) const { return b ? g().wahr : g().falsch; }
         QString operator()(Byte8 b) const { return QString::number(b.v); }
         QString operator()(const WertListe&) const { throw Fehler::typen(); }
     };
-    return std::visit(Besucher{g}, m_v);
+    return std::visit(Besucher{lcid}, m_v);
 }
 
 const QString& Wert::textRef() const

@@ -177,9 +177,15 @@ TEST(SqlLiteral, Text)
         const char16_t *text, *literal;
     } faelle[] = {
         {u"O'Neil", u"'O''Neil'"}, {u"'", u"''''"}, {u"", u"''"}, {u"''", u"''''''"}, {u"a\\' OR 1=1 --", u"'a\\'' OR 1=1 --'"},
+        {u"a'", u"'a'''"}, {u"'b", u"'''b'"}, {u"x'y'z", u"'x''y''z'"},
     };
-    for (const auto& f : faelle)
+    for (const auto& f : faelle) {
         EXPECT_EQ(SqlText(QString::fromUtf16(f.text)), QString::fromUtf16(f.literal));
+        // appended behind what is there, which stays untouched
+        QString aus = QStringLiteral("Kennung=");
+        SqlTextAnhängen(aus, QString::fromUtf16(f.text));
+        EXPECT_EQ(aus, QStringLiteral("Kennung=") + QString::fromUtf16(f.literal));
+    }
 }
 
 } // namespace

@@ -1,0 +1,140 @@
+#include "ImportUmgebung.h"
+
+#include "ServerMocks.h"
+
+#include <gtest/gtest.h>
+
+using namespace stammlader;
+using ::testing::NiceMock;
+using ::testing::Return;
+
+namespace {
+
+const QString kAufgegeben = QStringLiteral("Die Nummernkreisreparatur hat den Fehler nicht behoben;"
+                                           " die Datei wird nicht noch einmal gelesen.");
+
+// The embedded server, except that its number-range repair always claims to
+// have repaired something.
+class ReparierendeSitzung : public server::Session {
+public:
+    explicit ReparierendeSitzung(server::Session& echt) : m_echt(echt)
+    {
+        ON_CALL(*nummernkreis, NummernkreisReparieren()).WillByDefault(Return(true));
+    }
+    QString KlassenName() const override { return m_echt.KlassenName(); }
+    bool SessionAnmelden(const QString& b, const QString& p, const QString& prog) override
+    {
+        return m_echt.SessionAnmelden(b, p, prog);
+    }
+    QString SessionId() override { return m_echt.SessionId(); }
+    QString Version() override { return m_echt.Version(); }
+    QString PatchlevelErmitteln() override { return m_echt.PatchlevelErmitteln(); }
+    QString NutzerBereich() override { return m_echt.NutzerBereich(); }
+    std::shared_ptr<server::KlassenObjekt> CreateObject(const QString& klasse) override
+    {
+        if (klasse == QStringLiteral("NummernkreisTyp"))
+            return nummernkreis;
+        return m_echt.CreateObject(klasse);
+    }
+    std::shared_ptr<server::KlassenObjekt> CreateObject(const QString& klasse, bool zweites, bool& proxy) override
+    {
+        if (klasse == QStringLiteral("NummernkreisTyp")) {
+            proxy = false;
+            return nummernkreis;
+        }
+        return m_echt.CreateObject(klasse, zweites, proxy);
+    }
+    void SessionAbmelden() override { m_echt.SessionAbmelden(); }
+
+    std::shared_ptr<NiceMock<server::MockKlassenObjekt>> nummernkreis =
+        std::make_shared<NiceMock<server::MockKlassenObjekt>>();
+
+private:
+    server::Session& m_echt;
+};
+
+struct Skript {
+    QString name;
+    QStringList zeilen;
+};
+
+struct Fall {
+    const char* wo;
+    std::vector<Skript> skripte;
+    QString fehlerDatei;        // the file the fault is recorded for
+    QStringList objekte;        // Ort and Knoten keys stored at the end
+    QStringList journal;        // sorted
+};
+
+QStringList orte(std::initializer_list<const char*> zeilen)
+{
+    QStringList l{QStringLiteral("( $REV: 1 $ )")};
+    for (const char* z : zeilen)
+        l << QString::fromUtf8(z);
+    return l;
+}
+
+} // namespace
+
+// A fault the repair cannot mend comes back at the same place on every
+// reading: the file is read once more, then given up with a fault.
+TEST(Interpreter, NumberRangeRepairThatAlwaysAnswersTrueIsTriedOncePerPlace)
+{
+    const std::vector<Fall> fälle{
+        {"main script",
+         {{QStringLiteral("ImportStammDaten.kon"),
+           orte({"[Orte]", "Kennung=1", "[Orte]", "Kennung=2", "Unbekannt=x", "[Orte]", "Kennung=3"})}},
+         QStringLiteral("ImportStammDaten.kon"),
+         {QStringLiteral("Ort 1")},
+         {QStringLiteral("ImportStammDaten.kon|1|E|2|1|1")}},
+        {"included file, the main script goes on",
+         {{QStringLiteral("A.kon"), orte({"[Orte]", "Kennung=1", "[Orte]", "Kennung=2", "Unbekannt=x"})},
+          {QStringLiteral("B.kon"), orte({"[Orte]", "Kennung=5"})},
+          {QStringLiteral("ImportStammDaten.kon"), orte({"(#INCLUDE A.kon)", "(#INCLUDE B.kon)"})}},
+         QStringLiteral("A.kon"),
+         {QStringLiteral("Ort 1"), QStringLiteral("Ort 5")},
+         {QStringLiteral("A.kon|1|E|2|1|1"), QStringLiteral("B.kon|1|X|1|0|1"),
+          QStringLiteral("ImportStammDaten.kon|1|X|1|0|1")}},
+        {"group file, read again as a whole",
+         {{QStringLiteral("Gruppe.kon"),
+           orte({"(#GRUPPE#)", "[Knoten]", "Kennung=1", "<Kanten>", "Ziel=2", "[Knoten]", "Kennung=2",
+                 "Unbekannt=x"})},
+          {QStringLiteral("ImportStammDaten.kon"), orte({"(#INCLUDE Gruppe.kon)"})}},
+         QStringLiteral("Gruppe.kon"),
+         {QStringLiteral("Knoten 1")},
+         {QStringLiteral("Gruppe.kon|1|E|2|1|1"), QStringLiteral("ImportStammDaten.kon|1|X|0|0|0")}},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.wo);
+        ImportUmgebung u;
+        for (const Skript& s : f.skripte)
+            u.skript(s.name, s.zeilen);
+        ReparierendeSitzung sitzung(*u.session);
+        EXPECT_CALL(*sitzung.nummernkreis, NummernkreisReparieren()).Times(1);
+
+        u.dienst.GelesenSätze = 0;
+        const bool voll = true;
+        ASSERT_TRUE(u.dienst.ImportDurchführen(sitzung, u.importDatei, u.logDatei, Wert::nichtAngegeben(), true,
+                                               Wert::nichtAngegeben(), voll));
+
+        const QStringList fehler = u.fehler();
+        ASSERT_EQ(fehler.size(), 1) << fehler.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(fehler[0].startsWith(f.fehlerDatei + QStringLiteral("|1|"))) << fehler[0].toStdString();
+        EXPECT_TRUE(fehler[0].endsWith(QStringLiteral("\r\n") + kAufgegeben)) << fehler[0].toStdString();
+
+        const QStringList p = u.protokoll();
+        EXPECT_EQ(p.count(QStringLiteral("    NummernkreisReparatur wurde ausgeführt!")), 1);
+        EXPECT_EQ(p.count(kAufgegeben), 1);
+        EXPECT_TRUE(p.last().startsWith(QStringLiteral("neu angelegte   :"))) << p.last().toStdString();
+
+        QStringList gespeichert;
+        for (const QString& k : u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung")}))
+            gespeichert << QStringLiteral("Ort ") + k;
+        for (const QString& k : u.objekte(QStringLiteral("Knoten"), {QStringLiteral("Kennung")}))
+            gespeichert << QStringLiteral("Knoten ") + k;
+        EXPECT_EQ(gespeichert, f.objekte);
+        QStringList j = u.journal();
+        j.sort();
+        EXPECT_EQ(j, f.journal);
+    }
+}
