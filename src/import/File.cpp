@@ -179,6 +179,10 @@ void File::setzeZeichencode(const QString& Trans)
 void File::tabellenNeuBerechnen()
 {
     m_asciiUnveraendert = true;
+    m_schreibAsciiUnveraendert = true;
+    for (int i = 0; i < 0x80; ++i)
+        if (m_schreib[i] != i)
+            m_schreibAsciiUnveraendert = false;
     for (int i = 0; i < 256; ++i) {
         m_dekodieren[i] = ZeichenAusCodePage(m_lese[i]);
         if (i < 0x80 && m_dekodieren[i] != char16_t(i))
@@ -397,10 +401,32 @@ QByteArray File::schreibBytes(const QString& zeichen) const
 {
     QByteArray bytes(zeichen.size(), Qt::Uninitialized);
     char* aus = bytes.data();
+    const char16_t* ein = reinterpret_cast<const char16_t*>(zeichen.utf16());
+    const qsizetype n = zeichen.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Runs of ASCII that the write table keeps are narrowed 8 at a time: the
+    // protocol file takes a line per record.
+    if (m_schreibAsciiUnveraendert) {
+        const __m128i nurAscii = _mm_set1_epi16(short(0xFF80));
+        const __m128i null = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ein + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, nurAscii), null)) != 0xFFFF) {
+                for (int k = 0; k < 8; ++k) {
+                    const char16_t c = ein[i + k];
+                    aus[i + k] = char(c < 0x80 ? c : m_schreib[ZeichenInCodePage(c)]);
+                }
+                continue;
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(aus + i), _mm_packus_epi16(v, v));
+        }
+    }
+#endif
     // Below 0x80 the code page keeps the character; only the rest is looked up.
-    for (QChar z : zeichen) {
-        const char16_t c = z.unicode();
-        *aus++ = char(m_schreib[c < 0x80 ? uchar(c) : ZeichenInCodePage(c)]);
+    for (; i < n; ++i) {
+        const char16_t c = ein[i];
+        aus[i] = char(m_schreib[c < 0x80 ? uchar(c) : ZeichenInCodePage(c)]);
     }
     return bytes;
 }

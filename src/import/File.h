@@ -130,6 +130,7 @@ private:
     std::array<uchar, 256> m_schreib{};
     std::array<char16_t, 256> m_dekodieren{};   // read table, then code page
     bool m_asciiUnveraendert = true;             // m_dekodieren keeps bytes below 0x80
+    bool m_schreibAsciiUnveraendert = true;      // m_schreib keeps bytes below 0x80
     QString m_zeilenende;
     QByteArray m_zeilenendeBytes;                // untranslated, as searched in the data
     QString m_uebersetztesZeilenende;

@@ -203,7 +203,7 @@ void Satzimport::kriteriumAnhängen(QString& aus, const QString& feld, const QSt
 {
     const Kriterien& k = kriterien(bezeichnung, objekt);
     size_t i = 0;
-    while (i < k.namen.size() && k.namen[i].compare(feld, Qt::CaseInsensitive) != 0)
+    while (i < k.namen.size() && !GleichAußerGroßKlein(k.namen[i], feld))
         ++i;
     aus += feld;
     aus += u'=';

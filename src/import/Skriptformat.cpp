@@ -132,7 +132,7 @@ QString AddIfNewEntfernen(const QString& zeile)
 std::optional<QString> IdentifikationsWert(QStringView zeile, QStringView feld)
 {
     if (zeile.size() <= feld.size() || zeile[feld.size()] != u'=' ||
-        zeile.left(feld.size()).compare(feld, Qt::CaseInsensitive) != 0)
+        !GleichAußerGroßKlein(zeile.left(feld.size()), feld))
         return std::nullopt;
     // the first "=" of the line; the field name itself holds none in practice
     return zeile.mid(zeile.indexOf(u'=') + 1).toString();

@@ -229,6 +229,38 @@ TEST(File, WritingOneLine)
     EXPECT_EQ(f.NameFile(), QString());
 }
 
+// Long texts go through the write path in blocks; every block, with or
+// without characters beyond ASCII, and the rest behind the last block must
+// come out through the code page and the write table.
+TEST(File, LongTextsAreWrittenThroughCodePageAndTable)
+{
+    const QString texte[] = {
+        QStringLiteral("0. Orte : neu angelegt, Kennung = O1 (Nummer = 1)"),
+        QStringLiteral("0. Orte : geändert    , Kennung = O1 (Nummer = 1)"),
+        QStringLiteral("ÄÖÜäöüß€ŸŠ abcdefgh ÄÖÜäöüß€ŸŠ"),
+        QStringLiteral("abcdefg€abcdefgh€") + QChar(0x3A9) + QStringLiteral("xxxxxxxxxxxxxxxxx"),
+        QStringLiteral("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"),
+    };
+    for (const bool mitTabelle : {false, true}) {
+        for (const QString& text : texte) {
+            SCOPED_TRACE(text.toStdString() + (mitTabelle ? " with table" : ""));
+            TempOrdner ordner;
+            File f;
+            QByteArray erwartet = InCodePage(text);
+            if (mitTabelle) {
+                QString code = f.Zeichencode();
+                code[256 + int('x')] = u'y';   // write: x -> y
+                f.setzeZeichencode(code);
+                erwartet.replace('x', 'y');
+            }
+            f.OpenFile(ordner.datei(QStringLiteral("aus.txt")), true);
+            f.ZeichenSchreiben(text);
+            f.CloseFile();
+            EXPECT_EQ(ordner.lesen(QStringLiteral("aus.txt")), erwartet);
+        }
+    }
+}
+
 TEST(File, OpeningForWritingKeepsTheContentsUntilCut)
 {
     TempOrdner ordner;

@@ -30,3 +30,25 @@ TEST(Text, TrimsSpacesOnly)
     EXPECT_TRUE(GleichOhneGrossKlein(u"Straße", u"STRASSE") == false);
     EXPECT_TRUE(GleichOhneGrossKlein(u"Äpfel", u"äPFEL"));
 }
+
+// The short way for ASCII must answer exactly as the library's case folding.
+TEST(Text, EqualApartFromCaseAnswersAsTheLibrary)
+{
+    const struct {
+        const char16_t *a, *b;
+        bool gleich;
+    } fälle[] = {
+        {u"Kennung", u"KENNUNG", true},   {u"Kennung", u"Kennun", false},  {u"", u"", true},
+        {u"@", u"`", false},              {u"[", u"{", false},             {u"^", u"~", false},
+        {u"a_1", u"A_1", true},           {u"a_1", u"A-1", false},         {u"Äpfel", u"äPFEL", true},
+        {u"Straße", u"STRASSE", false},   {u"\u212Aey", u"key", true},     {u"key", u"\u212AEY", true},
+        {u"\u017Fein", u"Sein", true},    {u"Ort", u"Orte", false},        {u"Zähler", u"ZÄHLER", true},
+    };
+    for (const auto& f : fälle) {
+        const QStringView a(f.a), b(f.b);
+        SCOPED_TRACE(a.toString().toStdString() + " / " + b.toString().toStdString());
+        EXPECT_EQ(a.compare(b, Qt::CaseInsensitive) == 0, f.gleich);
+        EXPECT_EQ(GleichAußerGroßKlein(a, b), f.gleich);
+        EXPECT_EQ(GleichAußerGroßKlein(b, a), f.gleich);
+    }
+}
