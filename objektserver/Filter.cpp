@@ -479,21 +479,21 @@ namespace {
 
 // The shape of a clause: its tokens with the literal values left out. Empty
 // when a name could be mistaken for the separator.
-QString formSchluessel(const std::vector<Token>& tokens)
+void formSchluessel(const std::vector<Token>& tokens, QString& schluessel)
 {
-    QString schluessel;
-    schluessel.reserve(64);
+    schluessel.resize(0);   // keeps the capacity
     for (const Token& t : tokens) {
         schluessel += QChar(u'a' + int(t.art));
         const bool literal = t.art == Token::Art::Text || t.art == Token::Art::Zahl || t.art == Token::Art::Zeit;
         if (literal)
             continue;
-        if (t.text.contains(QChar(0)))
-            return {};
+        if (t.text.contains(QChar(0))) {
+            schluessel.resize(0);
+            return;
+        }
         schluessel += t.text;
         schluessel += QChar(0);
     }
-    return schluessel;
 }
 
 } // namespace
@@ -504,7 +504,8 @@ FilterLeser::~FilterLeser() = default;
 const FilterForm& FilterLeser::lesen(const QString& klausel, std::vector<SqlWert>& parameter)
 {
     const std::vector<Token> tokens = Zerleger(klausel).alle();
-    const QString schluessel = formSchluessel(tokens);
+    QString& schluessel = m_schluessel;
+    formSchluessel(tokens, schluessel);
     if (!schluessel.isEmpty()) {
         const auto it = m_formen.find(schluessel);
         if (it != m_formen.end()) {

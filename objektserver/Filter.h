@@ -80,6 +80,7 @@ private:
     const KlassenDef& m_klasse;
     std::unordered_map<QString, Eintrag> m_formen;
     FilterForm m_einzeln;
+    QString m_schluessel;   // kept between calls to spare an allocation
     quint64 m_zaehler = 0;
 };
 

@@ -175,15 +175,15 @@ ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustan
 
 ServerKlassenObjekt::~ServerKlassenObjekt() = default;
 
-QByteArray ServerKlassenObjekt::auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen)
+Datenbank::Platz& ServerKlassenObjekt::auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen)
 {
     const auto schluessel = qMakePair(form.nummer, zweck);
     const auto it = m_auswahl.constFind(schluessel);
     if (it != m_auswahl.constEnd())
-        return *it;
+        return **it;
     if (m_auswahl.size() >= 512)
         m_auswahl.clear();
-    return *m_auswahl.insert(schluessel, bauen().toUtf8());
+    return **m_auswahl.insert(schluessel, &sp().db().platz(bauen().toUtf8()));
 }
 
 Speicher& ServerKlassenObjekt::sp() const { return *m_zustand->speicher; }
@@ -257,6 +257,14 @@ Wert ServerKlassenObjekt::alsWert(const FeldDef& f, const SqlWert& w) const
     }
 }
 
+bool ServerKlassenObjekt::gleich(const FeldDef& f, const SqlWert& neu, const Wert& gespeichert) const
+{
+    // texts compared in place: no copy for the most frequent case
+    if (const auto* t = std::get_if<QString>(&neu))
+        return gespeichert.istText() && gespeichert.textRef() == *t;
+    return alsWert(f, neu) == gespeichert;
+}
+
 void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
 {
     bereit();
@@ -265,7 +273,7 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
         sp().zaehlerSchreiben();
     m_parameter.clear();
     const FilterForm& form = m_filter.lesen(bedingung, m_parameter);
-    m_sql = auswahl(form, -1, [&] {
+    m_auswahlPlatz = &auswahl(form, -1, [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
             .arg(m_spalten, bezeichner(m_klasse.tabelle()),
                  form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, form.orderBy);
@@ -291,7 +299,7 @@ void ServerKlassenObjekt::seiteLaden()
     m_neu.reset();
     // the first page is one record: a find-or-create wants no more
     const qint64 groesse = m_seitenAnfang == 0 ? 1 : kSeite;
-    Anweisung a = sp().db().anweisung(m_sql);
+    Anweisung a = sp().db().anweisung(*m_auswahlPlatz);
     int p = 1;
     for (const SqlWert& w : m_parameter)
         binden(a, p++, w);
@@ -398,24 +406,24 @@ void ServerKlassenObjekt::Update()
                 continue;
             // a value equal to the stored one is not written again: a new revision
             // of a delivery mostly repeats what is stored
-            if (m_modus == Modus::Aendern && alsWert(m_klasse.felder[i], *m_aenderungen[i]) == (*vorher)[i])
+            if (m_modus == Modus::Aendern && gleich(m_klasse.felder[i], *m_aenderungen[i], (*vorher)[i]))
                 continue;
             form[qsizetype(i)] = '1';
             werte.push_back(&*m_aenderungen[i]);
         }
         if (m_modus == Modus::Neu) {
-            QByteArray& sql = m_einfuegen[form];
-            if (sql.isEmpty()) {
+            Datenbank::Platz*& sql = m_einfuegen[form];
+            if (!sql) {
                 QString text = QStringLiteral("INSERT INTO %1 (\"Nummer\"").arg(bezeichner(m_klasse.tabelle()));
                 for (size_t i = 1; i < m_klasse.felder.size(); ++i)
                     if (form[qsizetype(i)] == '1')
                         text += QLatin1Char(',') + bezeichner(m_klasse.felder[i].name);
                 text += QLatin1String(") VALUES (?") + QStringLiteral(",?").repeated(qsizetype(werte.size())) + QLatin1Char(')');
-                sql = text.toUtf8();
+                sql = &db.platz(text.toUtf8());
             }
             nummer = s.nummerZiehen(m_klasse);
             try {
-                Anweisung a = db.anweisung(sql);
+                Anweisung a = db.anweisung(*sql);
                 a.binden(1, nummer);
                 for (size_t i = 0; i < werte.size(); ++i)
                     binden(a, int(i) + 2, *werte[i]);
@@ -434,8 +442,8 @@ void ServerKlassenObjekt::Update()
         } else {
             nummer = (*vorher)[0].alsLong();
             if (!werte.empty()) {
-                QByteArray& sql = m_aendern[form];
-                if (sql.isEmpty()) {
+                Datenbank::Platz*& sql = m_aendern[form];
+                if (!sql) {
                     QString text = QStringLiteral("UPDATE %1 SET ").arg(bezeichner(m_klasse.tabelle()));
                     bool erstes = true;
                     for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
@@ -445,9 +453,9 @@ void ServerKlassenObjekt::Update()
                               + QLatin1String("=?");
                         erstes = false;
                     }
-                    sql = (text + QLatin1String(" WHERE \"Nummer\"=?")).toUtf8();
+                    sql = &db.platz((text + QLatin1String(" WHERE \"Nummer\"=?")).toUtf8());
                 }
-                Anweisung a = db.anweisung(sql);
+                Anweisung a = db.anweisung(*sql);
                 for (size_t i = 0; i < werte.size(); ++i)
                     binden(a, int(i) + 1, *werte[i]);
                 a.binden(int(werte.size()) + 1, nummer);
@@ -534,7 +542,7 @@ Wert ServerKlassenObjekt::FeldLesen(const QString& feld, const QString& klausel)
                QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(feld, m_klasse.name));
     std::vector<SqlWert> parameter;
     const FilterForm& form = m_filter.lesen(klausel, parameter);
-    const QByteArray sql = auswahl(form, int(f - m_klasse.felder.data()), [&] {
+    Datenbank::Platz& sql = auswahl(form, int(f - m_klasse.felder.data()), [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
             .arg(bezeichner(f->name), bezeichner(m_klasse.tabelle()),
                  form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, form.orderBy);

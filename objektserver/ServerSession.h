@@ -98,9 +98,10 @@ private:
     void nurFuer(const char* klasse, const char* operation) const;
     void seiteLaden();
     Zeile* aktuell();   // the record Feld reads; null when there is none
-    QByteArray auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen);
+    Datenbank::Platz& auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen);
     Zeile zeileLesen(Anweisung& a) const;
     Wert alsWert(const FeldDef& f, const SqlWert& w) const;
+    bool gleich(const FeldDef& f, const SqlWert& neu, const Wert& gespeichert) const;
     // teil: the part a line belongs to, for the error text; null for the class itself
     SqlWert feldWert(const FeldDef& f, QStringView text, const TeilDef* teil) const;
     QString ort(const TeilDef* teil) const;
@@ -115,16 +116,16 @@ private:
     // SQL texts by the shape of the statement
     FilterLeser m_filter;
     // SELECT texts by clause form and purpose (-1: the record cursor, else the field read)
-    QHash<QPair<quint64, int>, QByteArray> m_auswahl;
-    QHash<QByteArray, QByteArray> m_einfuegen;
-    QHash<QByteArray, QByteArray> m_aendern;
+    QHash<QPair<quint64, int>, Datenbank::Platz*> m_auswahl;
+    QHash<QByteArray, Datenbank::Platz*> m_einfuegen;   // by the fields written
+    QHash<QByteArray, Datenbank::Platz*> m_aendern;
     QByteArray m_form;                   // kept between writes to spare allocations
     std::vector<const SqlWert*> m_werte;
     std::vector<std::pair<size_t, SqlWert>> m_importFelder;
 
     // cursor
     bool m_offen = false;
-    QByteArray m_sql;                    // SELECT ... LIMIT ? OFFSET ?
+    Datenbank::Platz* m_auswahlPlatz = nullptr;   // SELECT ... LIMIT ? OFFSET ?
     std::vector<SqlWert> m_parameter;
     qint64 m_seitenAnfang = 0;           // offset of m_seite[0]
     std::vector<Zeile> m_seite;

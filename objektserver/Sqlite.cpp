@@ -112,7 +112,7 @@ Datenbank::Datenbank(const QString& pfad, bool anlegen) : m_pfad(pfad)
 Datenbank::~Datenbank()
 {
     for (auto& eintrag : m_frei)
-        for (sqlite3_stmt* stmt : eintrag.second)
+        for (sqlite3_stmt* stmt : eintrag.second.frei)
             sqlite3_finalize(stmt);
     m_frei.clear();
     if (m_db) {
@@ -122,9 +122,18 @@ Datenbank::~Datenbank()
     }
 }
 
-Anweisung Datenbank::anweisung(const QByteArray& sql)
+Datenbank::Platz& Datenbank::platz(const QByteArray& sql)
 {
-    std::vector<sqlite3_stmt*>& frei = m_frei[sql];
+    auto it = m_frei.find(sql);
+    if (it == m_frei.end())
+        it = m_frei.emplace(sql, Platz{sql, {}}).first;
+    return it->second;
+}
+
+Anweisung Datenbank::anweisung(Platz& platz)
+{
+    std::vector<sqlite3_stmt*>& frei = platz.frei;
+    const QByteArray& sql = platz.sql;
     if (!frei.empty()) {
         sqlite3_stmt* stmt = frei.back();
         frei.pop_back();

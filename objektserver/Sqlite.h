@@ -67,8 +67,16 @@ public:
     Datenbank& operator=(const Datenbank&) = delete;
     ~Datenbank();
 
+    // The cache place of an SQL text: a caller that keeps it spares the
+    // lookup of the text on every use. Valid as long as the connection.
+    struct Platz {
+        const QByteArray sql;
+        std::vector<sqlite3_stmt*> frei;
+    };
+    Platz& platz(const QByteArray& sql);
     // A statement for the SQL text, from the cache when one is free.
-    Anweisung anweisung(const QByteArray& sql);
+    Anweisung anweisung(const QByteArray& sql) { return anweisung(platz(sql)); }
+    Anweisung anweisung(Platz& platz);
     Anweisung anweisung(const QString& sql) { return anweisung(sql.toUtf8()); }
     // Runs one or more statements without parameters.
     void ausfuehren(const char* sql);
@@ -93,8 +101,8 @@ private:
         size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
     };
     // Free statements by SQL text; a statement in use is not in here. The
-    // lists keep their place, so a statement finds its way back without a lookup.
-    std::unordered_map<QByteArray, std::vector<sqlite3_stmt*>, Streuung> m_frei;
+    // places never move, so a statement finds its way back without a lookup.
+    std::unordered_map<QByteArray, Platz, Streuung> m_frei;
 };
 
 // Runs BEGIN IMMEDIATE ... COMMIT; rolls back when left without commit.

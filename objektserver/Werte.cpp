@@ -123,14 +123,14 @@ std::optional<double> DatumLesen(QStringView text)
 
 std::optional<bool> WahrheitLesen(QStringView text)
 {
-    const QString t = text.trimmed().toString().toUpper();
+    const QStringView t = text.trimmed();
     static const char* const wahr[] = {"1", "-1", "TRUE", "WAHR", "JA", "J", "X", "Y", "YES"};
     static const char* const falsch[] = {"0", "FALSE", "FALSCH", "NEIN", "N", "NO", ""};
     for (const char* w : wahr)
-        if (t == QLatin1String(w))
+        if (t.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
             return true;
     for (const char* f : falsch)
-        if (t == QLatin1String(f))
+        if (t.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
             return false;
     return std::nullopt;
 }
