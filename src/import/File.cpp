@@ -89,7 +89,7 @@ void File::OpenFile(const QString& FileName, bool Wr, std::optional<bool> bKeine
         if (komponente) {
             try {
                 komponente->setzeCharSet(Zeichencode());
-                server::ZeilenendeTabelle tabelle = m_tabelle;
+                server::ZeilenendeTabelle tabelle = Zeilenendetabelle();
                 komponente->SetDFA(tabelle);
                 komponente->setzeFileName(zugriffsPraefix(Wr, geteilt) + FileName);
                 m_komponente = std::move(komponente);
@@ -199,6 +199,18 @@ void File::setzeZeilenendeKennung(const QString& kennung)
     m_zeilenendeBytes = InCodePage(kennung);
     tabellenNeuBerechnen();
 
+    // Only the component needs the automaton; the local way does without it.
+    m_tabelle.clear();
+    if (m_komponente) {
+        server::ZeilenendeTabelle tabelle = Zeilenendetabelle();
+        m_komponente->SetDFA(tabelle);
+    }
+}
+
+const server::ZeilenendeTabelle& File::Zeilenendetabelle() const
+{
+    if (!m_tabelle.empty())
+        return m_tabelle;
     // The automaton: state k has seen the first k-1 characters of the line end.
     const int L = int(m_zeilenendeBytes.size());
     auto grundspalte = [this](int spalte) {
@@ -216,10 +228,7 @@ void File::setzeZeilenendeKennung(const QString& kennung)
         if (eintrag == 0 || eintrag == 258)
             eintrag = 257;
     }
-    if (m_komponente) {
-        server::ZeilenendeTabelle tabelle = m_tabelle;
-        m_komponente->SetDFA(tabelle);
-    }
+    return m_tabelle;
 }
 
 bool File::Eof()

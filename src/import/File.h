@@ -69,7 +69,7 @@ public:
     // ZeileSchreiben appends and line reading on an output file looks for.
     const QString& ÜbersetztesZeilenende() const { return m_uebersetztesZeilenende; }
     // The line-end automaton handed to the component's SetDFA.
-    const server::ZeilenendeTabelle& Zeilenendetabelle() const { return m_tabelle; }
+    const server::ZeilenendeTabelle& Zeilenendetabelle() const;
 
     bool Eof();
     // On an output file true cuts the file at the current position; false
@@ -134,7 +134,7 @@ private:
     QString m_zeilenende;
     QByteArray m_zeilenendeBytes;                // untranslated, as searched in the data
     QString m_uebersetztesZeilenende;
-    server::ZeilenendeTabelle m_tabelle;
+    mutable server::ZeilenendeTabelle m_tabelle;   // built on first use
     QString m_zeile;                             // reused by line reading
 };
 

@@ -3,6 +3,8 @@
 #include "Fehler.h"
 #include "File.h"
 
+#include <algorithm>
+
 namespace stammlader::import {
 
 namespace {
@@ -22,22 +24,28 @@ void ProtokollPuffer::zeichen(const QString& text) { zeichen({QStringView(text)}
 
 void ProtokollPuffer::zeile(const QString& text) { zeile({QStringView(text)}); }
 
-void ProtokollPuffer::zeichen(std::initializer_list<QStringView> teile)
+void ProtokollPuffer::anhängen(std::initializer_list<QStringView> teile, QStringView schluss)
 {
+    // One growth of the buffer for all pieces, then plain copies.
+    qsizetype n = schluss.size();
     for (QStringView t : teile)
-        m_puffer += t;
+        n += t.size();
+    const qsizetype alt = m_puffer.size();
+    m_puffer.resize(alt + n);
+    char16_t* aus = reinterpret_cast<char16_t*>(m_puffer.data()) + alt;
+    for (QStringView t : teile) {
+        std::copy(t.utf16(), t.utf16() + t.size(), aus);
+        aus += t.size();
+    }
+    std::copy(schluss.utf16(), schluss.utf16() + schluss.size(), aus);
     vielleichtSchreiben();
 }
 
+void ProtokollPuffer::zeichen(std::initializer_list<QStringView> teile) { anhängen(teile, QStringView()); }
+
 void ProtokollPuffer::zeile(std::initializer_list<QStringView> teile)
 {
-    for (QStringView t : teile)
-        m_puffer += t;
-    if (m_datei)
-        m_puffer += m_datei->ÜbersetztesZeilenende();
-    else
-        m_puffer += QStringView(u"\r\n");
-    vielleichtSchreiben();
+    anhängen(teile, m_datei ? QStringView(m_datei->ÜbersetztesZeilenende()) : QStringView(u"\r\n"));
 }
 
 void ProtokollPuffer::vielleichtSchreiben()

@@ -37,6 +37,7 @@ public:
     void verwerfen() { m_puffer.clear(); }
 
 private:
+    void anhängen(std::initializer_list<QStringView> teile, QStringView schluss);
     void vielleichtSchreiben();
 
     File* m_datei;

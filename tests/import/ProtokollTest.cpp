@@ -1,6 +1,8 @@
 #include "Protokoll.h"
 
+#include "CodePage.h"
 #include "File.h"
+#include "ProtokollPuffer.h"
 #include "TempOrdner.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +62,49 @@ TEST(Protokoll, ARunWritesItsBlocksInTheCodePageWithCrLf)
         "ge\xE4nderte S\xE4tze :1\r\n"
         "neu angelegte   :1\r\n";
     EXPECT_EQ(ordner.lesen(QStringLiteral("Stammlader.Log")), erwartet);
+}
+
+// The buffer writes the same bytes, in the same order, as writing every
+// piece straight away would: across its own writes of large pieces, with
+// empty pieces, with another line end and with blocks written directly.
+TEST(ProtokollPuffer, WritesWhatOneWriteForEveryPieceWould)
+{
+    const struct {
+        const char* name;
+        QString zeilenende;
+        int sätze;
+    } fälle[] = {
+        {"one record", QStringLiteral("\r\n"), 1},
+        {"several buffer writes", QStringLiteral("\r\n"), 3000},
+        {"line end LF", QStringLiteral("\n"), 3000},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.name);
+        TempOrdner ordner;
+        File datei;
+        datei.setzeZeilenendeKennung(f.zeilenende);
+        datei.OpenFile(ordner.datei(QStringLiteral("Stammlader.Log")), true);
+        QString erwartet;
+        {
+            ProtokollPuffer puffer(&datei);
+            for (int i = 0; i < f.sätze; ++i) {
+                const QString nummer = QString::number(i);
+                puffer.zeichen({nummer, u". Orte : geändert    , ", QStringView(), u"Kennung", u" = ", nummer});
+                puffer.zeile({u" (Nummer = ", nummer, u")"});
+                erwartet += nummer + QStringLiteral(". Orte : geändert    , Kennung = ") + nummer
+                            + QStringLiteral(" (Nummer = ") + nummer + QStringLiteral(")") + f.zeilenende;
+                if (i % 1000 == 999) {
+                    puffer.zeichen(QStringLiteral("Satz "));
+                    puffer.direkt().ZeileSchreiben(QStringLiteral("direkt"));
+                    erwartet += QStringLiteral("Satz direkt") + f.zeilenende;
+                }
+            }
+            puffer.zeile(QString());
+            erwartet += f.zeilenende;
+        }   // the rest is written when the buffer goes
+        datei.CloseFile();
+        EXPECT_EQ(ordner.lesen(QStringLiteral("Stammlader.Log")), stammlader::InCodePage(erwartet));
+    }
 }
 
 } // namespace
