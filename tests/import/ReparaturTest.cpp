@@ -1,10 +1,16 @@
 #include "ImportUmgebung.h"
 
+#include "Fehler.h"
 #include "ServerMocks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace stammlader;
+using ::testing::_;
+using ::testing::Invoke;
 using ::testing::NiceMock;
 using ::testing::Return;
 
@@ -34,6 +40,8 @@ public:
     {
         if (klasse == QStringLiteral("NummernkreisTyp"))
             return nummernkreis;
+        if (ersatz && klasse == ersatzFür)
+            return ersatz(m_echt.CreateObject(klasse));
         return m_echt.CreateObject(klasse);
     }
     std::shared_ptr<server::KlassenObjekt> CreateObject(const QString& klasse, bool zweites, bool& proxy) override
@@ -48,6 +56,9 @@ public:
 
     std::shared_ptr<NiceMock<server::MockKlassenObjekt>> nummernkreis =
         std::make_shared<NiceMock<server::MockKlassenObjekt>>();
+    // Puts another object in place of the server's for one class.
+    QString ersatzFür;
+    std::function<std::shared_ptr<server::KlassenObjekt>(std::shared_ptr<server::KlassenObjekt>)> ersatz;
 
 private:
     server::Session& m_echt;
@@ -137,4 +148,67 @@ TEST(Interpreter, NumberRangeRepairThatAlwaysAnswersTrueIsTriedOncePerPlace)
         j.sort();
         EXPECT_EQ(j, f.journal);
     }
+}
+
+// A fault that moves one record further with every reading: each place is
+// new, so only the bound per file ends the reading again.
+TEST(Interpreter, NumberRangeRepairsOfOneFileAreBounded)
+{
+    ImportUmgebung u;
+    QStringList zeilen{QStringLiteral("( $REV: 1 $ )")};
+    for (int i = 1; i <= 15; ++i)
+        zeilen << QStringLiteral("[Orte]") << QStringLiteral("Kennung=%1").arg(i);
+    u.skript(QStringLiteral("ImportStammDaten.kon"), zeilen);
+
+    ReparierendeSitzung sitzung(*u.session);
+    EXPECT_CALL(*sitzung.nummernkreis, NummernkreisReparieren()).Times(10);
+    // The server's class object, except that Update fails on the k-th
+    // record of the k-th reading (calls 1, 3, 6, 10, ...).
+    int aufrufe = 0;
+    int nächsterFehler = 1;
+    int schritt = 1;
+    std::shared_ptr<server::KlassenObjekt> echt;
+    sitzung.ersatzFür = QStringLiteral("Ort");
+    sitzung.ersatz = [&](std::shared_ptr<server::KlassenObjekt> o) {
+        echt = o;
+        auto m = std::make_shared<NiceMock<server::MockKlassenObjekt>>();
+        ON_CALL(*m, KlassenName()).WillByDefault(Invoke(o.get(), &server::KlassenObjekt::KlassenName));
+        ON_CALL(*m, Klasse()).WillByDefault(Invoke(o.get(), &server::KlassenObjekt::Klasse));
+        ON_CALL(*m, OpenRecordSet(_)).WillByDefault(Invoke(o.get(), &server::KlassenObjekt::OpenRecordSet));
+        ON_CALL(*m, Eof()).WillByDefault(Invoke(o.get(), &server::KlassenObjekt::Eof));
+        ON_CALL(*m, Feld(_)).WillByDefault(Invoke(o.get(), &server::KlassenObjekt::Feld));
+        ON_CALL(*m, AddNew()).WillByDefault(Invoke(o.get(), &server::KlassenObjekt::AddNew));
+        ON_CALL(*m, Edit()).WillByDefault(Invoke(o.get(), &server::KlassenObjekt::Edit));
+        ON_CALL(*m, CloseRecordSet()).WillByDefault(Invoke(o.get(), &server::KlassenObjekt::CloseRecordSet));
+        ON_CALL(*m, Import(_, _)).WillByDefault(Invoke(o.get(), &server::KlassenObjekt::Import));
+        ON_CALL(*m, ObjektIdentifikationsFelder())
+            .WillByDefault(Invoke(o.get(), &server::KlassenObjekt::ObjektIdentifikationsFelder));
+        ON_CALL(*m, ObjektKennung()).WillByDefault(Invoke(o.get(), &server::KlassenObjekt::ObjektKennung));
+        ON_CALL(*m, ObjektKriterien()).WillByDefault(Invoke(o.get(), &server::KlassenObjekt::ObjektKriterien));
+        ON_CALL(*m, Update()).WillByDefault([&, o] {
+            if (++aufrufe == nächsterFehler) {
+                nächsterFehler += ++schritt;
+                o->CloseRecordSet();
+                throw Fehler::allgemein(QStringLiteral("Nummer bereits vergeben"));
+            }
+            o->Update();
+        });
+        return std::shared_ptr<server::KlassenObjekt>(m);
+    };
+
+    u.dienst.GelesenSätze = 0;
+    const bool voll = true;
+    ASSERT_TRUE(u.dienst.ImportDurchführen(sitzung, u.importDatei, u.logDatei, Wert::nichtAngegeben(), true,
+                                           Wert::nichtAngegeben(), voll));
+    const QStringList fehler = u.fehler();
+    ASSERT_EQ(fehler.size(), 1) << fehler.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(fehler[0].startsWith(QStringLiteral("ImportStammDaten.kon|1|"))) << fehler[0].toStdString();
+    EXPECT_TRUE(fehler[0].endsWith(QStringLiteral("Nummer bereits vergeben\r\n") + kAufgegeben)) << fehler[0].toStdString();
+    // the eleventh reading broke at record 11; the ten before it are stored
+    QStringList erwartet;
+    for (int i = 1; i <= 10; ++i)
+        erwartet << QString::number(i);
+    QStringList gespeichert = u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung")});
+    std::sort(gespeichert.begin(), gespeichert.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    EXPECT_EQ(gespeichert, erwartet);
 }
