@@ -1,6 +1,8 @@
 // A generated delivery imported into a fresh embedded server, then again
 // after one file's revision changed; beside it the raw SQLite find-or-create
-// of the same rows as the reference rate.
+// of the same rows as the reference rate. The first import reports its peak
+// resident memory (SpitzeMB): with the server's bounded page cache it stays
+// level however large the delivery; IMPORT_BENCH_SAETZE picks the sizes.
 
 #include "CodePage.h"
 #include "Importdienst.h"
