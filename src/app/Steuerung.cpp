@@ -172,8 +172,20 @@ void Steuerung::FortschrittAnzeigen(int /*prozent*/)
 
 void Steuerung::FortschrittAnzeigen(int prozent, const QString& text)
 {
+    // Called for every record: the figure changes about a hundred times per
+    // file, and the window needs its events a few dozen times a second, not for
+    // every record of a million.
+    const qint64 ms = uhr().millisekunden();
+    const bool neu = prozent != m_fortschritt.prozent || text != m_fortschritt.text;
+    if (!neu && ms >= m_fortschritt.ms && ms - m_fortschritt.ms < kFortschrittPauseMs)
+        return;
+    m_fortschritt.ms = ms;
+    m_fortschritt.prozent = prozent;
+    m_fortschritt.text = text;
     try {
         WarteAnzeige();
+        if (!neu && ansicht().Info() == m_fortschritt.anzeige)
+            return;
         QString zahl;
         if (prozent > 100) {
             zahl = QStringLiteral("100,0");
@@ -182,7 +194,8 @@ void Steuerung::FortschrittAnzeigen(int prozent, const QString& text)
             locale.setNumberOptions(QLocale::OmitGroupSeparator);
             zahl = locale.toString(double(prozent), 'f', 1);
         }
-        ansicht().InfoSetzen(QStringLiteral("Importiere: ") + text + CrLf + QStringLiteral("Fortschritt: ") + zahl);
+        m_fortschritt.anzeige = QStringLiteral("Importiere: ") + text + CrLf + QStringLiteral("Fortschritt: ") + zahl;
+        ansicht().InfoSetzen(m_fortschritt.anzeige);
         ansicht().EreignisseVerarbeiten();
     } catch (const std::exception&) {
     }

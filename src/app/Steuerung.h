@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 namespace stammlader {
@@ -104,6 +105,14 @@ private:
     Registrierung* m_registrierung = nullptr;
     Importdienst* m_import = nullptr;
     int m_exitcode = Exitcode::NichtAusgeführt;
+    // the progress last shown, and when
+    static constexpr qint64 kFortschrittPauseMs = 20;
+    struct {
+        int prozent = std::numeric_limits<int>::min();
+        QString text;
+        QString anzeige;
+        qint64 ms = 0;
+    } m_fortschritt;
 };
 
 // "3.23.1.50" → 300230001000050; nothing for a text that is not four

@@ -289,6 +289,49 @@ TEST(Dienste, FortschrittAnzeigen)
     EXPECT_GE(a.ansicht.ereignisseVerarbeitet, 1);
 }
 
+TEST(Dienste, FortschrittJedesSatzesZeigtNurÄnderungenUndHältDasFensterWach)
+{
+    Aufbau a;
+    const QString orte = QStringLiteral("Importiere: Orte.kon\r\nFortschritt: ");
+    a.st.FortschrittAnzeigen(5, QStringLiteral("Orte.kon"));
+    EXPECT_EQ(a.ansicht.info, orte + QStringLiteral("5,0"));
+
+    // the same figure again and again within a moment: no new text, the events wait
+    const int ereignisse = a.ansicht.ereignisseVerarbeitet;
+    for (int i = 0; i < 1000; ++i)
+        a.st.FortschrittAnzeigen(5, QStringLiteral("Orte.kon"));
+    EXPECT_EQ(a.ansicht.ereignisseVerarbeitet, ereignisse);
+
+    struct Schritt {
+        const char* was;
+        int prozent;
+        const char* text;
+        qint64 vorMs;          // the clock moves first
+        const char* fremd;     // someone else's info text before the call
+        QString info;          // expected afterwards
+        bool ereignisse;       // events were processed
+    } schritte[] = {
+        {"a new figure shows at once", 6, "Orte.kon", 0, nullptr, orte + QStringLiteral("6,0"), true},
+        {"a new file shows at once", 6, "Plz.kon", 0, nullptr,
+         QStringLiteral("Importiere: Plz.kon\r\nFortschritt: 6,0"), true},
+        {"the same figure later keeps the window alive", 6, "Plz.kon", 25, nullptr,
+         QStringLiteral("Importiere: Plz.kon\r\nFortschritt: 6,0"), true},
+        {"an overwritten text comes back", 6, "Plz.kon", 25, "anders",
+         QStringLiteral("Importiere: Plz.kon\r\nFortschritt: 6,0"), true},
+        {"within the pause nothing happens", 6, "Plz.kon", 5, nullptr,
+         QStringLiteral("Importiere: Plz.kon\r\nFortschritt: 6,0"), false},
+    };
+    for (const Schritt& s : schritte) {
+        a.uhr.vorstellen(s.vorMs);
+        if (s.fremd)
+            a.ansicht.InfoSetzen(QString::fromUtf8(s.fremd));
+        const int vorher = a.ansicht.ereignisseVerarbeitet;
+        a.st.FortschrittAnzeigen(s.prozent, QString::fromUtf8(s.text));
+        EXPECT_EQ(a.ansicht.info, s.info) << s.was;
+        EXPECT_EQ(a.ansicht.ereignisseVerarbeitet > vorher, s.ereignisse) << s.was;
+    }
+}
+
 TEST(Dienste, WartenVerarbeitetEreignisseBisDieZeitUmIst)
 {
     Aufbau a;
