@@ -30,8 +30,8 @@ public:
         do {
             weiter();
             m_token.index = int(tokens.size());
-            tokens.push_back(m_token);
-        } while (m_token.art != Token::Art::Ende);
+            tokens.push_back(std::move(m_token));
+        } while (tokens.back().art != Token::Art::Ende);
         return tokens;
     }
 

@@ -68,7 +68,8 @@ bool hatOption(const Wert& optionen, const QString& name)
 bool endetMitAddIfNew(QStringView& name)
 {
     static const QLatin1String marke(".ADDIFNEW");
-    if (name.endsWith(marke, Qt::CaseInsensitive)) {
+    // the last letter first: nearly every name ends otherwise
+    if (!name.isEmpty() && (name.back() == u'W' || name.back() == u'w') && name.endsWith(marke, Qt::CaseInsensitive)) {
         name.chop(marke.size());
         name = name.trimmed();
         return true;
