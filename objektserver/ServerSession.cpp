@@ -717,7 +717,7 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
     const bool neu = m_modus == Modus::Neu;
 
     // Collected first, applied only when every line is sound.
-    std::vector<std::pair<size_t, SqlWert>>& felder = m_importFelder;
+    std::vector<std::pair<size_t, std::optional<SqlWert>>>& felder = m_importFelder;
     felder.clear();
     std::vector<std::optional<std::vector<TeilZeile>>> teile;   // copied at the first part line
     const TeilDef* teil = nullptr;
@@ -796,7 +796,16 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
         if (fi == 0)
             fehler(ServerFehlernummer::Daten,
                    QStringLiteral("Das Feld 'Nummer' der Klasse '%1' vergibt der Server").arg(m_klasse.name));
-        felder.emplace_back(size_t(fi), feldWert(m_klasse.felder[size_t(fi)], wert, nullptr));
+        const FeldDef& f = m_klasse.felder[size_t(fi)];
+        if (!neu && f.typ == FeldTyp::String && !wert.isEmpty()) {
+            // the stored text again: it stands as it is, without a copy
+            const Zeile* z = aktuell();
+            if (z && (*z)[size_t(fi)].istText() && (*z)[size_t(fi)].textRef() == wert) {
+                felder.emplace_back(size_t(fi), std::nullopt);
+                continue;
+            }
+        }
+        felder.emplace_back(size_t(fi), feldWert(f, wert, nullptr));
     }
     for (auto& [index, wert] : felder)
         m_aenderungen[index] = std::move(wert);

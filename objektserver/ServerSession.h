@@ -121,7 +121,7 @@ private:
     QHash<QByteArray, Datenbank::Platz*> m_aendern;
     QByteArray m_form;                   // kept between writes to spare allocations
     std::vector<const SqlWert*> m_werte;
-    std::vector<std::pair<size_t, SqlWert>> m_importFelder;
+    std::vector<std::pair<size_t, std::optional<SqlWert>>> m_importFelder;   // none: the stored value stands
 
     // cursor
     bool m_offen = false;

@@ -2,6 +2,8 @@
 
 #include "ServerFehler.h"
 
+#include <QStringEncoder>
+
 namespace stammlader::objektserver {
 
 namespace {
@@ -49,10 +51,16 @@ void Anweisung::binden(int index, qint64 wert) { pruefen(sqlite3_bind_int64(m_st
 void Anweisung::binden(int index, double wert) { pruefen(sqlite3_bind_double(m_stmt, index, wert)); }
 void Anweisung::binden(int index, const QString& wert)
 {
-    // the database is UTF-8: converting here is much cheaper than SQLite's own translation
-    const QByteArray utf8 = wert.toUtf8();
-    pruefen(sqlite3_bind_text(m_stmt, index, wert.isNull() ? "" : utf8.constData(), int(utf8.size()),
-                              SQLITE_TRANSIENT));
+    // Converted to UTF-8 straight into memory that SQLite takes over: the
+    // database is UTF-8, and no second copy is made.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const auto groesse = sqlite3_uint64(utf8.requiredSpace(wert.size())) + 1;
+    char* puffer = static_cast<char*>(sqlite3_malloc64(groesse));
+    if (!puffer)
+        m_db->fehler(SQLITE_NOMEM);
+    const char* ende = utf8.appendToBuffer(puffer, wert);
+    // SQLite frees the memory even when binding fails
+    pruefen(sqlite3_bind_text64(m_stmt, index, puffer, sqlite3_uint64(ende - puffer), sqlite3_free, SQLITE_UTF8));
 }
 void Anweisung::bindenNull(int index) { pruefen(sqlite3_bind_null(m_stmt, index)); }
 

@@ -236,6 +236,31 @@ TEST(KlassenObjekt, AChangeWritesTheChangedFieldsAndTheCursorKeepsItsPlace)
         EXPECT_EQ(saetze[i + 1], erwartet[i]) << i;
 }
 
+TEST(KlassenObjekt, TextsComeBackAsTheyWereStoredAndAreFoundByThemselves)
+{
+    TestServer server;
+    auto s = server.session();
+    auto ort = s->CreateObject(QStringLiteral("Ort"));
+    const QString texte[] = {QStringLiteral("Müller & Söhne"), QStringLiteral("€ 5,–"), QStringLiteral("Gruß 😀 aus Köln"),
+                             QStringLiteral("O'Brien"), QStringLiteral("x")};
+    int i = 0;
+    for (const QString& t : texte) {
+        const QString kennung = QStringLiteral("K%1").arg(++i);
+        FindenOderAnlegen(*ort, QStringLiteral("Kennung='%1'").arg(kennung), {"[Ort]", QStringLiteral("Kennung=") + kennung, QStringLiteral("Name=") + t});
+        // a change to the same text and back keeps it whole
+        FindenOderAnlegen(*ort, QStringLiteral("Kennung='%1'").arg(kennung), {"[Ort]", QStringLiteral("Kennung=") + kennung, QStringLiteral("Name=") + t});
+    }
+    i = 0;
+    for (const QString& t : texte) {
+        const QString kennung = QStringLiteral("K%1").arg(++i);
+        QString literal = t;
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        EXPECT_EQ(ort->FeldLesen(QStringLiteral("Kennung"), QStringLiteral("Name = '%1'").arg(literal)), Wert(kennung)) << t.toStdString();
+        EXPECT_EQ(ort->FeldLesen(QStringLiteral("Name"), QStringLiteral("Kennung = '%1'").arg(kennung)), Wert(t)) << t.toStdString();
+    }
+    EXPECT_EQ(Anzahl(*ort), 5);
+}
+
 TEST(KlassenObjekt, RecordSetLesenGivesRecordsOfTheGivenFields)
 {
     TestServer server;
