@@ -442,12 +442,6 @@ void schreiben(const FilterKnoten& k, QString& sql, std::vector<SqlWert>& parame
 
 } // namespace
 
-QString Filter::where(std::vector<SqlWert>& parameter) const
-{
-    std::vector<const FilterKnoten*> vergleiche;
-    return where(parameter, vergleiche);
-}
-
 QString Filter::where(std::vector<SqlWert>& parameter, std::vector<const FilterKnoten*>& vergleiche) const
 {
     QString sql;
@@ -467,12 +461,6 @@ QString Filter::orderBy() const
     if (!sql.isEmpty())
         sql += QLatin1String(", ");
     return sql + QLatin1String("\"Nummer\"");
-}
-
-Filter FilterLesen(const KlassenDef& klasse, const QString& klausel)
-{
-    const std::vector<Token> tokens = Zerleger(klausel).alle();
-    return Leser(klasse, klausel, tokens).lesen();
 }
 
 namespace {

@@ -41,15 +41,11 @@ struct Filter {
     std::unique_ptr<FilterKnoten> wurzel;   // null: every record
     std::vector<Sortierung> ordnung;        // empty: key order
 
-    // SQL text after "WHERE" (empty for none) and the parameters in order.
-    QString where(std::vector<SqlWert>& parameter) const;
-    // The same, with the comparison behind each parameter.
+    // SQL text after "WHERE" (empty for none), the parameters in order and
+    // the comparison behind each.
     QString where(std::vector<SqlWert>& parameter, std::vector<const FilterKnoten*>& vergleiche) const;
     QString orderBy() const;                // never empty
 };
-
-// Raises a server error naming the fault for a malformed clause or an unknown field.
-Filter FilterLesen(const KlassenDef& klasse, const QString& klausel);
 
 // What a clause becomes in SQL.
 struct FilterForm {
@@ -68,8 +64,9 @@ public:
     FilterLeser(const FilterLeser&) = delete;
     FilterLeser& operator=(const FilterLeser&) = delete;
 
-    // The form of the clause, its parameters appended in order. Raises the
-    // server error of FilterLesen. Valid until the next call.
+    // The form of the clause, its parameters appended in order. Raises a
+    // server error naming the fault for a malformed clause or an unknown
+    // field. Valid until the next call.
     const FilterForm& lesen(const QString& klausel, std::vector<SqlWert>& parameter);
 
 private:
