@@ -562,13 +562,7 @@ TEST(Dauerhaftigkeit, JournalRecordNeverSurvivesWithoutItsRecords)
         auto ort = s->CreateObject(QStringLiteral("Ort"));
         for (int i = 0; i < 3; ++i)
             FindenOderAnlegen(*ort, QStringLiteral("Nummer=0"), {"[Ort]", QStringLiteral("Kennung=vor%1").arg(i)});
-        auto journal = s->CreateObject(QStringLiteral("ImportProtokoll"));
-        journal->AddNew();
-        server::ImportProtokollSchreibenArgumente a;
-        a.Datei = QStringLiteral("Orte.kon");
-        a.Revision = QStringLiteral("1");
-        journal->ImportProtokollSchreiben(a);
-        journal->Update();
+        JournalEintragen(*s, QStringLiteral("Orte.kon"), QStringLiteral("1"));
         FindenOderAnlegen(*ort, QStringLiteral("Nummer=0"), {"[Ort]", QStringLiteral("Kennung=nach")});
         _exit(0);
     }

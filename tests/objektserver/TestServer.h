@@ -61,6 +61,18 @@ inline stammlader::Wert Zeilen(const QStringList& zeilen)
     return w;
 }
 
+// A new journal record for a file and revision, written as a run's end writes it.
+inline void JournalEintragen(stammlader::server::Session& session, const QString& datei, const QString& revision)
+{
+    auto journal = session.CreateObject(QStringLiteral("ImportProtokoll"));
+    journal->AddNew();
+    stammlader::server::ImportProtokollSchreibenArgumente a;
+    a.Datei = datei;
+    a.Revision = revision;
+    journal->ImportProtokollSchreiben(a);
+    journal->Update();
+}
+
 inline stammlader::Wert Optionen(const QStringList& optionen = {})
 {
     std::vector<stammlader::Wert> w;

@@ -95,13 +95,7 @@ TEST(ZweiVerbindungen, ReaderSeesWhatTheJournalCommitted)
     Wert o = Optionen();
     ort->Import(z, o);
     ort->Update();
-    auto journal = schreiber->CreateObject(QStringLiteral("ImportProtokoll"));
-    journal->AddNew();
-    server::ImportProtokollSchreibenArgumente a;
-    a.Datei = QStringLiteral("Orte.kon");
-    a.Revision = QStringLiteral("1");
-    journal->ImportProtokollSchreiben(a);
-    journal->Update();
+    JournalEintragen(*schreiber, QStringLiteral("Orte.kon"), QStringLiteral("1"));
     EXPECT_EQ(leser->CreateObject(QStringLiteral("Ort"))->FeldLesen(QStringLiteral("Kennung"), QString()), Wert("X"));
 }
 
