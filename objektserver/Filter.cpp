@@ -307,25 +307,20 @@ private:
         return k;
     }
 
-    std::unique_ptr<FilterKnoten> ausdruck()
+    // A chain of operands joined by one keyword, bound to the left.
+    template <typename Operand>
+    std::unique_ptr<FilterKnoten> kette(const char* wort, FilterKnoten::Art art, Operand operand)
     {
-        auto links = und();
-        while (schluesselwort("OR")) {
+        auto links = (this->*operand)();
+        while (schluesselwort(wort)) {
             weiter();
-            links = verbinden(FilterKnoten::Art::Oder, std::move(links), und());
+            links = verbinden(art, std::move(links), (this->*operand)());
         }
         return links;
     }
 
-    std::unique_ptr<FilterKnoten> und()
-    {
-        auto links = nicht();
-        while (schluesselwort("AND")) {
-            weiter();
-            links = verbinden(FilterKnoten::Art::Und, std::move(links), nicht());
-        }
-        return links;
-    }
+    std::unique_ptr<FilterKnoten> ausdruck() { return kette("OR", FilterKnoten::Art::Oder, &Leser::und); }
+    std::unique_ptr<FilterKnoten> und() { return kette("AND", FilterKnoten::Art::Und, &Leser::nicht); }
 
     std::unique_ptr<FilterKnoten> nicht()
     {
