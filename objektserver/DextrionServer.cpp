@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -21,12 +23,14 @@ using namespace stammlader::objektserver;
 namespace {
 
 const char* const hilfe = R"(Aufruf: dextrion-server BEFEHL DB ...
+       dextrion-server --help | -h | --version
 
 Verwaltet einen eingebetteten Dextrion-Server (eine SQLite-Datenbank DB).
 
 Befehle:
   anlegen DB [KATALOG.json] [--service-passwort P]
       Legt den Server an oder ergänzt die neuen Klassen und Felder des Katalogs.
+      Ein neuer Server entsteht erst, wenn der Katalog vollständig geladen ist.
       Der technische Benutzer "Service" erhält das Passwort P (beim Anlegen
       ohne Angabe "8026917"; "-" liest es von der Standardeingabe).
   setzen DB version|patchlevel|nutzerbereich WERT
@@ -42,11 +46,17 @@ Befehle:
   abfrage DB KLASSE [BEDINGUNG] [--felder F1,F2,...]
       Eine Zeile je Objekt in Schlüsselfolge, Felder durch TAB getrennt
       (ohne --felder alle Felder), Zeitpunkte als yyyy-MM-dd hh:mm:ss.
-  journal DB
-      Das Importjournal (abfrage DB ImportProtokoll).
+  journal DB [--felder F1,F2,...]
+      Das Importjournal (abfrage DB ImportProtokoll [--felder ...]).
   einstellungen DB KENNUNG
       Die Einträge des Einstellungstyps KENNUNG, einer je Zeile:
       laufende Nummer, Reihenfolge und Wert, durch TAB getrennt.
+
+Optionen:
+  --felder F1,F2,...       Felder und ihre Folge bei abfrage und journal
+  --service-passwort P     Passwort des technischen Benutzers bei anlegen
+  -h, --help               diese Hilfe
+  --version                die Version des Programms
 
 Rückgabewert: 0 erfolgreich, 1 Fehler des Servers, 2 falscher Aufruf.
 )";
@@ -143,6 +153,36 @@ int einstellungen(const QString& db, const QString& kennung)
     return 0;
 }
 
+// A new server is built under a temporary name beside its place and renamed
+// into place when complete, so that a catalogue that fails leaves no file
+// that looks like a server.
+void anlegen(const QString& db, const QByteArray& katalog, const QString& servicePasswort)
+{
+    if (QFileInfo::exists(db) || db.contains(QLatin1String("://"))) {
+        Speicher::Anlegen(db, katalog, servicePasswort);
+        return;
+    }
+    QTemporaryFile neu(db + QStringLiteral(".neu-XXXXXX"));
+    if (!neu.open())
+        throw Fehler(1, QStringLiteral("Der Server '%1' kann nicht angelegt werden: %2").arg(db, neu.errorString()));
+    const QString name = neu.fileName();
+    neu.close();
+    auto aufräumen = [&] {
+        for (const char* rest : {"-wal", "-shm", "-journal"})
+            QFile::remove(name + QLatin1String(rest));
+    };
+    try {
+        Speicher::Anlegen(name, katalog, servicePasswort);
+    } catch (...) {
+        aufräumen();
+        throw;
+    }
+    aufräumen();
+    if (!QFile::rename(name, db))
+        throw Fehler(1, QStringLiteral("Der Server '%1' kann nicht angelegt werden").arg(db));
+    neu.setAutoRemove(false);
+}
+
 int ausfuehren(QStringList args)
 {
     QString servicePasswort;
@@ -152,6 +192,10 @@ int ausfuehren(QStringList args)
         const QString& a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             aus() << QString::fromUtf8(hilfe);
+            return 0;
+        }
+        if (a == QLatin1String("--version")) {
+            aus() << "dextrion-server " << STAMMLADER_VERSION << '\n';
             return 0;
         }
         if (a == QLatin1String("--service-passwort") || a == QLatin1String("--felder")) {
@@ -185,7 +229,7 @@ int ausfuehren(QStringList args)
                 throw Fehler(1, QStringLiteral("Der Katalog '%1' kann nicht gelesen werden").arg(rest[2]));
             katalog = f.readAll();
         }
-        Speicher::Anlegen(db, katalog, servicePasswort);
+        anlegen(db, katalog, servicePasswort);
         return 0;
     }
     if (befehl == QLatin1String("setzen")) {

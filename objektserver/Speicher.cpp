@@ -210,7 +210,7 @@ void Speicher::Anlegen(const QString& pfad, const QByteArray& katalogJson, const
 
     if (neu) {
         metaSetzen(db, QStringLiteral("version"), QStringLiteral("3.23.1.50"));
-        metaSetzen(db, QStringLiteral("patchlevel"), QStringLiteral("0"));
+        metaSetzen(db, QStringLiteral("patchlevel"), QString());   // no patch installed yet
         metaSetzen(db, QStringLiteral("nutzerbereich"), QStringLiteral("KH"));
         metaSetzen(db, QStringLiteral("service_benutzer"), QStringLiteral("Service"));
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 
 namespace {
@@ -146,4 +147,35 @@ TEST(Werkzeug, AddingACatalogueKeepsStoredObjectsAndAddsFields)
     EXPECT_EQ(Werkzeug({"abfrage", db, "Ort"}).aus, QStringLiteral("1\tB\t\n"));
     EXPECT_EQ(Werkzeug({"abfrage", db, "ObjektTyp", "Bezeichnung = 'Länder'", "--felder", "KlassenName"}).aus,
               QStringLiteral("Land\n"));
+}
+
+TEST(Werkzeug, ANewServerWithABadCatalogueLeavesNoFileBehind)
+{
+    TempOrdner ordner;
+    const QString db = ordner.datei(QStringLiteral("neu.db"));
+    const QString katalog = ordner.schreiben(QStringLiteral("k.json"), QByteArray(R"({"klassen": [{"name": "Ort",)"));
+    const Ergebnis e = Werkzeug({"anlegen", db, katalog});
+    EXPECT_EQ(e.code, 1);
+    EXPECT_TRUE(e.err.contains(QStringLiteral("Klassenkatalog"))) << e.err.toStdString();
+    // neither the server nor a temporary file of it
+    EXPECT_EQ(QDir(ordner.pfad()).entryList(QDir::Files), QStringList{QStringLiteral("k.json")});
+    // the same name then takes a good catalogue
+    const QString gut = ordner.schreiben(QStringLiteral("k.json"), TestKatalog());
+    ASSERT_EQ(Werkzeug({"anlegen", db, gut}).code, 0);
+    stammlader::objektserver::ServerSession s(db);
+    ASSERT_TRUE(s.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QString()));
+    // a new server has no patch installed
+    EXPECT_EQ(s.PatchlevelErmitteln(), QString());
+}
+
+TEST(Werkzeug, HelpNamesEveryOptionAndVersionAnswers)
+{
+    const Ergebnis hilfe = Werkzeug({"-h"});
+    EXPECT_EQ(hilfe.code, 0);
+    for (const char* teil : {"journal DB [--felder", "--service-passwort", "--version", "--help"})
+        EXPECT_TRUE(hilfe.aus.contains(QString::fromUtf8(teil))) << teil;
+    const Ergebnis version = Werkzeug({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(version.aus.startsWith(QStringLiteral("dextrion-server "))) << version.aus.toStdString();
+    EXPECT_TRUE(version.err.isEmpty());
 }
