@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace stammlader::app {
 
@@ -44,7 +46,7 @@ Anmeldedaten TechnischeAnmeldungLesen(const QString& programmPfad)
         daten.benutzer = *b;
     if (const std::optional<QString> p = ProfilLesen(datei, sektion, QStringLiteral("Passwort")); p && !p->isEmpty()) {
         if (p->size() >= 2 && p->startsWith(QLatin1Char('{')) && p->endsWith(QLatin1Char('}')))
-            daten.passwort = Entschluesseln(p->mid(1, p->size() - 2));
+            daten.passwort = Entschluesseln(p->mid(1, p->size() - 2), datei);
         else
             daten.passwort = *p;
     }
@@ -101,10 +103,17 @@ bool Serververbindung::kommandozeileAuswerten(QString& server, QString& protokol
             + m_s.uhr().jetzt().toString(QStringLiteral("dd.MM.yyyy HH mm ss")) + QStringLiteral(".txt");
         const QString datei = NativerPfad(logOrdner) + DateiNameBereinigen(name);
         // A folder the protocol cannot be written to would lose it; it goes
-        // to the program's folder instead, and the protocol says so.
-        QFile probe(datei);
-        if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            probe.close();
+        // to the program's folder instead, and the protocol says so. The probe
+        // leaves nothing behind: a run that imports nothing writes no protocol.
+        bool beschreibbar = false;
+        if (QFileInfo::exists(datei)) {
+            QFile vorhanden(datei);
+            beschreibbar = vorhanden.open(QIODevice::WriteOnly | QIODevice::Append);
+        } else {
+            QTemporaryFile probe(NativerPfad(logOrdner) + QStringLiteral(".stammlader-XXXXXX"));
+            beschreibbar = probe.open();
+        }
+        if (beschreibbar) {
             z.LogDatei = datei;
         } else {
             m_s.Write2Proto(QStringLiteral("Protokollordner nicht beschreibbar: ") + logOrdner);
@@ -126,8 +135,9 @@ bool Serververbindung::clientProgrammeAktualisieren()
 {
     const Laufzustand& z = m_s.Zustand();
     const QString programm = mitTrenner(z.ProgrammPfad);
-    const QString bin = programm + QStringLiteral("bin");
-    if (DateiExistiert(programm + QStringLiteral("DXUpdate.exe"))
+    // names of a delivery in any case, as on Windows
+    const QString bin = NamenSuchen(programm + QStringLiteral("bin")).pfad;
+    if (DateiExistiert(NamenSuchen(programm + QStringLiteral("DXUpdate.exe")).pfad)
         || !DateiExistiert(bin + NativerTrenner() + QStringLiteral("*.exe")))
         return true;
     if (z.ClientVerzeichnis.isEmpty()

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <cstdio>
+#include <optional>
+
 namespace stammlader::app {
 class Steuerung;
 }
@@ -9,6 +12,11 @@ class Steuerung;
 namespace stammlader::cli {
 
 class Konsolenansicht;
+struct Aufruf;
+
+// Help, version and a faulty argument are answered without a run: the exit
+// code. Nothing when the run is to start.
+std::optional<int> OhneLauf(const Aufruf& aufruf, std::FILE* aus, std::FILE* fehler);
 
 // One unattended run: the window's start-up with the command line, a run as
 // a press of "Starten" would start it when the command line did not, the

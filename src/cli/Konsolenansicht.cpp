@@ -1,5 +1,7 @@
 #include "Konsolenansicht.h"
 
+#include <algorithm>
+
 namespace stammlader::cli {
 
 namespace {
@@ -29,9 +31,34 @@ void Konsolenansicht::StatusSetzen(const QString& text)
     Anzeigen(text);
 }
 
+bool Konsolenansicht::FortschrittZeigen(const QString& text)
+{
+    static const QString marke = QStringLiteral("\r\nFortschritt: ");
+    if (m_terminal || !text.startsWith(QStringLiteral("Importiere: ")))
+        return true;
+    const qsizetype i = text.indexOf(marke);
+    if (i < 0)
+        return true;
+    // "42,0" or "42.0": the whole percent before the separator
+    const QStringView zahl = QStringView(text).mid(i + marke.size());
+    int prozent = 0;
+    qsizetype k = 0;
+    for (; k < zahl.size() && zahl[k].isDigit(); ++k)
+        prozent = std::min(prozent * 10 + zahl[k].digitValue(), 1000);
+    if (k == 0)
+        return true;
+    const int zehntel = std::min(prozent, 100) / 10;
+    if (zehntel == m_fortschrittZehntel)
+        return false;
+    m_fortschrittZehntel = zehntel;
+    return true;
+}
+
 void Konsolenansicht::InfoSetzen(const QString& text)
 {
     m_info = text;
+    if (!FortschrittZeigen(text))
+        return;
     // the info line's two lines become one
     QString zeile = text;
     zeile.replace(QStringLiteral("\r\n"), QStringLiteral("  "));
@@ -101,6 +128,14 @@ void Konsolenansicht::DetailsAusgeben(const QString& text)
         bytes += '\n';
     Schreiben(m_aus, bytes);
     std::fflush(m_aus);
+}
+
+void Konsolenansicht::Hinweis(const QString& text)
+{
+    ZeileSchliessen();
+    Schreiben(m_fehler, Konsole(text) + '\n');
+    std::fflush(m_fehler);
+    m_letzteAnzeige.clear();
 }
 
 void Konsolenansicht::ProgrammEnde(int code)

@@ -15,7 +15,8 @@ struct Programmende {
 
 // The view of an unattended run: protocol lines on standard output as they
 // are written; status, progress and message texts on standard error. A
-// message box takes its default answer.
+// message box takes its default answer. Where standard error is no terminal
+// (a log), progress is written at most once per ten percent.
 class Konsolenansicht final : public app::Ansicht {
 public:
     // terminal: standard error is a terminal, so status and progress share
@@ -67,9 +68,14 @@ public:
 
     // The details text after an empty line on standard output.
     void DetailsAusgeben(const QString& text);
+    // A line of its own on standard error, kept on a terminal too.
+    void Hinweis(const QString& text);
 
 private:
     void Anzeigen(const QString& text);
+    // Progress texts that a log need not keep: false when the text is progress
+    // within the tenth already shown.
+    bool FortschrittZeigen(const QString& text);
     void ZeileSchliessen();
 
     std::FILE* m_aus;
@@ -79,6 +85,7 @@ private:
     QString m_titel = QStringLiteral("Stammlader - Dextrion Server");
     QString m_status, m_info, m_serverName, m_serverProtokoll, m_letzteAnzeige;
     bool m_wartebalken = false;
+    int m_fortschrittZehntel = -1;   // the tenth of progress last written to a log
     QStringList m_protokoll;
 };
 

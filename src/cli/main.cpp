@@ -1,5 +1,7 @@
 // stammlader-batch: the run of the window program with a console view, for
-// unattended use. The command line is the window's.
+// unattended use. The command line is the window's, with the console's own
+// options before it.
+#include "Aufruf.h"
 #include "Batch.h"
 #include "Importanbindung.h"
 #include "Konsolenansicht.h"
@@ -18,7 +20,10 @@ using namespace stammlader;
 int main(int argc, char** argv)
 {
     QCoreApplication anwendung(argc, argv);
-    const QString kommandozeile = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+    // Help, version and faulty options touch neither the client nor a server.
+    const cli::Aufruf aufruf = cli::AufrufLesen(QCoreApplication::arguments().mid(1));
+    if (const std::optional<int> code = cli::OhneLauf(aufruf, stdout, stderr))
+        return *code;
 
     // the embedded server that the local login reaches, and the client's local session
     objektserver::ServerObjektFabrik serverFabrik;
@@ -28,5 +33,5 @@ int main(int argc, char** argv)
     app::Programm programm(ansicht, fabrik, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     app::Importanbindung import(programm.steuerung(), fabrik);
     programm.ImportSetzen(import);
-    return cli::BatchAusführen(programm.steuerung(), ansicht, kommandozeile);
+    return cli::BatchAusführen(programm.steuerung(), ansicht, aufruf.kommandozeile);
 }

@@ -70,6 +70,32 @@ TEST(Konsolenansicht, AufDemTerminalEineZeileDieÜberschriebenWird)
     EXPECT_EQ(aus.inhalt(), QByteArray("Zeile\n"));
 }
 
+TEST(Konsolenansicht, ImLogFortschrittHöchstensJeZehnProzent)
+{
+    Strom aus, fehler;
+    Konsolenansicht k(aus.f(), fehler.f(), false);
+    const int prozente[] = {1, 3, 9, 10, 11, 19, 25, 26, 99, 100, 150, 40};
+    for (int p : prozente)
+        k.InfoSetzen(QStringLiteral("Importiere: Orte.kon\r\nFortschritt: %1,0").arg(qMin(p, 100)));
+    // other info texts are not progress
+    k.InfoSetzen(QStringLiteral("Importende: 18.03.2024 - Angelegt: 3"));
+    EXPECT_EQ(fehler.inhalt(), QByteArray("Importiere: Orte.kon  Fortschritt: 1,0\n"
+                                          "Importiere: Orte.kon  Fortschritt: 10,0\n"
+                                          "Importiere: Orte.kon  Fortschritt: 25,0\n"
+                                          "Importiere: Orte.kon  Fortschritt: 99,0\n"
+                                          "Importiere: Orte.kon  Fortschritt: 100,0\n"
+                                          "Importiere: Orte.kon  Fortschritt: 40,0\n"
+                                          "Importende: 18.03.2024 - Angelegt: 3\n"));
+    EXPECT_EQ(k.Info(), QStringLiteral("Importende: 18.03.2024 - Angelegt: 3"));
+
+    // on a terminal every figure, written over
+    Strom aus2, fehler2;
+    Konsolenansicht t(aus2.f(), fehler2.f(), true);
+    t.InfoSetzen(QStringLiteral("Importiere: a\r\nFortschritt: 1,0"));
+    t.InfoSetzen(QStringLiteral("Importiere: a\r\nFortschritt: 2,0"));
+    EXPECT_EQ(fehler2.inhalt().count("Fortschritt"), 2);
+}
+
 TEST(Konsolenansicht, MeldungNimmtDieVorgabe)
 {
     Strom aus, fehler;
@@ -170,6 +196,29 @@ TEST(Batch, ProtokollDannDetails)
                                 + b.import.details.join(QLatin1Char('\n')).toUtf8() + "\n";
     EXPECT_EQ(aus, erwartet);
     EXPECT_TRUE(b.fehler.inhalt().contains("Stammdatenimport erfolgreich abgeschlossen\n"));
+}
+
+TEST(Batch, OhneLogordnerSagtDieKonsoleWoDasProtokollIst)
+{
+    struct Fall {
+        const char* name;
+        QString zeile;
+        bool hinweis;
+    };
+    // (the connection double leaves the protocol beside the program)
+    const Fall fälle[] = {
+        {"fehlender Logordner", QStringLiteral("S:SRV1 P:X L:/nirgends"), true},
+        {"ohne L:", QStringLiteral("S:SRV1"), false},
+        {"Clientform", QString(), false},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        BatchAufbau b;
+        EXPECT_EQ(BatchAusführen(b.st, b.ansicht, f.zeile), 0);
+        EXPECT_EQ(b.fehler.inhalt().contains("Protokoll in: " + b.st.Zustand().ProgrammPfad.toUtf8() + "Stammlader.Log\n"),
+                  f.hinweis)
+            << b.fehler.inhalt().toStdString();
+    }
 }
 
 TEST(Batch, OhneVerbindungKeineDetails)

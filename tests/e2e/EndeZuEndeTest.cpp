@@ -176,6 +176,8 @@ TEST_F(EndeZuEndeTest, DemoDeliveryIsImportedOnceThenDeclined)
     EXPECT_TRUE(enthält(zweit.aus, QStringLiteral("Import wurde bereits ausgeführt am:"))) << zweit.aus.toStdString();
     EXPECT_TRUE(enthält(zweit.fehler, QStringLiteral("Stammdatenimport wurde bereits ausgeführt")));
     EXPECT_EQ(registrierung().size(), 1);
+    // The declined run left the log folder as it found it.
+    EXPECT_EQ(QDir(logs).entryList(QDir::Files | QDir::Hidden).size(), 1) << QDir(logs).entryList().join(' ').toStdString();
 }
 
 class FehlerhafteSätze : public EndeZuEndeTest, public ::testing::WithParamInterface<bool> {};
@@ -210,6 +212,24 @@ TEST_P(FehlerhafteSätze, AreReportedAndRepeatedOnceInsideAnUpdate)
 
 INSTANTIATE_TEST_SUITE_P(Updater, FehlerhafteSätze, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "MitUpdater" : "OhneUpdater"; });
+
+TEST_F(EndeZuEndeTest, ADeliveryWrittenOnLinux)
+{
+    // line feeds alone, UTF-8, and names in another case than the run asks for
+    serverAnlegen(katalog());
+    ordner.schreiben(QStringLiteral("Lieferung/dximport.CFG"), Cfg.toUtf8());
+    ordner.schreiben(QStringLiteral("Lieferung/ImportDaten/ImportStammDaten.kon"),
+                     QStringLiteral("( $REV: 1 $ )\n(#INCLUDE verfahren.kon)\n(Testlieferung)\n").toUtf8());
+    ordner.schreiben(QStringLiteral("Lieferung/ImportDaten/Verfahren.kon"),
+                     QStringLiteral("( $REV: 1 $ )\n[Kostenträger]\nIK=109999999\nName=Testkasse Köln\n").toUtf8());
+    const Ergebnis e = kommandozeile();
+    EXPECT_EQ(e.code, 0) << e.aus.toStdString() << e.fehler.toStdString();
+    EXPECT_EQ(abfrage(QStringLiteral("Kostentraeger"), {}, QStringLiteral("IK,Name")),
+              QStringList{QStringLiteral("109999999\tTestkasse Köln")});
+    const QStringList eintraege = registrierung();
+    ASSERT_EQ(eintraege.size(), 1);
+    EXPECT_TRUE(eintraege[0].startsWith(QStringLiteral("1\t0\t20261201||"))) << eintraege[0].toStdString();
+}
 
 TEST_F(EndeZuEndeTest, AnOlderServerGetsAReducedImport)
 {
@@ -295,6 +315,56 @@ TEST_F(EndeZuEndeTest, ClientFormWithTheRunningClient)
     // The program's end logged the client's user off.
     EXPECT_TRUE(client.waitForFinished(10000));
     EXPECT_EQ(client.exitCode(), 0);
+    client.kill();
+    client.waitForFinished();
+}
+
+TEST_F(EndeZuEndeTest, HelpAndVersionLeaveTheRunningClientAlone)
+{
+    serverAnlegen(katalog());
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"), Haupt},
+                     {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
+    const passwd* konto = ::getpwuid(::getuid());
+    ASSERT_NE(konto, nullptr);
+    const QString clientOrdner = ordner.datei(QStringLiteral("quiLOGA/Client"));
+    QDir().mkpath(clientOrdner);
+    ordner.schreiben(QStringLiteral("quiLOGA/quiLOGA.ini"),
+                     "[Global]\r\nServerProtokoll=NCACN_IP_TCP ; Transport-Protokoll\r\n[User."
+                         + QByteArray(konto->pw_name) + "]\r\nServerName=localhost ; Rechner-Name\r\n");
+    const QString clientProgramm = clientOrdner + QStringLiteral("/quiLOGA Dextrion Client.exe");
+    QFile::copy(QStringLiteral(DEXTRION_CLIENT), clientProgramm);
+    QProcess client;
+    client.setProcessEnvironment(umgebung);
+    client.start(clientProgramm, {QStringLiteral("--benutzer"), QStringLiteral("MUSTER")});
+    ASSERT_TRUE(client.waitForStarted());
+    ASSERT_TRUE(client.waitForReadyRead(10000));
+
+    struct Fall {
+        QStringList argumente;
+        int code;
+        const char* aus;
+        const char* fehler;
+    };
+    const Fall fälle[] = {
+        {{QStringLiteral("--help")}, 0, "S:SERVER P:PROTOKOLL L:LOGORDNER", ""},
+        {{QStringLiteral("-h")}, 0, "Rückgabewert", ""},
+        {{QStringLiteral("--version")}, 0, "stammlader-batch ", ""},
+        {{QStringLiteral("-x")}, 2, "", "stammlader-batch --help"},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.argumente.join(QLatin1Char(' ')).toStdString());
+        const Ergebnis e = batch(f.argumente);
+        EXPECT_EQ(e.code, f.code) << e.aus.toStdString() << e.fehler.toStdString();
+        EXPECT_TRUE(enthält(e.aus, QString::fromUtf8(f.aus))) << e.aus.toStdString();
+        EXPECT_TRUE(enthält(e.fehler, QString::fromUtf8(f.fehler))) << e.fehler.toStdString();
+        EXPECT_FALSE(enthält(e.aus, QStringLiteral("Aufruf:")));
+    }
+    // No run: nothing imported, registered or logged, the client's user still logged on.
+    EXPECT_TRUE(abfrage(QStringLiteral("Verfahren")).isEmpty());
+    EXPECT_TRUE(registrierung().isEmpty());
+    EXPECT_FALSE(QFile::exists(lieferung + QStringLiteral("/Stammlader.Log")));
+    EXPECT_EQ(client.state(), QProcess::Running);
     client.kill();
     client.waitForFinished();
 }
