@@ -52,6 +52,71 @@ QString zugriffsPraefix(bool wr, bool geteilt)
 
 // A line buffer that once held a huge line is not kept for small ones.
 constexpr qsizetype kGrosserPuffer = 1 << 16;
+// Bytes read from an input file at a time.
+constexpr qint64 kLeseblock = 1 << 16;
+
+bool nurAscii(const uchar* p, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16)
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) != 0)
+            return false;
+#endif
+    for (; i < n; ++i)
+        if (p[i] & 0x80)
+            return false;
+    return true;
+}
+
+// Checks p[0..n) as UTF-8. The count of bytes that form whole sequences (a
+// sequence cut at n is left for the next piece), or -1 at an invalid one.
+qsizetype utf8Pruefen(const uchar* p, qsizetype n, bool& mehrbyte)
+{
+    qsizetype i = 0;
+    while (i < n) {
+        if (p[i] < 0x80) {
+            if (n - i >= 16 && nurAscii(p + i, 16)) {
+                i += 16;
+                continue;
+            }
+            ++i;
+            continue;
+        }
+        const uchar b = p[i];
+        int länge;
+        uchar min = 0x80, max = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            länge = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            länge = 3;
+            if (b == 0xE0)
+                min = 0xA0;
+            else if (b == 0xED)
+                max = 0x9F;   // no surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            länge = 4;
+            if (b == 0xF0)
+                min = 0x90;
+            else if (b == 0xF4)
+                max = 0x8F;
+        } else {
+            return -1;
+        }
+        for (int k = 1; k < länge; ++k) {
+            if (i + k >= n)
+                return i;
+            const uchar f = p[i + k];
+            if (f < (k == 1 ? min : 0x80) || f > (k == 1 ? max : 0xBF))
+                return -1;
+        }
+        mehrbyte = true;
+        i += länge;
+    }
+    return i;
+}
+
+int utf8Länge(uchar b) { return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
 
 } // namespace
 
@@ -124,16 +189,99 @@ void File::lokalOeffnen(const QString& name, bool geteilt)
         m_zustand = Zustand::LokalAusgabe;
         return;
     }
-    const qint64 groesse = m_datei.size();
-    if (groesse > 0) {
-        m_ansicht = m_datei.map(0, groesse);
-        if (!m_ansicht) {
-            m_datei.close();
-            fehler(QStringLiteral("Kann Datei ") + name + QStringLiteral(" nicht lesen"));
-        }
-    }
-    m_ende = groesse;
+    // Read in pieces, not mapped: a file cut short by another process is then
+    // a fault of that file, not a signal that ends the program.
+    m_ende = m_datei.size();
+    m_pufferAnfang = m_pufferEnde = 0;
+    m_kodierung = Kodierung::Offen;
+    m_asciiBis = 0;
     m_zustand = Zustand::LokalEingabe;
+    m_name = name;
+    // The default line end takes the file's own, decided at its first line feed.
+    m_zeilenvorschub = false;
+    m_zeilenendeOffen = m_zeilenendeBytes == QByteArrayLiteral("\r\n");
+    try {
+        if (m_ende >= 3 && m_leseIdentisch) {
+            puffern(0, 3);
+            if (std::memcmp(pufferBei(0), "\xEF\xBB\xBF", 3) == 0) {
+                m_kodierung = Kodierung::Utf8;
+                m_pos = 3;
+            }
+        }
+    } catch (...) {
+        CloseFile();
+        throw;
+    }
+}
+
+qint64 File::lesenAb(qint64 position, char* ziel, qint64 anzahl)
+{
+    const qint64 n = DateiLesenAb(m_datei.handle(), position, ziel, anzahl);
+    if (n < 0)
+        fehler(QStringLiteral("Kann Datei ") + m_name + QStringLiteral(" nicht lesen"));
+    return n;
+}
+
+void File::puffern(qint64 position, qint64 bis)
+{
+    if (position >= m_pufferAnfang && bis <= m_pufferEnde)
+        return;
+    qint64 anfang = position;
+    qint64 behalten = 0;
+    // Bytes of the buffer from position on are kept; the rest is read.
+    if (position >= m_pufferAnfang && position < m_pufferEnde) {
+        behalten = m_pufferEnde - position;
+        if (position > m_pufferAnfang)
+            std::memmove(m_puffer.data(), pufferBei(position), size_t(behalten));
+    }
+    const qint64 ziel = std::min(m_ende, std::max(bis, anfang + kLeseblock));
+    if (m_puffer.size() < ziel - anfang)
+        m_puffer.resize(std::max<qint64>(ziel - anfang, 2 * m_puffer.size()));
+    const qint64 rest = ziel - anfang - behalten;
+    const qint64 n = lesenAb(anfang + behalten, m_puffer.data() + behalten, rest);
+    m_pufferAnfang = anfang;
+    m_pufferEnde = anfang + behalten + n;
+    if (n < rest) {
+        m_pufferEnde = m_pufferAnfang = 0;
+        fehler(QStringLiteral("Die Datei ") + m_name
+               + QStringLiteral(" ist während des Lesens kürzer geworden (%1 statt %2 Bytes)")
+                     .arg(anfang + behalten + n)
+                     .arg(m_ende));
+    }
+}
+
+void File::kodierungBestimmen()
+{
+    // Valid UTF-8 to the end with a multi-byte sequence, or Windows-1252. The
+    // bytes before m_asciiBis are ASCII and valid either way.
+    m_kodierung = Kodierung::Windows1252;
+    if (!m_leseIdentisch)
+        return;
+    QByteArray stück(kLeseblock + 4, Qt::Uninitialized);
+    auto* daten = reinterpret_cast<uchar*>(stück.data());
+    qsizetype übrig = 0;
+    bool mehrbyte = false;
+    for (qint64 p = m_asciiBis; p < m_ende;) {
+        const qint64 n = lesenAb(p, stück.data() + übrig, std::min(kLeseblock, m_ende - p));
+        if (n <= 0)
+            return;
+        p += n;
+        const qsizetype vorhanden = übrig + qsizetype(n);
+        const qsizetype gut = utf8Pruefen(daten, vorhanden, mehrbyte);
+        if (gut < 0)
+            return;
+        übrig = vorhanden - gut;
+        std::memmove(daten, daten + gut, size_t(übrig));
+    }
+    if (übrig == 0 && mehrbyte)
+        m_kodierung = Kodierung::Utf8;
+}
+
+bool File::istUtf8()
+{
+    if (m_kodierung == Kodierung::Offen)
+        kodierungBestimmen();
+    return m_kodierung == Kodierung::Utf8;
 }
 
 void File::CloseFile()
@@ -141,13 +289,13 @@ void File::CloseFile()
     m_komponente.reset();
     if (m_zustand == Zustand::LokalAusgabe)
         DateiAufPlatteSchreiben(m_datei.handle());
-    if (m_ansicht)
-        m_datei.unmap(const_cast<uchar*>(m_ansicht));
     if (m_datei.isOpen())
         m_datei.close();
-    m_ansicht = nullptr;
     m_pos = 0;
     m_ende = 0;
+    m_pufferAnfang = m_pufferEnde = 0;
+    if (m_puffer.size() > kGrosserPuffer)
+        m_puffer = QByteArray();
     m_name.clear();
     m_zeile = QString();
     m_zustand = Zustand::Geschlossen;
@@ -178,6 +326,10 @@ void File::setzeZeichencode(const QString& Trans)
 
 void File::tabellenNeuBerechnen()
 {
+    m_leseIdentisch = true;
+    for (int i = 0; i < 256; ++i)
+        if (m_lese[i] != i)
+            m_leseIdentisch = false;
     m_asciiUnveraendert = true;
     m_schreibAsciiUnveraendert = true;
     for (int i = 0; i < 0x80; ++i)
@@ -301,7 +453,14 @@ QString File::NächstesZeichen()
         fehler(QStringLiteral("NächstesZeichen() ist nur auf Eingabe-Dateien erlaubt"));
     if (m_pos >= m_ende)
         dateiende();
-    return QString(QChar(m_dekodieren[m_ansicht[m_pos]]));
+    puffern(m_pos, m_pos + 1);
+    const uchar b = *pufferBei(m_pos);
+    if (b >= 0x80 && istUtf8()) {
+        const qint64 bis = std::min(m_ende, m_pos + utf8Länge(b));
+        puffern(m_pos, bis);
+        return QString::fromUtf8(reinterpret_cast<const char*>(pufferBei(m_pos)), qsizetype(bis - m_pos));
+    }
+    return QString(QChar(m_dekodieren[b]));
 }
 
 void File::ZeichenAkzeptieren()
@@ -315,7 +474,19 @@ void File::ZeichenAkzeptieren()
     }
     if (m_zustand != Zustand::LokalEingabe)
         fehler(QStringLiteral("ZeichenAkzeptieren() ist nur auf Eingabe-Dateien erlaubt"));
-    ++m_pos;
+    m_pos += zeichenLänge();
+}
+
+qint64 File::zeichenLänge()
+{
+    // one character of a UTF-8 file may take up to four bytes
+    if (m_pos < 0 || m_pos >= m_ende)
+        return 1;
+    puffern(m_pos, m_pos + 1);
+    const uchar b = *pufferBei(m_pos);
+    if (b < 0x80 || !istUtf8())
+        return 1;
+    return std::min<qint64>(utf8Länge(b), m_ende - m_pos);
 }
 
 QString File::ZeichenLesen()
@@ -326,7 +497,7 @@ QString File::ZeichenLesen()
     if (m_zustand == Zustand::LokalAusgabe)
         return zeichenAusgabeLesen();
     QString zeichen = NächstesZeichen();
-    ++m_pos;
+    m_pos += zeichenLänge();
     return zeichen;
 }
 
@@ -354,41 +525,86 @@ QString File::ZeileLesen()
 
 QString File::zeileLesenEingabe()
 {
-    if (m_pos >= m_ende)
+    if (m_pos >= m_ende || m_pos < 0)
         return QString();
-    const uchar* const anfang = m_ansicht + m_pos;
-    const uchar* const ende = m_ansicht + m_ende;
-    const qsizetype L = m_zeilenendeBytes.size();
-    const uchar* treffer = nullptr;
-    if (L > 0) {
-        // Raw bytes against the untranslated line end; a candidate that would
-        // run past the end of the data does not match.
-        const uchar erstes = uchar(m_zeilenendeBytes[0]);
-        const char* rest = m_zeilenendeBytes.constData() + 1;
-        const uchar* p = anfang;
+    // Until the file's first line feed is met, lines are searched up to a line
+    // feed: the first CR LF of a file can only end at its first line feed.
+    const bool lf = m_zeilenvorschub || m_zeilenendeOffen;
+    const qsizetype L = lf ? 1 : m_zeilenendeBytes.size();
+    const uchar erstes = lf ? uchar('\n') : L > 0 ? uchar(m_zeilenendeBytes[0]) : 0;
+    const char* rest = m_zeilenendeBytes.constData() + 1;
+    // Raw bytes against the untranslated line end; a candidate that would run
+    // past the end of the data does not match. The buffer grows until it holds
+    // the whole line.
+    qint64 treffer = -1;
+    qint64 suche = m_pos;
+    puffern(m_pos, L > 0 ? m_pos + 1 : m_ende);
+    while (L > 0) {
+        const uchar* const ende = pufferBei(m_pufferEnde);
+        const uchar* p = pufferBei(suche);
         while (p < ende) {
             const auto* q = static_cast<const uchar*>(std::memchr(p, erstes, size_t(ende - p)));
             if (!q)
                 break;
-            if (ende - q >= L && std::memcmp(q + 1, rest, size_t(L - 1)) == 0) {
-                treffer = q;
+            const qint64 stelle = m_pufferAnfang + (q - pufferBei(m_pufferAnfang));
+            if (L == 1) {
+                treffer = stelle;
+                break;
+            }
+            if (stelle + L > m_pufferEnde && m_pufferEnde < m_ende)
+                break;   // the candidate runs past the buffer: read on first
+            if (m_ende - stelle >= L && std::memcmp(q + 1, rest, size_t(L - 1)) == 0) {
+                treffer = stelle;
                 break;
             }
             p = q + 1;
         }
+        if (treffer >= 0 || m_pufferEnde >= m_ende)
+            break;
+        suche = std::max(m_pos, m_pufferEnde - (L - 1));
+        puffern(m_pos, std::min(m_ende, m_pufferEnde + std::max<qint64>(kLeseblock, m_pufferEnde - m_pos)));
     }
-    const qsizetype n = (treffer ? treffer : ende) - anfang;
+    if (m_zeilenendeOffen && treffer >= 0) {
+        // The first line feed decides: with a carriage return before it the
+        // file's lines end in CR LF (a lone line feed then stays in a line),
+        // otherwise in line feeds.
+        bool cr = false;
+        if (treffer > 0) {
+            puffern(treffer - 1, treffer + 1);
+            cr = *pufferBei(treffer - 1) == '\r';
+        }
+        m_zeilenendeOffen = false;
+        m_zeilenvorschub = !cr;
+        return zeileLesenEingabe();
+    }
+    const qint64 zeilenEnde = treffer >= 0 ? treffer : m_pufferEnde;
+    const uchar* const anfang = pufferBei(m_pos);
+    qsizetype n = qsizetype(zeilenEnde - m_pos);
+    // a carriage return before the line feed belongs to the line end
+    if (m_zeilenvorschub && treffer >= 0 && n > 0 && anfang[n - 1] == '\r')
+        --n;
 
-    // The line is built in a buffer that the next call reuses once the caller
-    // has let go of its copy, so reading allocates nothing per line.
-    if (m_zeile.capacity() > kGrosserPuffer && n < m_zeile.capacity() / 4)
-        m_zeile = QString();
-    m_zeile.resize(n);
-    dekodieren(anfang, n, reinterpret_cast<char16_t*>(m_zeile.data()), m_dekodieren.data(), m_asciiUnveraendert);
+    bool utf8 = m_kodierung == Kodierung::Utf8;
+    if (m_kodierung == Kodierung::Offen) {
+        if (!nurAscii(anfang, n))
+            utf8 = istUtf8();
+        else if (m_asciiBis == m_pos)
+            m_asciiBis = treffer >= 0 ? treffer + L : zeilenEnde;
+    }
+    if (utf8) {
+        m_zeile = QString::fromUtf8(reinterpret_cast<const char*>(anfang), n);
+    } else {
+        // The line is built in a buffer that the next call reuses once the
+        // caller has let go of its copy, so reading allocates nothing per line.
+        if (m_zeile.capacity() > kGrosserPuffer && n < m_zeile.capacity() / 4)
+            m_zeile = QString();
+        m_zeile.resize(n);
+        dekodieren(anfang, n, reinterpret_cast<char16_t*>(m_zeile.data()), m_dekodieren.data(), m_asciiUnveraendert);
+    }
 
     // Without a line end the position stops at the end, so Position never
     // exceeds Länge after a line.
-    m_pos = treffer ? (treffer - m_ansicht) + L : m_ende;
+    m_pos = treffer >= 0 ? treffer + L : m_ende;
     return m_zeile;
 }
 

@@ -20,13 +20,27 @@ namespace stammlader::import {
 // Two ways behind one interface: when the server installation offers the file
 // component "quiLOGAData.File" (asked for through the factory given to the
 // constructor), each open file is served by one such component object;
-// otherwise the file is worked on locally: input files are mapped read-only
-// and scanned in memory, output files are written with one write call per
-// ZeichenSchreiben. Callers see no difference apart from the error texts.
+// otherwise the file is worked on locally: input files are read in pieces
+// into a buffer and scanned there, output files are written with one write
+// call per ZeichenSchreiben. Callers see no difference apart from the error
+// texts.
 //
 // A byte becomes a character through the read table and then the code page
 // (Windows-1252); a character becomes a byte through the code page and then
 // the write table. Both tables start as the identity, the line end as CR LF.
+//
+// Local input files may come from Windows or from Linux. With the line end
+// CR LF, a file whose first line feed has no carriage return before it is a
+// file of line feeds: a line ends at a line feed, a carriage return directly
+// before it dropped. A file that starts with the UTF-8 byte-order mark, or
+// that is valid UTF-8 and holds a multi-byte sequence, is read as UTF-8 (the
+// read table the identity). Both are decided once per file: the line end when
+// the first line feed is met, the code page when the first byte above 0x7F is
+// met, each before a line that depends on it is handed out. Output
+// files always take the tables and the line end as set.
+//
+// A file that gets shorter while it is read raises -90000 instead of handing
+// out bytes that are no longer there.
 //
 // Errors are stammlader::Fehler: -90000 for misuse and failed opening,
 // -90005 "Unerwartetes Dateiende !" for reading past the end. In the
@@ -105,7 +119,20 @@ public:
 private:
     enum class Zustand { Geschlossen, Komponente, LokalEingabe, LokalAusgabe };
 
+    enum class Kodierung { Offen, Windows1252, Utf8 };
+
     void lokalOeffnen(const QString& name, bool shared);
+    // Makes the buffer hold the file from position on, at least bis (both
+    // within the file); raises when the file has got shorter.
+    void puffern(qint64 position, qint64 bis);
+    qint64 lesenAb(qint64 position, char* ziel, qint64 anzahl);
+    void kodierungBestimmen();
+    bool istUtf8();
+    qint64 zeichenLänge();
+    const uchar* pufferBei(qint64 position) const
+    {
+        return reinterpret_cast<const uchar*>(m_puffer.constData()) + (position - m_pufferAnfang);
+    }
     void tabellenNeuBerechnen();
     void pruefeOffen(const char* text) const;
     QString zeileLesenEingabe();
@@ -122,14 +149,22 @@ private:
 
     std::shared_ptr<server::DatenDatei> m_komponente;
     QFile m_datei;
-    const uchar* m_ansicht = nullptr;   // mapped input file
     qint64 m_pos = 0;
     qint64 m_ende = 0;
+    // Local input file: the bytes of the file from m_pufferAnfang on.
+    QByteArray m_puffer;
+    qint64 m_pufferAnfang = 0;
+    qint64 m_pufferEnde = 0;
+    bool m_zeilenvorschub = false;           // lines end at a line feed
+    bool m_zeilenendeOffen = false;          // no line feed met yet to decide it
+    Kodierung m_kodierung = Kodierung::Offen;
+    qint64 m_asciiBis = 0;                   // the bytes before it are known to be ASCII
 
     std::array<uchar, 256> m_lese{};
     std::array<uchar, 256> m_schreib{};
     std::array<char16_t, 256> m_dekodieren{};   // read table, then code page
     bool m_asciiUnveraendert = true;             // m_dekodieren keeps bytes below 0x80
+    bool m_leseIdentisch = true;                 // the read table is the identity
     bool m_schreibAsciiUnveraendert = true;      // m_schreib keeps bytes below 0x80
     QString m_zeilenende;
     QByteArray m_zeilenendeBytes;                // untranslated, as searched in the data

@@ -21,6 +21,28 @@ bool DateiAufPlatteSchreiben(int handle)
 #endif
 }
 
+qint64 DateiLesenAb(int handle, qint64 position, char* ziel, qint64 anzahl)
+{
+    qint64 gelesen = 0;
+    while (gelesen < anzahl) {
+#ifdef Q_OS_WIN
+        if (_lseeki64(handle, position + gelesen, SEEK_SET) < 0)
+            return -1;
+        const int n = _read(handle, ziel + gelesen, unsigned(qMin<qint64>(anzahl - gelesen, 1 << 30)));
+#else
+        const ssize_t n = ::pread(handle, ziel + gelesen, size_t(anzahl - gelesen), off_t(position + gelesen));
+        if (n < 0 && errno == EINTR)
+            continue;
+#endif
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        gelesen += n;
+    }
+    return gelesen;
+}
+
 bool DateiSperren(int handle, bool exklusiv)
 {
 #ifdef Q_OS_WIN

@@ -48,18 +48,23 @@ INSTANTIATE_TEST_SUITE_P(
         CfgFall{"auskommentiert", "   ;ImportName:DXImport_20240315\r\n", false, FehltZeile, {}},
         CfgFall{"schluesselMitGrossKlein", "importname:DXImport_20240315\r\n", false, FehltZeile, {}},
         CfgFall{"tabVorDemSchluessel", "\tImportName:DXImport_20240315\r\n", false, FehltZeile, {}},
+        // the whole import name stays for the registration
         CfgFall{"leerzeichenNachDoppelpunkt", "ImportName: DXImport_20240315\r\n", false, FalscherName,
-                {}},
-        CfgFall{"praefixKlein", "ImportName:dximport_20240315\r\n", false, FalscherName, {}},
+                QStringLiteral(" DXImport_20240315")},
+        CfgFall{"praefixKlein", "ImportName:dximport_20240315\r\n", false, FalscherName,
+                QStringLiteral("dximport_20240315")},
         CfgFall{"jahr2012", "ImportName:DXImport_20120101\r\n", false, FalschesFormat, QStringLiteral("20120101")},
         CfgFall{"monat13", "ImportName:DXImport_20131301\r\n", false, FalschesFormat, QStringLiteral("20131301")},
         CfgFall{"tag32", "ImportName:DXImport_20240132\r\n", false, FalschesFormat, QStringLiteral("20240132")},
         CfgFall{"tag00", "ImportName:DXImport_20240100\r\n", false, FalschesFormat, QStringLiteral("20240100")},
         CfgFall{"siebenZiffern", "ImportName:DXImport_2024031\r\n", false, FalschesFormat, QStringLiteral("2024031")},
         CfgFall{"buchstabe", "ImportName:DXImport_2024031a\r\n", false, FalschesFormat, QStringLiteral("2024031a")},
-        // a lone line feed is no line end of these files
-        CfgFall{"nurLf", "ImportName:DXImport_20240315\nBenoetigt:DXImport_20240101\n", false, FalschesFormat,
-                QStringLiteral("20240315\nBenoetigt:DXImport_20240101\n")}),
+        // written on Linux: line feeds alone end the lines
+        CfgFall{"nurLf", "ImportName:DXImport_20240315\nBenoetigt:DXImport_20240101\n", true, {},
+                QStringLiteral("20240315")},
+        // in a file of CR LF lines a lone line feed stays in the line
+        CfgFall{"crLfMitLf", "ImportName:DXImport_20240315\r\nx\nImportName:DXImport_20240316\r\n", true, {},
+                QStringLiteral("20240315")}),
     [](const testing::TestParamInfo<CfgFall>& i) { return std::string(i.param.name); });
 
 TEST(CfgDateiListen, BenoetigtUndZuruecksetzen)

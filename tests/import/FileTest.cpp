@@ -76,6 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
         LeseFall{"Windows1252", B("\xC4rger \x80 \x9F\r\n"),
                  {QChar(0xC4) + QStringLiteral("rger ") + QChar(0x20AC) + u' ' + QChar(0x0178)}},
         LeseFall{"NulBytes", B("a\0b\r\n\0\r\n"), {QStringLiteral("a") + QChar(0) + u'b', QString(QChar(0))}},
+        // written on Linux: the first line feed has no carriage return before it
+        LeseFall{"NurLf", B("a\nb\r\n\nc"), {"a", "b", "", "c"}},
+        LeseFall{"LfMitCrInDerZeile", B("a\rb\nc\r"), {"a\rb", "c\r"}},
+        LeseFall{"LfAmAnfang", B("\nx"), {"", "x"}},
+        // valid UTF-8 with a multi-byte sequence, with or without the mark
+        LeseFall{"Utf8", B("\xC3\x84rger \xE2\x82\xAC\r\nx"), {QChar(0xC4) + QStringLiteral("rger ") + QChar(0x20AC), "x"}},
+        LeseFall{"Utf8MitBom", B("\xEF\xBB\xBF" "a\n\xF0\x9F\x98\x80"), {"a", QString::fromUtf8("\xF0\x9F\x98\x80")}},
+        LeseFall{"BomOhneMehrbyte", B("\xEF\xBB\xBF\x41\r\n"), {"A"}},
+        // one byte that is not UTF-8 anywhere makes the whole file Windows-1252
+        LeseFall{"Utf8UndSpaeterEinWindowsByte", B("\xC3\x84\r\n\xC4\r\n"),
+                 {QString::fromUtf8("\xC3\x83") + QChar(0x201E), QString(QChar(0xC4))}},
+        LeseFall{"UeberlangeFormIstKeinUtf8", B("\xC0\xAF"), {QString::fromUtf8("\xC3\x80\xC2\xAF")}},
         LeseFall{"LangeZeileMitHohenBytes",
                  B("abcdefghijklmnopqrstuvwxyz\x80"
                    "0123456789ABCDEFGHIJ\xC4rger\r\nx"),
@@ -382,6 +394,46 @@ TEST(File, OperationsThatDoNotFitTheMode)
         EXPECT_EQ(e.text(), QString::fromUtf8(text));
     }
     EXPECT_EQ(ein.Länge(), 1);   // the state survived the errors
+}
+
+TEST(File, LineEndsAndCodePageAcrossTheReadPieces)
+{
+    // lines that straddle the pieces the file is read in, a CR LF cut between
+    // two pieces, and a UTF-8 character far behind the first piece
+    TempOrdner ordner;
+    for (const char* ende : {"\r\n", "\n"}) {
+        SCOPED_TRACE(ende);
+        QByteArray inhalt;
+        QStringList zeilen;
+        for (int i = 0; inhalt.size() < 300000; ++i) {
+            const QByteArray z = QByteArray(i % 5000, char('a' + i % 26));
+            inhalt += z + ende;
+            zeilen << QString::fromLatin1(z);
+        }
+        inhalt += "\xE2\x82\xAC";
+        zeilen << QString(QChar(0x20AC));
+        File f;
+        f.OpenFile(ordner.schreiben(QStringLiteral("t.kon"), inhalt), false);
+        EXPECT_EQ(alleZeilen(f), zeilen);
+        EXPECT_EQ(f.Position(), inhalt.size());
+    }
+}
+
+TEST(File, AFileCutShortWhileItIsReadIsAFaultNotASignal)
+{
+    TempOrdner ordner;
+    QByteArray inhalt;
+    for (int i = 0; i < 20000; ++i)
+        inhalt += "[Orte]\r\nKennung=" + QByteArray::number(i) + "\r\n";
+    const QString pfad = ordner.schreiben(QStringLiteral("t.kon"), inhalt);
+    File f;
+    f.OpenFile(pfad, false);
+    EXPECT_EQ(f.ZeileLesen(), QStringLiteral("[Orte]"));
+    QFile::resize(pfad, 100);   // another process cuts the file
+    const Fehler e = fehlerVon([&] { alleZeilen(f); });
+    EXPECT_EQ(e.nummer(), -90000);
+    EXPECT_TRUE(e.text().contains(QStringLiteral("während des Lesens kürzer geworden"))) << e.what();
+    EXPECT_TRUE(e.text().contains(pfad));
 }
 
 TEST(File, AHundredMegabyteLineWithoutLineEnd)
