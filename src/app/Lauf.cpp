@@ -89,6 +89,8 @@ void Steuerung::Lauf()
         // 3.
         a.StatusSetzen(QStringLiteral("Datei 'ImportStammDaten.kon' fehlt"));
         Write2Proto(QStringLiteral("Es fehlt die <ImportStammDaten.kon>"));
+        if (!m_importMehrdeutig.isEmpty())
+            Write2Proto(m_importMehrdeutig);
         SchrittFehler(0);
         m_exitcode = Exitcode::NichtAusgeführt;
     } else {

@@ -3,6 +3,7 @@
 
 #include "Fehler.h"
 #include "File.h"
+#include "GrossKleinPfad.h"
 #include "Text.h"
 
 #include <QDir>
@@ -13,24 +14,6 @@ namespace stammlader::app {
 namespace {
 
 const QString Präfix = QStringLiteral("DXImport");
-
-// A file of the folder whose name equals the wanted one without regard to
-// case; the exact spelling wins where both exist.
-QString DateiOhneGrossKlein(const QString& ordner, const QString& name)
-{
-    try {
-        const QDir dir(ordner);
-        if (QFileInfo(dir.filePath(name)).isFile())
-            return dir.filePath(name);
-        const QStringList namen = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QString& n : namen) {
-            if (n.compare(name, Qt::CaseInsensitive) == 0)
-                return dir.filePath(n);
-        }
-    } catch (const std::exception&) {
-    }
-    return QString();
-}
 
 bool ZiffernDatum(const QString& d)
 {
@@ -79,20 +62,23 @@ bool Steuerung::ImportDateiVorhanden()
 {
     Laufzustand& z = m_zustand;
     ProgrammPfadBilden();
-    const QString datei = DateiOhneGrossKlein(z.ProgrammPfad + QStringLiteral("ImportDaten"),
-                                              QStringLiteral("ImportStammDaten.kon"));
-    if (datei.isEmpty())
+    // Deliveries come from Windows: the folder and the script in any case.
+    const Namensfund fund = NamenSuchen(z.ProgrammPfad + QStringLiteral("ImportDaten/ImportStammDaten.kon"));
+    m_importMehrdeutig = fund.mehrdeutig.isEmpty() ? QString() : MehrdeutigText(fund.mehrdeutig);
+    if (!fund.mehrdeutig.isEmpty() || !QFileInfo(fund.pfad).isFile())
         return false;
-    z.ImportDatei = datei;
+    z.ImportDatei = fund.pfad;
     return true;
 }
 
 bool Steuerung::CfgDateiVorhanden()
 {
-    const QString datei = DateiOhneGrossKlein(m_zustand.ProgrammPfad, QStringLiteral("DXImport.cfg"));
-    if (datei.isEmpty())
+    const Namensfund fund = NamenSuchen(m_zustand.ProgrammPfad + QStringLiteral("DXImport.cfg"));
+    // An ambiguous control file is there, but reading it is a fault.
+    m_cfgMehrdeutig = fund.mehrdeutig.isEmpty() ? QString() : MehrdeutigText(fund.mehrdeutig);
+    if (fund.mehrdeutig.isEmpty() && !QFileInfo(fund.pfad).isFile())
         return false;
-    m_zustand.CfgDatei = datei;
+    m_zustand.CfgDatei = fund.pfad;
     return true;
 }
 
@@ -103,6 +89,10 @@ bool Steuerung::CfgDateiLesen()
     QString name;
     QString benötigt;
     QString zurücksetzen;
+    if (!m_cfgMehrdeutig.isEmpty()) {
+        z.CfgFehler = m_cfgMehrdeutig;
+        return false;
+    }
     try {
         import::File datei(&m_u.fabrik);
         datei.OpenFile(z.CfgDatei, false);
@@ -131,6 +121,8 @@ bool Steuerung::CfgDateiLesen()
         return false;
     }
     if (!name.startsWith(Präfix + QLatin1Char('_'))) {
+        // kept for the registration, which takes whatever the date holds
+        z.ImportDatum = name;
         z.CfgFehler = QStringLiteral("Der Importname muss mit <") + Präfix + QStringLiteral("> beginnen");
         return false;
     }

@@ -3,6 +3,7 @@
 #include "Editor.h"
 #include "Fehler.h"
 #include "Gebietsschema.h"
+#include "GrossKleinPfad.h"
 #include "Session.h"
 #include "Text.h"
 #include "Uhr.h"
@@ -278,7 +279,7 @@ void Steuerung::ProgrammBeenden()
 
 bool Steuerung::UpdaterVorhanden() const
 {
-    return QFileInfo(QDir(m_u.programmOrdner).filePath(QStringLiteral("DXUpdate.exe"))).isFile();
+    return QFileInfo(NamenSuchen(QDir(m_u.programmOrdner).filePath(QStringLiteral("DXUpdate.exe"))).pfad).isFile();
 }
 
 } // namespace stammlader::app

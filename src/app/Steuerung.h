@@ -105,6 +105,10 @@ private:
     Registrierung* m_registrierung = nullptr;
     Importdienst* m_import = nullptr;
     int m_exitcode = Exitcode::NichtAusgeführt;
+    // Why the import script or the control file was not found: two names
+    // that differ only in case.
+    QString m_importMehrdeutig;
+    QString m_cfgMehrdeutig;
     // the progress last shown, and when
     static constexpr qint64 kFortschrittPauseMs = 20;
     struct {

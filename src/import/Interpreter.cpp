@@ -2,6 +2,7 @@
 
 #include "Dateisystem.h"
 #include "Datum.h"
+#include "GrossKleinPfad.h"
 #include "Fehler.h"
 #include "File.h"
 #include "Fortschritt.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace stammlader::import {
 
@@ -238,6 +240,16 @@ void ImportLauf::starten(QString& importDatei, const QString& logDatei, bool& ab
 void ImportLauf::ebeneBearbeiten()
 {
     Ebene& L = m_ebenen[size_t(m_tiefe)];
+    if (!L.namensfehler.isEmpty()) {
+        // Its revision goes with the fault, so that the journal marks the file.
+        try {
+            if (QFileInfo(NativerPfad(L.pfad)).isFile())
+                L.revision = KopfteilLesen(NativerPfad(L.pfad), &m_fabrik).revision;
+        } catch (const std::exception&) {
+        }
+        m_ohneReparatur = true;
+        throw Fehler::allgemein(L.namensfehler);
+    }
     if (IstPlatzhalterName(L.pfad)) {
         musterAuflösen();
         return;
@@ -375,10 +387,12 @@ bool ImportLauf::einbinden(Ebene& L, const QString& zeile, qint64 zeilenStart)
         wartenBisNach(L.start);
         L.sammel = true;
     }
-    const QString name = IncludeNameAuflösen(IncludeNameAusZeile(zeile), L.pfad);
+    const Namensfund fund = IncludeNameFinden(IncludeNameAuflösen(IncludeNameAusZeile(zeile), L.pfad));
+    const QString& name = fund.pfad;
     if (name.isEmpty())
         return false;
-    if (m_journal.DateiBereitsImportiert(name))
+    // An ambiguous name is never taken for imported: each run reports it.
+    if (fund.mehrdeutig.isEmpty() && m_journal.DateiBereitsImportiert(name))
         return false;
     Protokoll::Include(m_protokoll->direkt(), name);
 
@@ -391,6 +405,11 @@ bool ImportLauf::einbinden(Ebene& L, const QString& zeile, qint64 zeilenStart)
     Ebene& neu = neueEbene();   // L may move from here on
     neu.pfad = name;
     neu.importName = ImportDateiName(name);
+    if (!fund.mehrdeutig.isEmpty()) {
+        neu.namensfehler = MehrdeutigText(fund.mehrdeutig);
+        if (neu.importName.isEmpty())
+            neu.importName = ImportDateiName(fund.mehrdeutig.back());
+    }
     neu.gruppe = gruppe;
     neu.basis = basis;
     neu.spanne = spanne;
@@ -420,24 +439,29 @@ void ImportLauf::musterAuflösen()
     }
 
     fortschritt(L.basis, name + QStringLiteral(" (Laden)"));
-    Mapping sortiert;
-    for (const QString& d : std::as_const(dateien))
-        sortiert.SetzeItem(d, Wert(true));
+    // In the key order of a Mapping; names that differ only in case stand
+    // together, and each after the first of them is a fault of its own.
+    const QStringList sortiert = NamenOhneGrossKleinSortiert(dateien);
     const double B = L.basis;
     const double S = L.spanne;
     ebeneEntfernen();
     // Pushed from the last name to the first, so that the first is read first.
-    const int c = sortiert.Count();
-    const qint32 cursor = sortiert.OpenCursor();
-    sortiert.MoveLast(cursor);
-    for (int index = c - 1; index >= 0 && !sortiert.Bof(cursor); --index, sortiert.MovePrevious(cursor)) {
-        const QString pfad = ordner + sortiert.Key(cursor);
-        if (m_journal.DateiBereitsImportiert(pfad))
+    const int c = int(sortiert.size());
+    for (int index = c - 1; index >= 0; --index) {
+        const QString pfad = ordner + sortiert[index];
+        const bool zwilling = index > 0 && sortiert[index].compare(sortiert[index - 1], Qt::CaseInsensitive) == 0;
+        if (!zwilling && m_journal.DateiBereitsImportiert(pfad))
             continue;
         const bool gruppe = m_gruppenModus;
         Ebene& neu = neueEbene();
         neu.pfad = pfad;
         neu.importName = ImportDateiName(pfad);
+        if (zwilling) {
+            int erster = index - 1;
+            while (erster > 0 && sortiert[erster].compare(sortiert[erster - 1], Qt::CaseInsensitive) == 0)
+                --erster;
+            neu.namensfehler = MehrdeutigText({NativerPfad(ordner + sortiert[erster]), NativerPfad(pfad)});
+        }
         neu.gruppe = gruppe;
         neu.spanne = S / c;
         neu.basis = B + index * S / c;
@@ -502,7 +526,8 @@ void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
     }
 
     bool repariert = false;
-    if (!reparaturVersucht) {
+    const bool ohneReparatur = std::exchange(m_ohneReparatur, false);
+    if (!reparaturVersucht && !ohneReparatur) {
         try {
             if (!m_nummernkreis)
                 m_nummernkreis = server::KlassenObjektErzeugen(m_session, QStringLiteral("NummernkreisTyp"), m_fabrik);

@@ -43,6 +43,7 @@ struct Ebene {
     qint32 geändert = 0;
     qint32 neu = 0;
     QString kettenSchlüssel;   // canonical path while the file is open
+    QString namensfehler;      // the name is ambiguous: opening the level is this fault
 
     Ebene();
     ~Ebene();
@@ -104,6 +105,7 @@ private:
     bool m_identSammeln = true;
     QStringList m_identWerte;
     QString m_status;
+    bool m_ohneReparatur = false;                // the fault is no server's: nothing to repair
     QSet<QString> m_reparierteStellen;           // file and position of each repair
     QHash<QString, int> m_reparaturenJeDatei;
 

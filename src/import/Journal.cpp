@@ -4,6 +4,7 @@
 #include "Dateisystem.h"
 #include "Datum.h"
 #include "Fehler.h"
+#include "GrossKleinPfad.h"
 #include "ImportMeldungen.h"
 #include "KlassenObjekt.h"
 #include "KlassenObjektErzeugen.h"
@@ -39,19 +40,12 @@ double jetzt()
     return DateTimeZuDatum(t);
 }
 
-// A file of the folder whose name equals the given one without regard to
-// case: the fixed main-script names are matched that way.
+// A file of the folder whose name equals the given one, as written or
+// without regard to case; empty when there is none or it is ambiguous.
 QString dateiOhneGroßKlein(const QString& ordner, const QString& name)
 {
-    const QString exakt = ordner + name;
-    if (DateiExistiert(exakt))
-        return exakt;
-    const QDir dir(ordner.isEmpty() ? QStringLiteral(".") : ordner);
-    const QStringList einträge = dir.entryList(QDir::Files);
-    for (const QString& e : einträge)
-        if (e.compare(name, Qt::CaseInsensitive) == 0 && DateiExistiert(ordner + e))
-            return ordner + e;
-    return {};
+    const Namensfund fund = NamenSuchen(ordner + name);
+    return fund.mehrdeutig.isEmpty() && DateiExistiert(fund.pfad) ? fund.pfad : QString();
 }
 
 // Key of a path on the include chain: the same file reached by two spellings
@@ -231,8 +225,13 @@ bool ImportJournal::DateiBereitsImportiert(const QString& pfad, QString* revisio
     }
 }
 
-bool ImportJournal::bereitsImportiert(const QString& pfad, QString* revision, QStringList* details)
+bool ImportJournal::bereitsImportiert(const QString& gegeben, QString* revision, QStringList* details)
 {
+    // Names as Windows finds them; an ambiguous one needs the run, which reports it.
+    const Namensfund fund = IncludeNameFinden(gegeben);
+    if (!fund.mehrdeutig.isEmpty())
+        return false;
+    const QString& pfad = fund.pfad;
     if (IstPlatzhalterName(pfad))
         return musterPrüfen(pfad, details);
     const QString grund = DateiPrüfen(pfad);
@@ -298,10 +297,16 @@ bool ImportJournal::musterPrüfen(const QString& pfad, QStringList* details)
     }
     const QString muster = Dateiteil(pfad);
     bool ergebnis = true;
-    for (const QString& name : alle) {
-        if (!PasstZuMuster(name, muster))
-            continue;
-        if (!DateiBereitsImportiert(ordner + name, nullptr, details)) {
+    QStringList passend;
+    for (const QString& name : alle)
+        if (PasstZuMuster(name, muster))
+            passend << name;
+    passend = NamenOhneGrossKleinSortiert(passend);
+    for (qsizetype i = 0; i < passend.size(); ++i) {
+        const QString& name = passend[i];
+        // a name that differs from the one before only in case is a fault of each run
+        const bool zwilling = i > 0 && name.compare(passend[i - 1], Qt::CaseInsensitive) == 0;
+        if (zwilling || !DateiBereitsImportiert(ordner + name, nullptr, details)) {
             ergebnis = false;
             if (!details)
                 break;

@@ -2,6 +2,10 @@
 
 #include "Muster.h"
 #include "Pfad.h"
+#include "Schluesselvergleich.h"
+#include "Skriptformat.h"
+
+#include <algorithm>
 
 #include <QDir>
 
@@ -23,6 +27,26 @@ QStringList PassendeDateien(const QString& ordner, const QString& muster)
         if (PasstZuMuster(name, muster))
             passend.append(name);
     return passend;
+}
+
+QStringList NamenOhneGrossKleinSortiert(QStringList namen)
+{
+    std::sort(namen.begin(), namen.end(), [](const QString& a, const QString& b) {
+        const int v = VergleicheSchlüssel(a, b, false);
+        return v != 0 ? v < 0 : a < b;
+    });
+    return namen;
+}
+
+Namensfund IncludeNameFinden(const QString& name)
+{
+    if (name.isEmpty() || !IstPlatzhalterName(name))
+        return NamenSuchen(name);
+    const Namensfund ordner = NamenSuchen(Verzeichnisteil(name));
+    QString pfad = ordner.pfad;
+    if (!pfad.isEmpty() && !IstPfadtrenner(pfad.back()))
+        pfad += NativerTrenner();
+    return {pfad + Dateiteil(name), ordner.mehrdeutig};
 }
 
 } // namespace stammlader::import
