@@ -122,10 +122,10 @@ void Satzimport::fortschritt(double prozent, const QString& text)
 void Satzimport::Klassenkopf(const QString& kopfzeile)
 {
     // Consecutive records of one class are the rule; skip the cache walk for them.
-    if (m_aktuell && kopfzeile.size() >= 2
-        && QStringView(kopfzeile).mid(1, kopfzeile.size() - 2) == m_aktuell->bezeichnung)
+    if (m_aktuell && kopfzeile.size() >= 2 && QStringView(kopfzeile).mid(1, kopfzeile.size() - 2) == m_bezeichnung)
         return;
     const QString bezeichnung = Klassenbezeichnung(kopfzeile);
+    m_bezeichnung = bezeichnung;
     if (m_klassenCache->HasKey(bezeichnung)) {
         m_aktuell = m_klassen[size_t(m_klassenCache->Item(bezeichnung).alsLong())].get();
         return;
@@ -277,6 +277,7 @@ void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int an
     if (!m_aktuell)
         throw Fehler::allgemein(QStringLiteral("Datensatz ohne Satzkopf"));
     const Satzklasse& klasse = *m_aktuell;
+    const QString& bezeichnung = m_bezeichnung;
     Wert zeilen = Wert::liste(0, anzahl - 1, Art::Text);
     for (int i = 0; i < anzahl; ++i)
         zeilen[i] = puffer[size_t(i)];
@@ -299,7 +300,7 @@ void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int an
     }
 
     server::KlassenObjekt& objekt = *klasse.objekt;
-    const bool nachricht = klasse.bezeichnung == NachrichtKlasse;
+    const bool nachricht = bezeichnung == NachrichtKlasse;
     bool istNeu = true;
     if (n >= 1) {
         objekt.OpenRecordSet(bedingung(klasse.identFelder, identWerte, klasse));
@@ -315,7 +316,7 @@ void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int an
     // The protocol line goes into the buffer piece by piece: it is written
     // for every record, so no text is built for it.
     char16_t nummer[24];
-    m_protokoll.zeichen({zahlText(m_gruppe.size(), nummer), u". ", klasse.bezeichnung,
+    m_protokoll.zeichen({zahlText(m_gruppe.size(), nummer), u". ", bezeichnung,
                          istNeu ? QStringView(u" : neu angelegt, ") : QStringView(u" : geändert    , ")});
     ++(istNeu ? neu : geändert);
     for (qsizetype k = 0; k < n; ++k)
@@ -374,7 +375,7 @@ void Satzimport::GruppeAbschließen(const Wert& optionen, double basis, double s
         objekt.Import(zeilen, optionenKopie);
         objekt.Update();
         objekt.CloseRecordSet();
-        m_protokoll.zeile(klasse.bezeichnung + QStringLiteral(" (") + b + QStringLiteral(") abgeschlossen"));
+        m_protokoll.zeile(m_bezeichnung + QStringLiteral(" (") + b + QStringLiteral(") abgeschlossen"));
     }
 }
 

@@ -105,6 +105,9 @@ private:
     QString m_letzteBezeichnung;
     const Kriterien* m_letzteKriterien = nullptr;
     const Satzklasse* m_aktuell = nullptr;
+    // The current record's own designation: the cache finds the class without
+    // regard to case, the record keeps its spelling.
+    QString m_bezeichnung;
     std::vector<Gruppeneintrag> m_gruppe;
 };
 

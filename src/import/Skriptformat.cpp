@@ -131,11 +131,13 @@ QString AddIfNewEntfernen(const QString& zeile)
 
 std::optional<QString> IdentifikationsWert(QStringView zeile, QStringView feld)
 {
-    if (zeile.size() <= feld.size() || zeile[feld.size()] != u'=' ||
-        !GleichAußerGroßKlein(zeile.left(feld.size()), feld))
+    // Name and value as the server reads the line: it drops blanks, tabs and
+    // other spacing around both, and an object found by anything else would
+    // be stored again on every revision.
+    const qsizetype gleich = zeile.indexOf(u'=');
+    if (gleich < 0 || !GleichAußerGroßKlein(zeile.left(gleich).trimmed(), feld))
         return std::nullopt;
-    // the first "=" of the line; the field name itself holds none in practice
-    return zeile.mid(zeile.indexOf(u'=') + 1).toString();
+    return zeile.mid(gleich + 1).trimmed().toString();
 }
 
 bool GehörtZumKopfteil(QStringView zeile)

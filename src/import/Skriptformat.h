@@ -76,8 +76,9 @@ bool BeendetHauptteil(QStringView zeile);
 QString AddIfNewEntfernen(const QString& zeile);
 
 // The value a field line gives to an identification field: the text after
-// the first "=" when the line begins with the field's name directly followed
-// by "=" (compared in capitals); nothing otherwise.
+// the first "=" when the text before it is the field's name (compared in
+// capitals); both without the spacing around them that the server drops.
+// Nothing otherwise.
 std::optional<QString> IdentifikationsWert(QStringView zeile, QStringView feld);
 
 // The header part of a script, as the already-imported check sees it: the

@@ -83,8 +83,9 @@ QString ListenDump(const Wert& liste)
     QString text = QStringLiteral("Array(%1 To %2)").arg(unten).arg(oben);
     for (int i = unten; i <= oben; ++i) {
         aktuellerIndex = i;
-        text += CrLf + indexPfad + QLatin1Char('(') + QString::number(i) + QStringLiteral(") ")
-            + VarDump(liste[i]);
+        // The label first: the element's dump changes the index path.
+        text += CrLf + indexPfad + QLatin1Char('(') + QString::number(i) + QStringLiteral(") ");
+        text += VarDump(liste[i]);
     }
     IndexPfadKürzen();
     return text;

@@ -456,3 +456,119 @@ TEST(Interpreter, WithoutFullImportNoJournalIsWritten)
     EXPECT_TRUE(u.journal().isEmpty());
     EXPECT_EQ(u.dienst.GelesenSätze, 1);
 }
+
+// Deliveries written on Windows or on Linux.
+namespace {
+
+QByteArray kodiert(const QStringList& zeilen, bool crlf, bool utf8)
+{
+    QString text = zeilen.join(crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+    text += crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    return utf8 ? text.toUtf8() : InCodePage(text);
+}
+
+} // namespace
+
+TEST(Lieferung, TheSameDeliveryWrittenFourWays)
+{
+    const QStringList haupt{QStringLiteral("( $REV: 1 $ )"), QStringLiteral("(#INCLUDE Orte.kon)"),
+                            QStringLiteral("(Lieferung)")};
+    const QStringList orte{QStringLiteral("( $REV: 4 $ )"), QStringLiteral("[Orte]"), QStringLiteral("Kennung=MÜ"),
+                           QStringLiteral("Name=München €"), 
+                           QStringLiteral("[Orte]"), QStringLiteral("Kennung=KÖ"), QStringLiteral("Name=Köln")};
+    struct Art {
+        const char* name;
+        bool crlf, utf8;
+    };
+    const Art arten[] = {{"CR LF, Windows-1252", true, false},
+                         {"LF, Windows-1252", false, false},
+                         {"CR LF, UTF-8", true, true},
+                         {"LF, UTF-8", false, true}};
+    QStringList ersteProtokoll;
+    for (const Art& a : arten) {
+        SCOPED_TRACE(a.name);
+        ImportUmgebung u;
+        u.ordner.schreiben(QStringLiteral("ImportDaten/ImportStammDaten.kon"), kodiert(haupt, a.crlf, a.utf8));
+        u.ordner.schreiben(QStringLiteral("ImportDaten/Orte.kon"), kodiert(orte, a.crlf, a.utf8));
+        ASSERT_TRUE(u.importieren());
+        EXPECT_EQ(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung"), QStringLiteral("Name")}),
+                  (QStringList{QStringLiteral("MÜ|München €"), QStringLiteral("KÖ|Köln")}));
+        EXPECT_EQ(u.journal(), (QStringList{QStringLiteral("Orte.kon|4||2|0|2"),
+                                            QStringLiteral("ImportStammDaten.kon|1||2|0|2")}));
+        EXPECT_TRUE(u.fehler().isEmpty()) << u.fehler().join('\n').toStdString();
+        EXPECT_TRUE(u.hinweise().isEmpty()) << u.hinweise().join('\n').toStdString();
+        const QStringList p = ohneKopf(u.protokoll());
+        if (ersteProtokoll.isEmpty())
+            ersteProtokoll = p;
+        EXPECT_EQ(p, ersteProtokoll);
+    }
+}
+
+TEST(Lieferung, NamesThatDifferOnlyInCase)
+{
+    ImportUmgebung u;
+    u.skript(QStringLiteral("ImportStammDaten.kon"),
+             {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("(#INCLUDE kataloge\\*.kon)"),
+              QStringLiteral("(#INCLUDE orte.KON)"), QStringLiteral("(Lieferung)")});
+    u.skript(QStringLiteral("Kataloge/a.kon"), {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("[Orte]"), QStringLiteral("Kennung=klein")});
+    u.skript(QStringLiteral("Kataloge/A.kon"), {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("[Orte]"), QStringLiteral("Kennung=GROSS")});
+    u.skript(QStringLiteral("Orte.kon"), {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("[Orte]"), QStringLiteral("Kennung=O")});
+    for (int lauf = 1; lauf <= 2; ++lauf) {
+        SCOPED_TRACE(lauf);
+        // the later run is not declined: the ambiguous file is a fault each time
+        ASSERT_TRUE(u.importieren());
+        EXPECT_EQ(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung")}),
+                  (QStringList{QStringLiteral("GROSS"), QStringLiteral("O")}));
+        const QStringList f = u.fehler();
+        ASSERT_EQ(f.size(), 1);
+        EXPECT_TRUE(f[0].startsWith(QStringLiteral("Kataloge\\a.kon|1|-90000|Name nicht eindeutig: "))) << f[0].toStdString();
+        EXPECT_TRUE(f[0].contains(QStringLiteral("A.kon und a.kon nur in der Groß-/Kleinschreibung")));
+        EXPECT_TRUE(u.journal().contains(QStringLiteral("Kataloge\\a.kon|1|E|0|0|0"))) << u.journal().join(' ').toStdString();
+        u.später();
+    }
+}
+
+TEST(Lieferung, AnAmbiguousIncludeNameIsAFaultOfItsOwn)
+{
+    ImportUmgebung u;
+    u.skript(QStringLiteral("ImportStammDaten.kon"),
+             {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("(#INCLUDE orte.kon)"), QStringLiteral("[Orte]"),
+              QStringLiteral("Kennung=H")});
+    u.skript(QStringLiteral("Orte.kon"), {QStringLiteral("( $REV: 1 $ )")});
+    u.skript(QStringLiteral("ORTE.kon"), {QStringLiteral("( $REV: 1 $ )")});
+    ASSERT_TRUE(u.importieren());
+    const QStringList f = u.fehler();
+    ASSERT_EQ(f.size(), 1);
+    EXPECT_TRUE(f[0].contains(QStringLiteral("ORTE.kon und Orte.kon"))) << f[0].toStdString();
+    // the including file goes on
+    EXPECT_EQ(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung")}), QStringList{QStringLiteral("H")});
+}
+
+TEST(Lieferung, NachrichtIsTestedWithTheRecordsOwnDesignation)
+{
+    ImportUmgebung u;
+    u.skript(QStringLiteral("ImportStammDaten.kon"),
+             {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("(#GRUPPE#)"), QStringLiteral("[nachricht]"),
+              QStringLiteral("Text=eins"), QStringLiteral("[Nachricht]"), QStringLiteral("Text=zwei")});
+    ASSERT_TRUE(u.importieren());
+    const QStringList p = ohneKopf(u.protokoll());
+    // the second is imported whole and as new, and never kept for the completion
+    EXPECT_TRUE(p.contains(QStringLiteral("1. Nachricht : neu angelegt,  (Nummer = 2)"))) << p.join('\n').toStdString();
+    EXPECT_EQ(p.filter(QStringLiteral("abgeschlossen")), QStringList{QStringLiteral("nachricht (Nummer = 1) abgeschlossen")});
+}
+
+TEST(Lieferung, SpacingBesideTheEqualsSignFindsTheStoredObject)
+{
+    ImportUmgebung u;
+    const char* kennungen[] = {"Kennung= 80331", "Kennung =80331\t", "\tKennung = 80331 "};
+    for (int rev = 1; rev <= 3; ++rev) {
+        SCOPED_TRACE(rev);
+        u.skript(QStringLiteral("ImportStammDaten.kon"),
+                 {QStringLiteral("( $REV: %1 $ )").arg(rev), QStringLiteral("[Orte]"),
+                  QString::fromUtf8(kennungen[rev - 1]), QStringLiteral("Name=München %1").arg(rev)});
+        ASSERT_TRUE(u.importieren());
+        EXPECT_EQ(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung"), QStringLiteral("Name")}),
+                  QStringList{QStringLiteral("80331|München %1").arg(rev)});
+        u.später();
+    }
+}

@@ -120,8 +120,14 @@ TEST(Skriptformat, RecordHeadersAndIdentificationValues)
     const std::vector<std::pair<const char*, std::optional<QString>>> faelle = {
         {"Kennung=301", QStringLiteral("301")},
         {"kennung=5", QStringLiteral("5")},
-        {"Kennung = 5", std::nullopt},
+        // the server drops the spacing around name and value; the search must too
+        {"Kennung = 5", QStringLiteral("5")},
+        {"Kennung= 80331", QStringLiteral("80331")},
+        {"Kennung=\t80331 \t", QStringLiteral("80331")},
+        {"\tKennung=7", QStringLiteral("7")},
+        {"Kennung=a = b", QStringLiteral("a = b")},
         {"Kennung=a=b", QStringLiteral("a=b")},
+        {"Kenn ung=5", std::nullopt},
         {"Kennung=", QString()},
         {"KennungX=5", std::nullopt},
         {"Kennung", std::nullopt},

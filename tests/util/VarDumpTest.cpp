@@ -69,6 +69,14 @@ TEST_F(VarDumpTest, VerschachtelteListen)
     ab1[2] = Wert::listeAb1({Wert(u"x"_qs)});
     EXPECT_EQ(VarDump(ab1),
               u"Array(1 To 2)\r\n  (1) 1\r\n  (2) Array(0 To 1)\r\n  (2)(0) Empty\r\n  (2)(1) \"x\"");
+    // A nested list first in its list: its label is written before its dump
+    // changes the index chain, which leaves the next label without it.
+    Wert vorne = Wert::liste(0, 1);
+    Wert drin = Wert::liste(0, 1);
+    drin[1] = Wert(1);
+    vorne[0] = drin;
+    vorne[1] = Wert(2);
+    EXPECT_EQ(VarDump(vorne), u"Array(0 To 1)\r\n  (0) Array(0 To 1)\r\n  (0) Empty\r\n  (1) 1\r\n(1) 2");
     // The index chain is module state; it is back to its start after a dump.
     EXPECT_EQ(VarDump(Wert::liste(3, 2)), u"Array(3 To 2)");
     EXPECT_EQ(VarDump(ab1).count(u"\r\n"_qs), 4);
