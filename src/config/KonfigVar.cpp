@@ -59,9 +59,11 @@ double jetzt() { return DateTimeZuDatum(ProgrammUhr().jetzt()); }
 
 } // namespace
 
-QString KonfigVar::ProtectString(const QString& src) const { return Verschluesseln(src); }
+// The installation's key beside the configuration file: every user of the
+// installation reads the values one of them protected.
+QString KonfigVar::ProtectString(const QString& src) const { return Verschluesseln(src, konfigurationsdatei()); }
 
-QString KonfigVar::UnprotectString(const QString& src) const { return Entschluesseln(src); }
+QString KonfigVar::UnprotectString(const QString& src) const { return Entschluesseln(src, konfigurationsdatei()); }
 
 void KonfigVar::Init(std::shared_ptr<Mapping> Variablen, const QString& sSection, const QString& sVariable,
                      qint16 iType, const QString& sKommentar, const Wert& vDefault)
@@ -278,9 +280,13 @@ Wert KonfigVar::textUmwandeln(const QString& text)
     case Geschuetzt: {
         if (text.size() >= 2 && text.startsWith(u'{') && text.endsWith(u'}'))
             return Wert(UnprotectString(text.mid(1, text.size() - 2)));
-        // stored in the clear: store it protected at once
+        // stored in the clear: store it protected at once; where no key can
+        // be made beside the file, the value stays as it is and still reads
         m_aktuellerWert = Wert(text);
-        einzelwertSchreiben();
+        try {
+            einzelwertSchreiben();
+        } catch (const Fehler&) {
+        }
         return m_aktuellerWert;
     }
     default:

@@ -25,12 +25,12 @@ namespace {
 constexpr int SchluesselLaenge = 32;
 constexpr int NonceLaenge = 12;
 constexpr int TagLaenge = 16;
-constexpr char Version = 1;
+constexpr char VersionBenutzer = 1;        // the user's own key
+constexpr char VersionInstallation = 2;    // the key beside the profile file
 
-Fehler schluesselFehler(const QString& text)
+Fehler schluesselFehler(const QString& text, const QString& pfad = SchluesselDateiPfad())
 {
-    return Fehler::allgemein(QStringLiteral("Schlüssel für geschützte Konfigurationswerte: %1 (%2)")
-                                 .arg(text, SchluesselDateiPfad()));
+    return Fehler::allgemein(QStringLiteral("Schlüssel für geschützte Konfigurationswerte: %1 (%2)").arg(text, pfad));
 }
 
 QByteArray zufall(int laenge)
@@ -55,41 +55,55 @@ bool allesSchreiben(int fd, const QByteArray& daten)
     return true;
 }
 
+// Where a key lives and who may read it.
+struct Schluesselort {
+    QString pfad;
+    bool privat = true;      // the user's own key: only the user may read it
+    int modus = 0600;        // access bits of a new key
+    gid_t gruppe = gid_t(-1);
+};
+
 // Reads the key; nothing when the file does not exist yet.
-std::optional<QByteArray> schluesselLesen(const QByteArray& pfad)
+std::optional<QByteArray> schluesselLesen(const Schluesselort& ort)
 {
+    const QByteArray pfad = QFile::encodeName(ort.pfad);
     const int fd = ::open(pfad.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
-        throw schluesselFehler(QStringLiteral("nicht lesbar"));
+        throw schluesselFehler(QStringLiteral("nicht lesbar"), ort.pfad);
     }
     struct stat st {};
     const bool ok = ::fstat(fd, &st) == 0;
     QByteArray schluessel(SchluesselLaenge, '\0');
     const ssize_t n = ok ? ::read(fd, schluessel.data(), SchluesselLaenge + 1) : -1;
     ::close(fd);
-    if (!ok || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-        throw schluesselFehler(QStringLiteral("gehört nicht dem Benutzer"));
-    // a key others could read protects nothing
-    if ((st.st_mode & 077) != 0)
-        throw schluesselFehler(QStringLiteral("ist für andere Benutzer zugänglich"));
+    if (!ok || !S_ISREG(st.st_mode) || (ort.privat && st.st_uid != ::geteuid()))
+        throw schluesselFehler(QStringLiteral("gehört nicht dem Benutzer"), ort.pfad);
+    // a private key others could read protects nothing
+    if (ort.privat && (st.st_mode & 077) != 0)
+        throw schluesselFehler(QStringLiteral("ist für andere Benutzer zugänglich"), ort.pfad);
     if (n != SchluesselLaenge || st.st_size != SchluesselLaenge)
-        throw schluesselFehler(QStringLiteral("ist beschädigt"));
+        throw schluesselFehler(QStringLiteral("ist beschädigt"), ort.pfad);
     return schluessel;
 }
 
 // Creates the key: written completely into a private file, then linked under
 // its name, so that another process never sees half a key and two processes
 // starting together agree on one.
-QByteArray schluesselAnlegen(const QByteArray& pfad)
+QByteArray schluesselAnlegen(const Schluesselort& ort)
 {
+    const QByteArray pfad = QFile::encodeName(ort.pfad);
     QByteArray vorlage = pfad + ".XXXXXX";
     const int fd = ::mkstemp(vorlage.data());   // mode 0600
     if (fd < 0)
-        throw schluesselFehler(QStringLiteral("kann nicht angelegt werden"));
+        throw schluesselFehler(QStringLiteral("kann nicht angelegt werden"), ort.pfad);
     const QByteArray schluessel = zufall(SchluesselLaenge);
-    const bool geschrieben = ::fchmod(fd, 0600) == 0 && allesSchreiben(fd, schluessel) && ::fsync(fd) == 0;
+    if (ort.gruppe != gid_t(-1) && ::fchown(fd, uid_t(-1), ort.gruppe) != 0) {
+        // not a member of the file's group: the key stays the user's
+    }
+    const bool geschrieben =
+        ::fchmod(fd, mode_t(ort.modus)) == 0 && allesSchreiben(fd, schluessel) && ::fsync(fd) == 0;
     ::close(fd);
     const bool verknuepft = geschrieben && ::link(vorlage.constData(), pfad.constData()) == 0;
     const int linkFehler = errno;
@@ -97,22 +111,37 @@ QByteArray schluesselAnlegen(const QByteArray& pfad)
     if (verknuepft)
         return schluessel;
     if (geschrieben && linkFehler == EEXIST) {
-        if (auto vorhanden = schluesselLesen(pfad))
+        if (auto vorhanden = schluesselLesen(ort))
             return *vorhanden;
     }
-    throw schluesselFehler(QStringLiteral("kann nicht angelegt werden"));
+    throw schluesselFehler(QStringLiteral("kann nicht angelegt werden"), ort.pfad);
 }
 
-QByteArray schluessel()
+QByteArray schluessel(const Schluesselort& ort, bool anlegen)
 {
-    const QString pfad = SchluesselDateiPfad();
-    const QByteArray name = QFile::encodeName(pfad);
-    if (auto vorhanden = schluesselLesen(name))
+    if (auto vorhanden = schluesselLesen(ort))
         return *vorhanden;
-    const QString ordner = QFileInfo(pfad).path();
+    if (!anlegen)
+        throw schluesselFehler(QStringLiteral("fehlt"), ort.pfad);
+    const QString ordner = QFileInfo(ort.pfad).path();
     if (!QDir().mkpath(ordner))
-        throw schluesselFehler(QStringLiteral("der Ordner kann nicht angelegt werden"));
-    return schluesselAnlegen(name);
+        throw schluesselFehler(QStringLiteral("der Ordner kann nicht angelegt werden"), ort.pfad);
+    return schluesselAnlegen(ort);
+}
+
+Schluesselort benutzerOrt() { return {SchluesselDateiPfad(), true, 0600, gid_t(-1)}; }
+
+// The installation's key takes the read and write bits and the group of the
+// profile file.
+Schluesselort installationsOrt(const QString& profilDatei)
+{
+    Schluesselort ort{InstallationsSchluesselPfad(profilDatei), false, 0600, gid_t(-1)};
+    struct stat st {};
+    if (::stat(QFile::encodeName(profilDatei).constData(), &st) == 0) {
+        ort.modus = int(st.st_mode & 0666) | 0600;
+        ort.gruppe = st.st_gid;
+    }
+    return ort;
 }
 
 struct KontextFrei {
@@ -137,12 +166,19 @@ QString SchluesselDateiPfad()
          + QStringLiteral("Konfigurationsschluessel");
 }
 
-QString Verschluesseln(const QString& klartext)
+QString InstallationsSchluesselPfad(const QString& profilDatei)
 {
-    const QByteArray key = schluessel();
+    const QFileInfo info(profilDatei);
+    return info.absolutePath() + QDir::separator() + info.completeBaseName() + QStringLiteral(".schluessel");
+}
+
+QString Verschluesseln(const QString& klartext, const QString& profilDatei)
+{
+    const bool installation = !profilDatei.isEmpty();
+    const QByteArray key = schluessel(installation ? installationsOrt(profilDatei) : benutzerOrt(), true);
     const QByteArray nonce = zufall(NonceLaenge);
     const QByteArray daten = klartext.toUtf8();
-    const QByteArray kopf(1, Version);
+    const QByteArray kopf(1, installation ? VersionInstallation : VersionBenutzer);
 
     Kontext k(EVP_CIPHER_CTX_new());
     QByteArray geheim(daten.size() + 16, '\0');
@@ -161,19 +197,21 @@ QString Verschluesseln(const QString& klartext)
     return QString::fromLatin1((kopf + nonce + geheim + tag).toBase64());
 }
 
-QString Entschluesseln(const QString& geheimtext)
+QString Entschluesseln(const QString& geheimtext, const QString& profilDatei)
 {
     const auto dekodiert = QByteArray::fromBase64Encoding(geheimtext.toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray& roh = dekodiert.decoded;
     if (dekodiert.decodingStatus != QByteArray::Base64DecodingStatus::Ok
-        || roh.size() < 1 + NonceLaenge + TagLaenge || roh[0] != Version)
+        || roh.size() < 1 + NonceLaenge + TagLaenge
+        || (roh[0] != VersionBenutzer && !(roh[0] == VersionInstallation && !profilDatei.isEmpty())))
         throw nichtEntschluesselbar();
     const QByteArray kopf = roh.left(1);
     const QByteArray nonce = roh.mid(1, NonceLaenge);
     const QByteArray geheim = roh.mid(1 + NonceLaenge, roh.size() - 1 - NonceLaenge - TagLaenge);
     QByteArray tag = roh.right(TagLaenge);
-    const QByteArray key = schluessel();
+    const QByteArray key = roh[0] == VersionInstallation ? schluessel(installationsOrt(profilDatei), false)
+                                                         : schluessel(benutzerOrt(), true);
 
     Kontext k(EVP_CIPHER_CTX_new());
     QByteArray klar(geheim.size() + 16, '\0');

@@ -170,7 +170,7 @@ TEST_F(KonfigVarTest, ProtectedValuesAreStoredEnciphered)
     const qsizetype zu = inhalt.indexOf("} ; Beschreibung\r\n");
     ASSERT_GT(zu, auf);
     const QString geheim = QString::fromLatin1(inhalt.mid(auf + 10, zu - auf - 10));
-    EXPECT_EQ(Entschluesseln(geheim), QStringLiteral("klartext"));
+    EXPECT_EQ(Entschluesseln(geheim, konfig()), QStringLiteral("klartext"));
 
     // read back from the braces, no rewrite
     auto neu = var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt);
@@ -186,6 +186,29 @@ TEST_F(KonfigVarTest, ProtectedValuesAreStoredEnciphered)
     const Fehler f = fehlerBeimLesen(*kaputt);
     EXPECT_TRUE(f.text().startsWith(QStringLiteral("Konfiguration lesen ,Kennwort,quiLOGA.INI: ")));
     EXPECT_TRUE(f.text().contains(QStringLiteral("kann nicht entschlüsselt werden"))) << f.what();
+}
+
+TEST_F(KonfigVarTest, AProtectedValueOfTheInstallationReadsForEveryUser)
+{
+    konfigSchreiben("[Global]\r\nKennwort=klartext ; Kennwort\r\n");
+    QFile::setPermissions(konfig(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    // the first reader protects it, with the key beside the file and the file's rights
+    EXPECT_EQ(var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt)->Value(), Wert(QStringLiteral("klartext")));
+    EXPECT_FALSE(lesen(konfig()).contains("klartext"));
+    const QString schlüssel = InstallationsSchluesselPfad(konfig());
+    EXPECT_EQ(QFileInfo(schlüssel).path(), QFileInfo(konfig()).path());
+    EXPECT_EQ(QFile::permissions(schlüssel), QFile::permissions(konfig()));
+    const QByteArray geschützt = lesen(konfig());
+    {
+        // another user of the installation, with an own key of their own
+        XdgHome andererBenutzer;
+        EXPECT_EQ(var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt)->Value(),
+                  Wert(QStringLiteral("klartext")));
+        EXPECT_EQ(lesen(konfig()), geschützt);
+    }
+    // a value an earlier version protected with the user's own key still reads for that user
+    konfigSchreiben("[Global]\r\nKennwort={" + Verschluesseln(QStringLiteral("alt")).toLatin1() + "} ; Kennwort\r\n");
+    EXPECT_EQ(var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt)->Value(), Wert(QStringLiteral("alt")));
 }
 
 struct PlatzhalterFall {
