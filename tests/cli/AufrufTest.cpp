@@ -41,8 +41,9 @@ TEST(Aufruf, OptionsAndTheWindowsCommandLine)
         SCOPED_TRACE(f.argumente.join(QLatin1Char(' ')).toStdString());
         const Aufruf a = AufrufLesen(f.argumente);
         EXPECT_EQ(a.art, f.art);
-        if (f.art == Art::Lauf)
+        if (f.art == Art::Lauf) {
             EXPECT_EQ(a.kommandozeile, f.kommandozeile);
+        }
         EXPECT_TRUE(a.fehler.contains(QString::fromUtf8(f.fehler))) << a.fehler.toStdString();
     }
 }
@@ -83,8 +84,9 @@ TEST(Aufruf, HelpVersionAndFaultsAreAnsweredWithoutARun)
         const QByteArray e = lesen(fehler);
         EXPECT_TRUE(a.contains(f.aus)) << a.toStdString();
         EXPECT_TRUE(e.contains(f.fehler)) << e.toStdString();
-        if (f.code == 0)
+        if (f.code == 0) {
             EXPECT_TRUE(e.isEmpty());
+        }
         std::fclose(aus);
         std::fclose(fehler);
     }

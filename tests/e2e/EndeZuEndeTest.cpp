@@ -358,7 +358,8 @@ TEST_F(EndeZuEndeTest, HelpAndVersionLeaveTheRunningClientAlone)
         EXPECT_EQ(e.code, f.code) << e.aus.toStdString() << e.fehler.toStdString();
         EXPECT_TRUE(enthält(e.aus, QString::fromUtf8(f.aus))) << e.aus.toStdString();
         EXPECT_TRUE(enthält(e.fehler, QString::fromUtf8(f.fehler))) << e.fehler.toStdString();
-        EXPECT_FALSE(enthält(e.aus, QStringLiteral("Aufruf:")));
+        EXPECT_FALSE(enthält(e.fehler, QStringLiteral("Warte auf Login")));
+        EXPECT_FALSE(enthält(e.aus, QStringLiteral("Stammlader wird ausgeführt")));
     }
     // No run: nothing imported, registered or logged, the client's user still logged on.
     EXPECT_TRUE(abfrage(QStringLiteral("Verfahren")).isEmpty());

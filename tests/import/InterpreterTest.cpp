@@ -497,7 +497,8 @@ TEST(Lieferung, TheSameDeliveryWrittenFourWays)
                                             QStringLiteral("ImportStammDaten.kon|1||2|0|2")}));
         EXPECT_TRUE(u.fehler().isEmpty()) << u.fehler().join('\n').toStdString();
         EXPECT_TRUE(u.hinweise().isEmpty()) << u.hinweise().join('\n').toStdString();
-        const QStringList p = ohneKopf(u.protokoll());
+        QStringList p = ohneKopf(u.protokoll());
+        p.replaceInStrings(u.ordner.pfad(), QStringLiteral("<Lieferung>"));
         if (ersteProtokoll.isEmpty())
             ersteProtokoll = p;
         EXPECT_EQ(p, ersteProtokoll);
