@@ -161,13 +161,13 @@ void ServerSession::SessionAbmelden()
 ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustand, const KlassenDef& klasse)
     : m_zustand(std::move(zustand)), m_klasse(klasse), m_filter(klasse)
 {
-    static const char* const sofort[] = {"ImportProtokoll", "EinstellungsTyp", "Dauerauftrag", "NummernkreisTyp",
-                                         "ObjektTyp"};
+    static const char* const sofort[] = {"EinstellungsTyp", "Dauerauftrag", "NummernkreisTyp", "ObjektTyp"};
     m_sofort = false;
     for (const char* n : sofort)
         m_sofort = m_sofort || m_klasse.name == QLatin1String(n);
     m_stringref = QStringLiteral("%1@%2").arg(m_klasse.name, m_zustand->speicher->pfad());
     m_istKreis = m_klasse.name == QLatin1String("NummernkreisTyp");
+    m_istJournal = m_klasse.name == QLatin1String("ImportProtokoll");
     QStringList spalten;
     for (const FeldDef& f : m_klasse.felder)
         spalten << bezeichner(f.name);
@@ -386,7 +386,7 @@ void ServerKlassenObjekt::Update()
                QStringLiteral("Update ohne AddNew oder Edit (Klasse '%1')").arg(m_klasse.name));
     Speicher& s = sp();
     Datenbank& db = s.db();
-    s.schreibAnfang();
+    s.schreibAnfang(m_istJournal);
     qint64 nummer = 0;
     Zeile* vorher = m_modus == Modus::Aendern ? aktuell() : nullptr;
     bool mitTeilen = false;
@@ -511,6 +511,8 @@ void ServerKlassenObjekt::Update()
         s.zaehlerVergessen();
     if (m_sofort)
         s.bestaetigen();
+    else if (m_istJournal)
+        s.einheitEnde();   // a file's journal record closes its unit of writes
     else
         s.schreibEnde();
 }

@@ -112,6 +112,7 @@ private:
     const KlassenDef& m_klasse;
     bool m_sofort;   // every write commits at once
     bool m_istKreis;  // the number ranges themselves
+    bool m_istJournal;   // the import journal: its records end a unit of writes
     QString m_spalten;
     // SQL texts by the shape of the statement
     FilterLeser m_filter;

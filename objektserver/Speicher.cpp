@@ -5,6 +5,10 @@
 
 #include <QFileInfo>
 
+#include <csignal>
+
+#include <unistd.h>
+
 #include <set>
 
 namespace stammlader::objektserver {
@@ -161,7 +165,9 @@ void VerbindungEinrichten(Datenbank& db)
     // the log is replayed as a prefix, so order is kept even after power loss.
     db.ausfuehren("PRAGMA synchronous = NORMAL");
     db.ausfuehren("PRAGMA foreign_keys = ON");
-    db.ausfuehren("PRAGMA cache_size = -8192");   // 8 MB: a bounded cache keeps memory level as the database grows
+    // 64 MB: the identification index of a million keys stays in memory when
+    // keys come scattered; bounded, so memory stays level as the database grows
+    db.ausfuehren("PRAGMA cache_size = -65536");
     db.ausfuehren("PRAGMA temp_store = MEMORY");
 }
 
@@ -241,6 +247,13 @@ Speicher::Speicher(const QString& pfad) : m_pfad(pfad)
         t.bestaetigen();
     }
     m_katalog = katalogLaden(*m_db);
+    // Crash trials stop the server at its k-th write or commit, as a power
+    // cut or a killed process would.
+    m_abbruchNach = qEnvironmentVariableIntValue("DEXTRION_ABBRUCH_NACH");
+    bool gesetzt = false;
+    const int gruppe = qEnvironmentVariableIntValue("DEXTRION_SCHREIBGRUPPE", &gesetzt);
+    if (gesetzt && gruppe >= 0)
+        m_gruppenGroesse = gruppe;
 }
 
 Speicher::~Speicher()
@@ -268,12 +281,14 @@ void Speicher::setzeMeta(const QString& schluessel, const QString& wert)
 
 void Speicher::setzeGruppe(int gruppenGroesse, int gruppenDauerMs)
 {
-    m_gruppenGroesse = std::max(1, gruppenGroesse);
+    m_gruppenGroesse = std::max(0, gruppenGroesse);
     m_gruppenDauerMs = gruppenDauerMs;
 }
 
-void Speicher::schreibAnfang()
+void Speicher::schreibAnfang(bool einheitFortsetzen)
 {
+    if (m_gruppeFaellig && !einheitFortsetzen)
+        bestaetigen();
     if (m_db->inTransaktion())
         return;
     m_db->ausfuehren("BEGIN IMMEDIATE");
@@ -284,9 +299,17 @@ void Speicher::schreibAnfang()
 
 void Speicher::schreibEnde()
 {
+    ereignis();
     ++m_gruppenAnzahl;
-    if (m_gruppenAnzahl >= m_gruppenGroesse || m_gruppenZeit.elapsed() >= m_gruppenDauerMs)
+    if (m_gruppenGroesse == 0)
         bestaetigen();
+}
+
+void Speicher::einheitEnde()
+{
+    ereignis();
+    if (m_gruppenAnzahl >= m_gruppenGroesse || m_gruppenZeit.elapsed() >= m_gruppenDauerMs)
+        m_gruppeFaellig = true;
 }
 
 void Speicher::bestaetigen()
@@ -294,9 +317,17 @@ void Speicher::bestaetigen()
     if (m_db && m_db->inTransaktion()) {
         zaehlerSchreiben();
         m_db->ausfuehren("COMMIT");
+        ereignis();
     }
     zaehlerVergessen();
     m_gruppenAnzahl = 0;
+    m_gruppeFaellig = false;
+}
+
+void Speicher::ereignis()
+{
+    if (m_abbruchNach > 0 && ++m_ereignisse == m_abbruchNach)
+        ::kill(::getpid(), SIGKILL);
 }
 
 void Speicher::verwerfen()
@@ -305,6 +336,7 @@ void Speicher::verwerfen()
         m_db->ausfuehren("ROLLBACK");
     zaehlerVergessen();
     m_gruppenAnzahl = 0;
+    m_gruppeFaellig = false;
 }
 
 qint64 Speicher::nummerZiehen(const KlassenDef& klasse)

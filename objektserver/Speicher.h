@@ -16,6 +16,11 @@ namespace stammlader::objektserver {
 class Speicher {
 public:
     static constexpr int SchemaVersion = 1;
+    // Large groups: every commit rewrites the pages it dirtied (an index
+    // filled in scattered order has dirty pages all over), so fewer commits
+    // write far fewer bytes.
+    static constexpr int kGruppenGroesse = 200000;
+    static constexpr int kGruppenDauerMs = 30000;
 
     // Creates the server database or adds the catalogue's new classes and
     // fields. An empty catalogue adds nothing but the built-in classes.
@@ -33,13 +38,22 @@ public:
     void setzeMeta(const QString& schluessel, const QString& wert);
 
     // Writes of the record cursor are grouped: a group transaction opens at
-    // the first write and commits after gruppenGroesse writes, after
-    // gruppenDauerMs, or whenever bestaetigen() is called (every journal
-    // record, every class-specific write, logoff, close). A crash loses at
-    // most the open group, never a journal record without its records.
+    // the first write and ends only where a unit of work ends, that is after
+    // journal records (einheitEnde), once the group holds gruppenGroesse
+    // writes or is gruppenDauerMs old; and always with bestaetigen() (every
+    // class-specific write, logoff, close). The commit itself waits for the
+    // next write that is not a journal record, so journal records written
+    // one after the other stay in one unit. A delivery file's records and
+    // its journal record are thus committed together: a crash loses whole
+    // files since the last commit, never part of one, and never leaves a
+    // journal record without its records. gruppenGroesse 0 commits every
+    // write; DEXTRION_SCHREIBGRUPPE sets gruppenGroesse for a server.
     void setzeGruppe(int gruppenGroesse, int gruppenDauerMs);
-    void schreibAnfang();
-    void schreibEnde();   // counts one write; commits when the group is full
+    // Opens the group; with einheitFortsetzen (a journal record) a group
+    // that is due stays open.
+    void schreibAnfang(bool einheitFortsetzen = false);
+    void schreibEnde();   // counts one write; commits at once when grouping is off
+    void einheitEnde();   // a journal record was written: commits when the group is full
     void bestaetigen();   // commits the open group
     void verwerfen();     // rolls the open group back
 
@@ -58,10 +72,14 @@ private:
     std::unique_ptr<Datenbank> m_db;
     Katalog m_katalog;
     QString m_pfad;
-    int m_gruppenGroesse = 10000;
-    int m_gruppenDauerMs = 1000;
+    int m_gruppenGroesse = kGruppenGroesse;
+    int m_gruppenDauerMs = kGruppenDauerMs;
     int m_gruppenAnzahl = 0;
+    bool m_gruppeFaellig = false;   // a unit ended in a full group: commit before the next write
     QElapsedTimer m_gruppenZeit;
+    qint64 m_abbruchNach = 0;   // crash trials: the event at which the process kills itself
+    qint64 m_ereignisse = 0;
+    void ereignis();
     std::map<QString, qint64> m_zaehler;
     std::map<QString, bool> m_zaehlerGeaendert;
 };

@@ -338,6 +338,7 @@ ImportLauf::Leseende ImportLauf::dateiLesen(Ebene& L)
             if (L.revisionErledigt && !m_gruppenModus)
                 return Leseende::Stopp;
             m_satz->Klassenkopf(zeile);
+            L.eigeneSätze = true;
             ++L.gelesen;
             m_kopfGesehen = true;
             m_anzahl = 0;
@@ -482,7 +483,7 @@ void ImportLauf::dateiEnde()
     if (L.gelesen > 0 || !L.revisionErledigt) {
         if ((L.geändert > 0 || L.neu > 0 || !L.revisionErledigt) && m_vollerImport)
             m_journal.ImportProtokollEintragen(L.pfad, L.revision, m_status, L.sammel, L.start, L.gelesen, L.geändert,
-                                               L.neu);
+                                               L.neu, einheitOffen(m_tiefe));
         // The figures belong to the file that included this one. Below a file
         // of a wildcard lie its not yet opened siblings, which must not count it.
         int e = m_tiefe - 1;
@@ -497,6 +498,21 @@ void ImportLauf::dateiEnde()
     }
     ebeneEntfernen();
     m_gruppenModus = m_ebenen[size_t(m_tiefe)].gruppe;
+    journalNachholen();
+}
+
+bool ImportLauf::einheitOffen(int bis) const
+{
+    for (int e = 1; e < bis && e < int(m_ebenen.size()); ++e)
+        if (m_ebenen[size_t(e)].eigeneSätze || m_ebenen[size_t(e)].gruppe)
+            return true;
+    return false;
+}
+
+void ImportLauf::journalNachholen()
+{
+    if (m_vollerImport && !einheitOffen(m_tiefe + 1))
+        m_journal.ZurückgestellteSchreiben();
 }
 
 void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
@@ -562,7 +578,7 @@ void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
         if (m_vollerImport && m_tiefe >= 1) {
             try {
                 m_journal.ImportProtokollEintragen(L.pfad, L.revision, QStringLiteral("E"), L.sammel, L.start, L.gelesen,
-                                                   L.geändert, L.neu);
+                                                   L.geändert, L.neu, einheitOffen(m_tiefe));
             } catch (...) {
             }
         }
@@ -577,10 +593,15 @@ void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
     }
     m_satz->GruppeLeeren();
     m_anzahl = 0;
+    try {
+        journalNachholen();
+    } catch (...) {
+    }
 }
 
 void ImportLauf::beenden(qint32& gelesenSätze)
 {
+    m_journal.ZurückgestellteSchreiben();
     const Ebene& erste = m_ebenen[1];
     Protokoll::Ende(m_protokoll->direkt(), zeitText(jetzt()), erste.gelesen, erste.geändert, erste.neu);
     gelesenSätze = erste.gelesen;

@@ -42,6 +42,7 @@ struct Ebene {
     qint32 gelesen = 0;
     qint32 geändert = 0;
     qint32 neu = 0;
+    bool eigeneSätze = false;  // a record header of this file itself was met
     QString kettenSchlüssel;   // canonical path while the file is open
     QString namensfehler;      // the name is ambiguous: opening the level is this fault
 
@@ -77,6 +78,11 @@ private:
     bool einbinden(Ebene& L, const QString& zeile, qint64 zeilenStart);
     void musterAuflösen();
     void dateiEnde();
+    // True while a level below `bis` has records of its own or a pending
+    // group completion: the journal records of the files it includes then
+    // wait for its own, so that a crash cannot keep half of it.
+    bool einheitOffen(int bis) const;
+    void journalNachholen();
     void fehlerBehandeln(int nummer, const QString& text);
     void beenden(qint32& gelesenSätze);
 

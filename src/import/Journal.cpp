@@ -104,6 +104,7 @@ void ImportJournal::verwerfen()
 {
     m_stand.reset();
     m_journal.reset();
+    m_zurückgestellt.clear();
 }
 
 server::KlassenObjekt& ImportJournal::journalObjekt()
@@ -317,7 +318,7 @@ bool ImportJournal::musterPrüfen(const QString& pfad, QStringList* details)
 
 void ImportJournal::ImportProtokollEintragen(const QString& pfad, const QString& revision, const QString& status,
                                              bool sammelDatei, double start, qint32 gelesen, qint32 geändert,
-                                             qint32 neu)
+                                             qint32 neu, bool zurückstellen)
 {
     if (revision.isEmpty() || revision == QLatin1String("0") || !IstNumerisch(revision))
         return;
@@ -325,12 +326,6 @@ void ImportJournal::ImportProtokollEintragen(const QString& pfad, const QString&
     if (m_stand)
         m_stand->SetzeItem(name, Wert::listeAb1({Wert(int(LongLesen(Wert(revision)))), Wert(status)}));
 
-    server::KlassenObjekt& journal = journalObjekt();
-    journal.OpenRecordSet(QStringLiteral("Datei = ") + SqlText(name));
-    if (journal.Eof())
-        journal.AddNew();
-    else
-        journal.Edit();
     server::ImportProtokollSchreibenArgumente a;
     a.Datei = name;
     a.Revision = revision;
@@ -341,6 +336,31 @@ void ImportJournal::ImportProtokollEintragen(const QString& pfad, const QString&
     a.Eingelesen = gelesen;
     a.Geaendert = geändert;
     a.Angelegt = neu;
+    if (zurückstellen) {
+        m_zurückgestellt.push_back(std::move(a));
+        return;
+    }
+    ZurückgestellteSchreiben();
+    schreiben(a);
+}
+
+void ImportJournal::ZurückgestellteSchreiben()
+{
+    // taken out first: a failing write must not leave the rest to be written twice
+    std::vector<server::ImportProtokollSchreibenArgumente> liste;
+    liste.swap(m_zurückgestellt);
+    for (const auto& a : liste)
+        schreiben(a);
+}
+
+void ImportJournal::schreiben(const server::ImportProtokollSchreibenArgumente& a)
+{
+    server::KlassenObjekt& journal = journalObjekt();
+    journal.OpenRecordSet(QStringLiteral("Datei = ") + SqlText(a.Datei));
+    if (journal.Eof())
+        journal.AddNew();
+    else
+        journal.Edit();
     journal.ImportProtokollSchreiben(a);
     journal.Update();
     journal.CloseRecordSet();

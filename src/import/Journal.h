@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Argumente.h"
 #include "Wert.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace stammlader {
 class Mapping;
@@ -56,10 +58,15 @@ public:
     // True when this revision, or a higher one, is in the journal without fault.
     bool RevisionPrüfen(const QString& pfad, const QString& revision);
 
-    // Writes the journal record of a finished file.
+    // Writes the journal record of a finished file. With zurückstellen the
+    // record is kept (the journal in memory knows it at once) and written
+    // right before the next record that is not kept back, or by
+    // ZurückgestellteSchreiben: a file included by one whose own records are
+    // not finished must not be committed before that file's record.
     void ImportProtokollEintragen(const QString& pfad, const QString& revision, const QString& status,
                                   bool sammelDatei, double start, qint32 gelesen, qint32 geändert,
-                                  qint32 neu);
+                                  qint32 neu, bool zurückstellen = false);
+    void ZurückgestellteSchreiben();
 
     // The journal in memory; a name without record reads as revision 0, no status.
     Journalstand ImportStand(const QString& importName) const;
@@ -75,6 +82,7 @@ private:
     bool kopfteilPrüfen(const QString& pfad, QString* revision, QStringList* details);
     bool musterPrüfen(const QString& pfad, QStringList* details);
     server::KlassenObjekt& journalObjekt();
+    void schreiben(const server::ImportProtokollSchreibenArgumente& a);
 
     ImportMeldungen& m_meldungen;
     server::ObjektFabrik& m_fabrik;
@@ -84,6 +92,7 @@ private:
     // Canonical paths of the files whose check is running, so that a script
     // including itself ends the walk instead of recursing without end.
     QStringList m_prüfkette;
+    std::vector<server::ImportProtokollSchreibenArgumente> m_zurückgestellt;
 };
 
 // Whole seconds of a duration as "hh:mm:ss" (a time of day, so it wraps at 24 hours).

@@ -551,28 +551,50 @@ TEST(ObjektKriterien, NamesTypesAndValueLists)
     EXPECT_EQ(paare[1][1], Wert("Krankenhaus;KH"));
 }
 
+// A process that dies after a journal record: what survives depends on the
+// write group's size, but a journal record and its records survive together
+// or not at all, and records after the last journal record never survive.
 TEST(Dauerhaftigkeit, JournalRecordNeverSurvivesWithoutItsRecords)
 {
-    TestServer server;
-    const pid_t kind = fork();
-    ASSERT_GE(kind, 0);
-    if (kind == 0) {
-        // the child imports, writes the journal, imports more and dies at once
+    struct Fall {
+        int gruppe;            // writes after which a journal record ends the group
+        bool schreibtWeiter;   // another record follows the journal record
+        int orte;              // what survives
+        int journal;
+    };
+    const Fall fälle[] = {
+        {1, true, 3, 1},        // the group is full: committed before the next write
+        {1, false, 3, 1},       // ... and by the end of the session as well
+        {200000, true, 0, 0},   // a group not yet full is lost whole, journal record included
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.gruppe);
+        TestServer server;
+        const pid_t kind = fork();
+        ASSERT_GE(kind, 0);
+        if (kind == 0) {
+            // the child imports, writes the journal, imports more and dies at once
+            auto s = server.session();
+            s->speicher().setzeGruppe(fall.gruppe, 3600000);
+            auto ort = s->CreateObject(QStringLiteral("Ort"));
+            for (int i = 0; i < 3; ++i)
+                FindenOderAnlegen(*ort, QStringLiteral("Nummer=0"), {"[Ort]", QStringLiteral("Kennung=vor%1").arg(i)});
+            JournalEintragen(*s, QStringLiteral("Orte.kon"), QStringLiteral("1"));
+            if (fall.schreibtWeiter)
+                FindenOderAnlegen(*ort, QStringLiteral("Nummer=0"), {"[Ort]", QStringLiteral("Kennung=nach")});
+            else
+                s->SessionAbmelden();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(kind, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
         auto s = server.session();
         auto ort = s->CreateObject(QStringLiteral("Ort"));
-        for (int i = 0; i < 3; ++i)
-            FindenOderAnlegen(*ort, QStringLiteral("Nummer=0"), {"[Ort]", QStringLiteral("Kennung=vor%1").arg(i)});
-        JournalEintragen(*s, QStringLiteral("Orte.kon"), QStringLiteral("1"));
-        FindenOderAnlegen(*ort, QStringLiteral("Nummer=0"), {"[Ort]", QStringLiteral("Kennung=nach")});
-        _exit(0);
+        EXPECT_EQ(Anzahl(*ort, QStringLiteral("Kennung = 'vor0' OR Kennung = 'vor1' OR Kennung = 'vor2'")), fall.orte);
+        EXPECT_EQ(Anzahl(*ort, QStringLiteral("Kennung = 'nach'")), 0);
+        EXPECT_EQ(Anzahl(*s->CreateObject(QStringLiteral("ImportProtokoll"))), fall.journal);
     }
-    int status = 0;
-    waitpid(kind, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    auto s = server.session();
-    auto ort = s->CreateObject(QStringLiteral("Ort"));
-    EXPECT_EQ(Anzahl(*ort, QStringLiteral("Kennung = 'vor0' OR Kennung = 'vor1' OR Kennung = 'vor2'")), 3);
-    EXPECT_EQ(Anzahl(*s->CreateObject(QStringLiteral("ImportProtokoll"))), 1);
 }
 
 TEST(Dauerhaftigkeit, EachWriteIsDurableWhenGroupingIsOff)
@@ -582,7 +604,7 @@ TEST(Dauerhaftigkeit, EachWriteIsDurableWhenGroupingIsOff)
     ASSERT_GE(kind, 0);
     if (kind == 0) {
         auto s = server.session();
-        s->speicher().setzeGruppe(1, 0);
+        s->speicher().setzeGruppe(0, 0);
         FindenOderAnlegen(*s->CreateObject(QStringLiteral("Ort")), QStringLiteral("Nummer=0"), {"[Ort]", "Kennung=X"});
         _exit(0);
     }
