@@ -216,6 +216,7 @@ TEST(Interpreter, NumberRangeRepairReadsTheFileAgain)
                                                        QStringLiteral("Kennung=A"), QStringLiteral("[Orte]"),
                                                        QStringLiteral("Kennung=B")});
     ASSERT_TRUE(u.importieren());
+    u.session->speicher().bestaetigen();   // as the run's logoff does
     {
         objektserver::Speicher sp(u.db);
         sp.db().ausfuehren("UPDATE \"k_NummernkreisTyp\" SET \"Zähler\" = 1 WHERE \"Kennung\" = 'ORT'");

@@ -84,19 +84,28 @@ TEST(ZweiVerbindungen, TwoProgramsWriteAtOnceWithoutLossOrDuplicateNumbers)
     EXPECT_EQ(journal->FeldLesen(QStringLiteral("Angelegt"), QStringLiteral("WHERE Datei = 'B.kon'")), Wert(400));
 }
 
+// A full group is committed after its journal record, before the next record
+// write: a reader then sees the file's records, not the next file's.
 TEST(ZweiVerbindungen, ReaderSeesWhatTheJournalCommitted)
 {
     TestServer server;
     auto schreiber = server.session();
     auto leser = server.session();
+    schreiber->speicher().setzeGruppe(1, 3600000);
     auto ort = schreiber->CreateObject(QStringLiteral("Ort"));
-    ort->AddNew();
-    Wert z = Zeilen({"[Ort]", "Kennung=X"});
-    Wert o = Optionen();
-    ort->Import(z, o);
-    ort->Update();
-    JournalEintragen(*schreiber, QStringLiteral("Orte.kon"), QStringLiteral("1"));
-    EXPECT_EQ(leser->CreateObject(QStringLiteral("Ort"))->FeldLesen(QStringLiteral("Kennung"), QString()), Wert("X"));
+    for (const char* kennung : {"X", "Y"}) {
+        ort->AddNew();
+        Wert z = Zeilen({"[Ort]", QStringLiteral("Kennung=%1").arg(QLatin1String(kennung))});
+        Wert o = Optionen();
+        ort->Import(z, o);
+        ort->Update();
+        if (kennung[0] == 'X')
+            JournalEintragen(*schreiber, QStringLiteral("Orte.kon"), QStringLiteral("1"));
+    }
+    auto gelesen = leser->CreateObject(QStringLiteral("Ort"));
+    EXPECT_EQ(gelesen->FeldLesen(QStringLiteral("Kennung"), QString()), Wert("X"));
+    EXPECT_TRUE(gelesen->FeldLesen(QStringLiteral("Kennung"), QStringLiteral("Kennung = 'Y'")).istLeer()
+                || gelesen->FeldLesen(QStringLiteral("Kennung"), QStringLiteral("Kennung = 'Y'")).istNull());
 }
 
 TEST(Werte, DatesAreReadNeutrally)
