@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -39,15 +40,34 @@ QFont Schrift(double punkte, bool fett)
     return f;
 }
 
-// "Courier New" where it is installed, else the system's fixed-pitch font.
+// The first installed of a fixed list of fixed-pitch fonts, never the
+// platform theme's choice, which may be proportional.
 QFont Festbreitenschrift(double punkte)
 {
-    QFont f = QFontDatabase::families().contains(QStringLiteral("Courier New"))
-                  ? QFont(QStringLiteral("Courier New"))
-                  : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont f;
+    f.setFamilies(FestbreitenFamilien());
+    f.setStyleHint(QFont::Monospace, QFont::PreferDefault);
+    f.setFixedPitch(true);
     f.setPointSizeF(punkte);
     f.setBold(false);
     return f;
+}
+
+// Grows a label to the height its own font and frame need for the given
+// number of lines; the design's heights are too small for some fonts and
+// scale factors. Measured on a sample with ascenders, descenders and an
+// underscore.
+void HöheAnpassen(QLabel* l, int zeilen)
+{
+    const QString text = l->text();
+    QStringList probe;
+    for (int i = 0; i < zeilen; ++i)
+        probe << QStringLiteral("ÄÖÜgjpq_");
+    l->setText(probe.join(QLatin1Char('\n')));
+    const int nötig = l->sizeHint().height();
+    l->setText(text);
+    if (l->height() < nötig)
+        l->resize(l->width(), nötig);
 }
 
 void Fett(QWidget* w, bool fett)
@@ -66,10 +86,14 @@ QLabel* Beschriftung(QWidget* eltern, const char* name, const QString& text, con
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (rand) {
+        // Centred in its height: a top-aligned bordered label is also
+        // indented from the top and loses its underscores.
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         l->setLineWidth(1);
     }
+    HöheAnpassen(l, 1);
     return l;
 }
 
@@ -79,8 +103,9 @@ QPushButton* Schaltfläche(QWidget* eltern, const char* name, const QString& tex
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(ort);
     b->setFont(Schrift(8.25, fett));
-    // A focused button takes Enter itself, as on the original desktop.
-    b->setAutoDefault(true);
+    // Enter belongs to "Starten" alone (the window passes it on); a focused
+    // button answers the space bar.
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -108,6 +133,12 @@ int RundenGerade(double x)
 
 } // namespace
 
+QStringList FestbreitenFamilien()
+{
+    return {QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+            QStringLiteral("Noto Sans Mono"), QStringLiteral("monospace")};
+}
+
 frmStammlader::frmStammlader(QWidget* eltern) : QWidget(eltern, Qt::Window)
 {
     setObjectName(QStringLiteral("frmStammlader"));
@@ -128,9 +159,13 @@ void frmStammlader::Aufbauen()
 
     m_fraImport = Rahmen(this, "fraImport", QString(), Twips(120, 0, 8775, 1485), false);
 
+    // The delivery the window works on, above the status line.
+    m_lblLieferung = Beschriftung(m_fraImport, "lblLieferung", QString(), Twips(120, 30, 8535, 255), false);
+
     m_lblFrageStatus = Beschriftung(m_fraImport, "lblFrageStatus", QString(), Twips(120, 300, 8535, 345), false);
     m_lblFrageStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_lblFrageStatus->setFont(Schrift(9.75, true));
+    HöheAnpassen(m_lblFrageStatus, 1);
     {
         QPalette p = m_lblFrageStatus->palette();
         p.setColor(QPalette::WindowText, Navy);
@@ -154,6 +189,7 @@ void frmStammlader::Aufbauen()
     m_lblInfoImport = Beschriftung(m_fraImport, "lblInfoImport", QString(), Twips(120, 900, 8565, 465), false);
     m_lblInfoImport->setFont(Schrift(9.75, false));
     m_lblInfoImport->setWordWrap(true);
+    HöheAnpassen(m_lblInfoImport, 2);
     m_lblInfoImport->installEventFilter(this);
 
     m_cmdDetails = Schaltfläche(this, "cmdDetails", QStringLiteral("Details"), Twips(180, 1590, 1605, 375), false);
@@ -181,6 +217,15 @@ void frmStammlader::Aufbauen()
     m_lstDebug->setGeometry(Twips(120, 270, 8535, 1260));
     m_lstDebug->setFont(Festbreitenschrift(9.75));
     m_lstDebug->viewport()->installEventFilter(this);
+
+    // Enter starts the import: "Starten" is the default button and has the
+    // first focus; Tab goes on through the other buttons to the list.
+    m_btnStart->setDefault(true);
+    setTabOrder(m_btnStart, m_cmdDetails);
+    setTabOrder(m_cmdDetails, m_btnCancel);
+    setTabOrder(m_btnCancel, m_cmdFehlerhafteImporte);
+    setTabOrder(m_cmdFehlerhafteImporte, m_lstDebug);
+    m_btnStart->setFocus(Qt::OtherFocusReason);
 
     const QColor logoFarben[3] = {Dunkelgrau, Qt::white, Blau};
     for (int n = 0; n < 3; ++n) {
@@ -241,6 +286,15 @@ void frmStammlader::RTGLogoPositionieren()
     }
     m_logo[2]->FüllungSetzen(Blau);
     m_logo[2]->RahmenSetzen(Blau);
+}
+
+void frmStammlader::LieferungZeigen(const QString& ordner)
+{
+    m_lieferung = ordner;
+    const QString text = QStringLiteral("Lieferung: ") + QDir::toNativeSeparators(ordner);
+    m_lblLieferung->setToolTip(text);
+    const int platz = m_lblLieferung->contentsRect().width();
+    m_lblLieferung->setText(m_lblLieferung->fontMetrics().elidedText(text, Qt::ElideMiddle, platz));
 }
 
 QPushButton* frmStammlader::Knopf(app::Knopf knopf) const

@@ -44,6 +44,9 @@ inline constexpr int InnenBreite(int twips) { return Pixel(twips) - 2 * RahmenPi
 inline constexpr int InnenHöhe(int twips) { return Pixel(twips) - 2 * RahmenPixel - TitelPixel; }
 } // namespace Mass
 
+// The fixed-pitch fonts the protocol list takes, the first installed one.
+QStringList FestbreitenFamilien();
+
 // The program's one window. It shows what the logic tells it through Ansicht
 // and hands every click, double-click and close request to the logic.
 class frmStammlader : public QWidget, public app::Ansicht {
@@ -56,6 +59,10 @@ public:
     // Window load: centres the window, sets the list's extent, then runs the
     // logic's start-up with the command line.
     void Laden(const QString& kommandozeile);
+
+    // Shows the folder of the delivery the run works on.
+    void LieferungZeigen(const QString& ordner);
+    QString Lieferung() const { return m_lieferung; }
 
     // Lays out the brand stripe along the inner height.
     void RTGLogoPositionieren();
@@ -75,6 +82,7 @@ public:
     QGroupBox* ServerRahmen() const { return m_fraServer; }
     QLabel* InfoZeile() const { return m_lblInfoImport; }
     QLabel* StatusZeile() const { return m_lblFrageStatus; }
+    QLabel* LieferungsZeile() const { return m_lblLieferung; }
     ProtokollListe* Protokoll() const { return m_lstDebug; }
 
     // --- Ansicht
@@ -128,6 +136,8 @@ private:
     std::function<void(int)> m_ende;
 
     QGroupBox* m_fraImport = nullptr;
+    QLabel* m_lblLieferung = nullptr;
+    QString m_lieferung;
     QLabel* m_lblFrageStatus = nullptr;
     std::array<Rechteck*, 3> m_schritte{};
     Rechteck* m_warten = nullptr;

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <QMap>
+
 #include <deque>
 #include <functional>
 
@@ -216,7 +218,15 @@ TEST_F(Fenster, ControlsSitAtTheirDesignMeasures)
     for (const Fall& f : fälle) {
         auto* e = Element<QWidget>(f.name);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->geometry(), f.ort) << f.name;
+        // A label grows downwards when its font needs more than the design's height.
+        if (qobject_cast<QLabel*>(e)) {
+            EXPECT_EQ(e->pos(), f.ort.topLeft()) << f.name;
+            EXPECT_EQ(e->width(), f.ort.width()) << f.name;
+            EXPECT_GE(e->height(), f.ort.height()) << f.name;
+            EXPECT_LE(e->height(), f.ort.height() + 6) << f.name;
+        } else {
+            EXPECT_EQ(e->geometry(), f.ort) << f.name;
+        }
         EXPECT_EQ(e->parentWidget()->objectName(), QString::fromLatin1(f.eltern)) << f.name;
     }
 }
@@ -233,6 +243,9 @@ TEST_F(Fenster, FontsAndColoursFollowTheDesign)
     EXPECT_TRUE(w.ServerRahmen()->font().bold()) << "bold caption";
     EXPECT_FALSE(Element<QLabel>("lblServerName")->font().bold()) << "the caption's bold stays on the caption";
     EXPECT_TRUE(QFontInfo(w.Protokoll()->font()).fixedPitch());
+    EXPECT_TRUE(gui::FestbreitenFamilien().contains(QFontInfo(w.Protokoll()->font()).family()))
+        << "chosen from the program's list, not by the platform theme: "
+        << QFontInfo(w.Protokoll()->font()).family().toStdString();
     EXPECT_DOUBLE_EQ(w.Protokoll()->font().pointSizeF(), 9.75);
     EXPECT_EQ(w.Wartebalken()->Füllung(), QColor(0, 0, 255));
 }
@@ -412,6 +425,121 @@ TEST_F(Fenster, EnterStartsAndEscapeShowsFaultyRecordsOnlyWhileShown)
     w.KnopfSichtbar(Knopf::Starten, false);
     QTest::keyClick(w.Protokoll(), Qt::Key_Return);
     EXPECT_EQ(gestartet, 1) << "hidden during a run";
+}
+
+TEST_F(Fenster, StartenIsTheDefaultButtonAndTabRunsThroughTheButtonsToTheList)
+{
+    w.Laden(QString());
+    w.VolleHöhe(true);
+    w.show();
+    w.SteuerungSetzen(nullptr);   // only the keys are under test here
+    QMap<QString, int> geklickt;
+    for (Knopf k : {Knopf::Starten, Knopf::Details, Knopf::Beenden, Knopf::FehlerhafteImporte}) {
+        QPushButton* b = w.Knopf(k);
+        QObject::connect(b, &QPushButton::clicked, [&geklickt, b] { ++geklickt[b->objectName()]; });
+    }
+
+    EXPECT_TRUE(w.Knopf(Knopf::Starten)->isDefault());
+    EXPECT_EQ(w.focusWidget(), w.Knopf(Knopf::Starten)) << "the first focus";
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(geklickt, (QMap<QString, int>{{QStringLiteral("btnStart"), 1}}));
+
+    struct Schritt {
+        QWidget* nach;
+        const char* name;
+    };
+    const Schritt tab[] = {
+        {w.Knopf(Knopf::Details), "Details"},
+        {w.Knopf(Knopf::Beenden), "Beenden"},
+        {w.Protokoll(), "lstDebug (Fehlerhafte Importsätze hidden)"},
+        {w.Knopf(Knopf::Starten), "Starten again"},
+    };
+    for (const Schritt& s : tab) {
+        QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(w.focusWidget(), s.nach) << s.name;
+    }
+    w.KnopfSichtbar(Knopf::FehlerhafteImporte, true);
+    w.Knopf(Knopf::Beenden)->setFocus();
+    QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(w.focusWidget(), w.Knopf(Knopf::FehlerhafteImporte)) << "shown, it follows Beenden";
+
+    // Enter on any focused button still means "Starten"; the space bar
+    // presses the focused one.
+    geklickt.clear();
+    for (Knopf k : {Knopf::Details, Knopf::Beenden, Knopf::FehlerhafteImporte}) {
+        w.Knopf(k)->setFocus();
+        QTest::keyClick(w.Knopf(k), Qt::Key_Return);
+        QTest::keyClick(w.Knopf(k), Qt::Key_Enter);
+    }
+    EXPECT_EQ(geklickt, (QMap<QString, int>{{QStringLiteral("btnStart"), 6}}));
+    w.Knopf(Knopf::Details)->setFocus();
+    QTest::keyClick(w.Knopf(Knopf::Details), Qt::Key_Space);
+    EXPECT_EQ(geklickt.value(QStringLiteral("cmdDetails")), 1);
+}
+
+TEST_F(Fenster, TheDeliveryFolderIsShownAboveTheStatusLine)
+{
+    w.Laden(QString());
+    w.show();
+    const QString kurz = QStringLiteral("/home/anna/Lieferungen/2024-03");
+    w.LieferungZeigen(kurz);
+    QLabel* zeile = w.LieferungsZeile();
+    EXPECT_EQ(zeile->text(), QStringLiteral("Lieferung: ") + kurz);
+    EXPECT_TRUE(zeile->isVisible());
+    EXPECT_LE(zeile->geometry().bottom(), w.StatusZeile()->geometry().top()) << "above the status line";
+    EXPECT_EQ(w.Lieferung(), kurz);
+
+    // A long path is shortened in the middle; the tooltip holds it whole.
+    const QString lang = QStringLiteral("/srv/") + QString(200, QLatin1Char('x')) + QStringLiteral("/Lieferung");
+    w.LieferungZeigen(lang);
+    EXPECT_EQ(zeile->toolTip(), QStringLiteral("Lieferung: ") + lang);
+    EXPECT_TRUE(zeile->text().startsWith(QStringLiteral("Lieferung: /srv/")));
+    EXPECT_TRUE(zeile->text().endsWith(QStringLiteral("/Lieferung")));
+    EXPECT_LE(zeile->fontMetrics().horizontalAdvance(zeile->text()), zeile->contentsRect().width());
+}
+
+// Run at scale factor 1 and again at 2 (QT_SCALE_FACTOR, see CMakeLists.txt).
+TEST_F(Fenster, LabelsAreTallEnoughForTheirFontAndShowUnderscores)
+{
+    w.Laden(QString());
+    w.VolleHöhe(true);
+    w.show();
+    struct Fall {
+        const char* name;
+        QString text;
+    };
+    const Fall fälle[] = {
+        {"lblLieferung", QStringLiteral("Lieferung: /home/jörg/Übergabe_Juli")},
+        {"lblFrageStatus", QStringLiteral("Stammdatenimport_gjpq")},
+        {"lblInfoImport", QStringLiteral("Importiere: Orte_gjpq.kon\nFortschritt: 50,0_")},
+        {"Label1(0)", QStringLiteral("ServerName_gjpq")},
+        {"lblServerName", QStringLiteral("dextrion_prod gjpq")},
+        {"Label2", QStringLiteral("Protokoll_gjpq")},
+        {"lblProtokoll", QStringLiteral("NCACN_IP_TCP")},
+        {"lblVersionDX", QStringLiteral("3.24.0.1 (Demo)_gjpq")},
+        {"lblCorbaJaNein", QStringLiteral("Corba_gjpq")},
+    };
+    for (const Fall& f : fälle) {
+        auto* l = Element<QLabel>(f.name);
+        ASSERT_NE(l, nullptr);
+        const QString& text = f.text;
+        l->setText(text);
+        EXPECT_GE(l->height(), l->sizeHint().height()) << f.name;
+
+        // Underscores sit lowest of all: a clipped label loses them first.
+        l->setText(text.contains(QLatin1Char('\n')) ? QStringLiteral("x\n____") : QStringLiteral("____"));
+        QApplication::processEvents();
+        const QImage bild = l->grab().toImage();
+        const qreal dpr = bild.devicePixelRatio();
+        const QRect innen = l->contentsRect();
+        const int hintergrund = l->palette().color(QPalette::Window).lightness();
+        int tinte = 0;
+        for (int y = int(innen.top() * dpr); y < int((innen.bottom() + 1) * dpr); ++y)
+            for (int x = int(innen.left() * dpr); x < int((innen.right() + 1) * dpr); ++x)
+                if (hintergrund - bild.pixelColor(x, y).lightness() > 60)
+                    ++tinte;
+        EXPECT_GT(tinte, 0) << f.name << ": no underscore drawn at scale " << dpr;
+    }
 }
 
 } // namespace
