@@ -9,6 +9,7 @@
 #include "Programm.h"
 #include "ServerSession.h"
 #include "Symbol.h"
+#include "Uebersetzung.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
 {
     QApplication anwendung(argc, argv);
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(gui::SymbolBild(64))));
+    gui::QtÜbersetzungLaden(anwendung);
     const QStringList argumente = QCoreApplication::arguments();
     if (argumente.size() < 3) {
         std::fprintf(stderr, "Aufruf: stammlader-fensterbilder ZIELORDNER KOMMANDOZEILE\n");
@@ -91,6 +93,7 @@ int main(int argc, char** argv)
         programm.ImportSetzen(import);
         fenster.SteuerungSetzen(&programm.steuerung());
         fenster.ProgrammEndeSetzen([](int) {});
+        fenster.LieferungZeigen(app::ProgrammOrdner());
         fenster.Laden(QString());
         fenster.show();
         QApplication::processEvents();
@@ -104,6 +107,7 @@ int main(int argc, char** argv)
     programm.ImportSetzen(import);
     fenster.SteuerungSetzen(&programm.steuerung());
     fenster.ProgrammEndeSetzen([](int) {});
+    fenster.LieferungZeigen(app::ProgrammOrdner());
     int meldungen = 0;
     fenster.MeldungsbeantworterSetzen([&](QMessageBox& box) {
         box.show();
