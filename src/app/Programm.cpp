@@ -32,8 +32,9 @@ QString ProgrammOrdner()
     return QCoreApplication::applicationDirPath();
 }
 
-Programm::Programm(Ansicht& ansicht, server::ObjektFabrik& fabrik, const QString& programmName)
-    : m_steuerung(Umgebung{ansicht, ProgrammUhr(), fabrik, m_editor, ProgrammOrdner(), TempVerzeichnis(),
+Programm::Programm(Ansicht& ansicht, server::ObjektFabrik& fabrik, const QString& programmName,
+                   const QString& programmOrdner)
+    : m_steuerung(Umgebung{ansicht, ProgrammUhr(), fabrik, m_editor, programmOrdner, TempVerzeichnis(),
                            programmName}),
       m_verbindung(m_steuerung,
                    [this] {

@@ -23,7 +23,8 @@ QString ProgrammOrdner();
 // is handed in with ImportSetzen before the first run.
 class Programm {
 public:
-    Programm(Ansicht& ansicht, server::ObjektFabrik& fabrik, const QString& programmName);
+    Programm(Ansicht& ansicht, server::ObjektFabrik& fabrik, const QString& programmName,
+             const QString& programmOrdner = ProgrammOrdner());
     Steuerung& steuerung() { return m_steuerung; }
     void ImportSetzen(Importdienst& import);
 
