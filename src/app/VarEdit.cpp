@@ -2,7 +2,6 @@
 // folder and opens it in the editor.
 #include "Steuerung.h"
 
-#include "CodePage.h"
 #include "Editor.h"
 #include "Text.h"
 #include "Uhr.h"
@@ -98,7 +97,10 @@ std::optional<qint64> Steuerung::VarEdit(const QString& wert, const QString& tit
         name += m_u.programmName + uhr().jetzt().toString(QStringLiteral(" - hhmmss")) + QStringLiteral(".txt");
         const QString datei = ordner + QLatin1Char('/') + name;
 
-        Schreiben(datei, InCodePage(wert));
+        // For the desktop's editor: UTF-8 with LF, unlike the files other programs read.
+        QString text = wert;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        Schreiben(datei, text.toUtf8());
 
         const std::optional<qint64> pid = m_u.editor.Starten(datei);
         if (!pid)

@@ -225,11 +225,12 @@ TEST(Handler, FehlerhafteImporteUndProtokollImBetrachter)
               QStringLiteral("Stammlader Fehlerhafte Importsätze - Stammlader - 143015.txt"));
     QFile f0(a.editor.gestartet[0]);
     ASSERT_TRUE(f0.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f0.readAll(), QByteArray("DXVersion: 3.24.0.1\r\n\r\nKataloge\\Orte.kon   Rev: 3"));
+    // For the desktop's editor: UTF-8 with LF.
+    EXPECT_EQ(f0.readAll(), QByteArray("DXVersion: 3.24.0.1\n\nKataloge\\Orte.kon   Rev: 3"));
     EXPECT_EQ(QFileInfo(a.editor.gestartet[1]).fileName(), QStringLiteral("Stammlader - 143016.txt"));
     QFile f1(a.editor.gestartet[1]);
     ASSERT_TRUE(f1.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f1.readAll(), QByteArray("eins\r\n\r\nZ\xfcrich\r\n"));
+    EXPECT_EQ(f1.readAll(), QByteArray("eins\n\nZ\xc3\xbcrich\n"));
 }
 
 TEST(Handler, InfoZeileUndServerInfo)
