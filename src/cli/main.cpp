@@ -13,23 +13,12 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 using namespace stammlader;
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs("Aufruf: stammlader-batch [KOMMANDOZEILE]\n"
-                   "  S:SERVER P:PROTOKOLL L:ORDNER   Import mit diesen Verbindungsdaten\n"
-                   "  (leer oder anderes)             Import mit der Verbindung des Dextrion-Clients\n"
-                   "  /?                              Regeln der Steuerdatei\n"
-                   "Rückgabewert: 0 importiert oder bereits importiert, 1 mit fehlerhaften Sätzen,\n"
-                   "2 nicht ausgeführt.\n",
-                   stdout);
-        return 0;
-    }
     QCoreApplication anwendung(argc, argv);
     // Help, version and faulty options touch neither the client nor a server.
     const cli::Aufruf aufruf = cli::AufrufLesen(QCoreApplication::arguments().mid(1));
