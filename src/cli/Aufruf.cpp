@@ -116,7 +116,8 @@ QString Hilfetext()
                "                           (sonst der Ordner des Programms)\n"
                "  DEXTRION_SERVER_DB       der eingebettete Server, den die lokale Anmeldung\n"
                "                           erreicht (sonst $XDG_DATA_HOME/dextrion/server.db)\n"
-               "  STAMMLADER_LOCALE        en-US statt der deutschen Einstellungen\n");
+               "  STAMMLADER_LOCALE        en-US statt der deutschen Einstellungen\n"
+               "  STAMMLADER_EDITOR        das Programm, das Details und Protokoll zeigt\n");
 }
 
 QString Versionstext() { return QStringLiteral("stammlader-batch " STAMMLADER_VERSION); }
