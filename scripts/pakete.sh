@@ -7,6 +7,8 @@ pakete=(qt6-base-dev cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmar
         libsqlite3-dev libssl-dev fonts-dejavu-core)
 # the Debian packages and their checks, Qt's German translation
 pakete+=(dpkg-dev lintian desktop-file-utils qt6-translations-l10n)
+# the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+pakete+=(clang libclang-rt-14-dev)
 fehlend=()
 for p in "${pakete[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fehlend+=("$p")
