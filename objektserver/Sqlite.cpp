@@ -1,5 +1,6 @@
 #include "Sqlite.h"
 
+#include "PrivatDatei.h"
 #include "ServerFehler.h"
 
 #include <QStringEncoder>
@@ -105,6 +106,11 @@ Datenbank::Datenbank(const QString& pfad, bool anlegen) : m_pfad(pfad)
     // nothing here reads them. Only possible before the library starts.
     static const int statistik = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(statistik);
+    // The store holds the password hash and all data: a new one is the user's
+    // alone, and the library gives its WAL and shared-memory files the mode
+    // of the database file.
+    if (anlegen)
+        PrivatAnlegen(pfad);
     const int flags = SQLITE_OPEN_READWRITE | (anlegen ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(pfad.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -18,6 +18,7 @@
 #include "Muster.h"
 #include "Ordner.h"
 #include "Pfad.h"
+#include "PrivatDatei.h"
 #include "Protokoll.h"
 #include "ProtokollPuffer.h"
 #include "Satzimport.h"
@@ -226,6 +227,7 @@ void ImportLauf::starten(QString& importDatei, const QString& logDatei, bool& ab
     m_objektTyp = server::KlassenObjektErzeugen(m_session, QStringLiteral("ObjektTyp"), m_fabrik);
 
     m_protokollDatei = std::make_unique<File>(&m_fabrik);
+    PrivatAnlegen(logDatei);   // the protocol names files and faults: the user's alone
     m_protokollDatei->OpenFile(logDatei, true);
     // An older, longer protocol must not leave its tail behind this run's lines.
     m_protokollDatei->setzeEof(true);
@@ -255,6 +257,17 @@ void ImportLauf::ebeneBearbeiten()
         return;
     }
     if (!L.datei) {
+        if (m_tiefe > EinbindungsGrenze) {
+            const QString eingebunden = L.importName.isEmpty() ? L.pfad : L.importName;
+            const QString einbindend = m_ebenen[size_t(m_tiefe - 1)].importName;
+            const int ebene = m_tiefe;
+            ebeneEntfernen();
+            throw Fehler::allgemein(QStringLiteral("Einbindungstiefe überschritten: Die Datei ") + einbindend
+                                    + QStringLiteral(" bindet die Datei ") + eingebunden
+                                    + QStringLiteral(" auf Ebene %1 ein; erlaubt sind höchstens %2 Ebenen")
+                                          .arg(ebene)
+                                          .arg(EinbindungsGrenze));
+        }
         // A file already open further down the chain would be read again and
         // again; the including file gets the fault.
         const QString schlüssel = kettenSchlüssel(L.pfad);

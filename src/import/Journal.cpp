@@ -249,7 +249,7 @@ bool ImportJournal::kopfteilPrüfen(const QString& pfad, QString* revision, QStr
     // A file already being checked further up the chain adds nothing we do
     // not know; it needs the import, and the level loop reports the cycle.
     const QString schlüssel = kettenSchlüssel(pfad);
-    if (m_prüfkette.contains(schlüssel))
+    if (m_prüfkette.contains(schlüssel) || m_prüfkette.size() >= EinbindungsGrenze)
         return false;
     KettenGlied glied(m_prüfkette, schlüssel);
 

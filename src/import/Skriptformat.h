@@ -67,6 +67,11 @@ QString Klassenbezeichnung(QStringView zeile);
 // (compared with case).
 inline constexpr QStringView NachrichtKlasse = u"Nachricht";
 
+// Deepest include level a run opens (level 1 is the main script). Real
+// deliveries nest a handful of levels; each level holds a file open and costs
+// a second of the include clock, so a runaway chain must end early.
+inline constexpr int EinbindungsGrenze = 256;
+
 // The line holds ".ADDIFNEW" in any case.
 bool EnthältAddIfNew(QStringView zeile);
 // A sub-object line without ".ADDIFNEW": identification values are no longer

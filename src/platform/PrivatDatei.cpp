@@ -90,6 +90,15 @@ std::optional<QByteArray> PrivatDateiLesen(const QString& pfad)
     return ergebnis;
 }
 
+bool PrivatAnlegen(const QString& pfad)
+{
+    const int fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST;
+    ::close(fd);
+    return true;
+}
+
 bool PrivatDateiEntfernen(const QString& pfad)
 {
     return ::unlink(QFile::encodeName(pfad).constData()) == 0;

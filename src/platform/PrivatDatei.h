@@ -21,6 +21,12 @@ void PrivatDateiSchreiben(const QString& pfad, const QByteArray& inhalt);
 // without following a link; nothing when it is missing or fails that test.
 std::optional<QByteArray> PrivatDateiLesen(const QString& pfad);
 
+// Creates an empty file that only the user may read or write (mode 0600) when
+// there is none, so that whatever opens it afterwards does not follow the
+// umask; an existing file keeps its mode. Never raises: false when it could
+// not be created, and the caller's own open reports the reason.
+bool PrivatAnlegen(const QString& pfad);
+
 // Removes the file; false when there was none.
 bool PrivatDateiEntfernen(const QString& pfad);
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace stammlader;
 
 namespace {
@@ -367,6 +369,62 @@ TEST(Interpreter, AScriptIncludingItselfIsAFaultNamingBothFiles)
     u.später();
     EXPECT_TRUE(u.importieren());
     EXPECT_EQ(u.fehler().size(), 1);
+}
+
+// The protocol names files and faults: a new one is the user's alone whatever
+// the umask; one that is there already keeps its mode.
+TEST(Interpreter, ANewProtocolFileIsTheUsersAloneAnOldOneKeepsItsMode)
+{
+    const mode_t alt = ::umask(022);
+    for (const int vorher : {-1, 0644}) {
+        SCOPED_TRACE(vorher);
+        ImportUmgebung u;
+        if (vorher >= 0) {
+            u.ordner.schreiben(QStringLiteral("Stammlader.Log"), "alt\r\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(u.logDatei).constData(), mode_t(vorher)), 0);
+        }
+        u.skript(QStringLiteral("ImportStammDaten.kon"), {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("[Orte]"),
+                                                           QStringLiteral("Kennung=a")});
+        ASSERT_TRUE(u.importieren());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(u.logDatei).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode_t(vorher >= 0 ? vorher : 0600));
+    }
+    ::umask(alt);
+}
+
+// A chain of includes may reach level 256 (the main script is level 1); a
+// file that would open level 257 is a fault of the file that includes it.
+TEST(Interpreter, IncludeChainsEndAtTheDepthLimitAsAFaultOfTheIncludingFile)
+{
+    struct Fall {
+        int dateien;   // files in the chain below the main script
+        QStringList fehler;
+    };
+    const Fall fälle[] = {
+        {255, {}},
+        {256, {QStringLiteral("D255.kon|1|-90000|Einbindungstiefe überschritten: Die Datei D255.kon bindet die Datei "
+                              "D256.kon auf Ebene 257 ein; erlaubt sind höchstens 256 Ebenen")}},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.dateien);
+        ImportUmgebung u;
+        for (int i = 1; i <= fall.dateien; ++i) {
+            QStringList zeilen{QStringLiteral("( $REV: 1 $ )")};
+            if (i < fall.dateien)
+                zeilen.append(QStringLiteral("(#INCLUDE D%1.kon)").arg(i + 1));
+            zeilen << QStringLiteral("[Orte]") << QStringLiteral("Kennung=d%1").arg(i);
+            u.skript(QStringLiteral("D%1.kon").arg(i), zeilen);
+        }
+        u.skript(QStringLiteral("ImportStammDaten.kon"), {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("(#INCLUDE D1.kon)"),
+                                                           QStringLiteral("[Orte]"), QStringLiteral("Kennung=m")});
+        ASSERT_TRUE(u.importieren());
+        EXPECT_EQ(u.fehler(), fall.fehler);
+        // every file above the fault keeps its records; the one at fault and
+        // the one it wanted are not read past the include
+        const int erwartet = fall.fehler.isEmpty() ? fall.dateien + 1 : fall.dateien - 1;
+        EXPECT_EQ(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung")}).size(), erwartet);
+    }
 }
 
 TEST(Interpreter, AMainScriptMatchedByItsOwnWildcardIsAFaultNotALoop)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +87,38 @@ TEST(Anmeldung, OnlyTheTechnicalUserWithItsPasswordLogsOn)
                   f.erfolg);
         EXPECT_EQ(s->SessionId().isEmpty(), !f.erfolg);
     }
+}
+
+// The store holds the password hash and all data: whatever the umask, a new
+// database and its WAL are the user's alone; an existing file keeps its mode.
+TEST(Speicher, NewDatabaseAndItsWalAreTheUsersAloneAnExistingFileKeepsItsMode)
+{
+    const mode_t alt = ::umask(022);
+    struct Fall {
+        const char* name;
+        int vorher;   // mode of a file that is already there, -1 for none
+        int erwartet;
+    } faelle[] = {{"neu", -1, 0600}, {"vorhanden", 0640, 0640}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TempOrdner ordner;
+        const QString pfad = ordner.datei(QStringLiteral("server.db"));
+        if (f.vorher >= 0) {
+            ordner.schreiben(QStringLiteral("server.db"), QByteArray());
+            ASSERT_EQ(::chmod(QFile::encodeName(pfad).constData(), mode_t(f.vorher)), 0);
+        }
+        Speicher::Anlegen(pfad, TestKatalog(), QString());
+        ServerSession s(pfad);
+        ASSERT_TRUE(s.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QString()));
+        FindenOderAnlegen(*s.CreateObject(QStringLiteral("Ort")), QStringLiteral("Kennung = 'B'"),
+                          {QStringLiteral("[Ort]"), QStringLiteral("Kennung=B")});
+        for (const char* endung : {"", "-wal"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(pfad + QLatin1String(endung)).constData(), &st), 0) << endung;
+            EXPECT_EQ(st.st_mode & 0777, mode_t(f.erwartet)) << endung;
+        }
+    }
+    ::umask(alt);
 }
 
 TEST(Anmeldung, EveryOperationFailsWithoutLogon)
