@@ -28,15 +28,17 @@ const char* const hilfe = R"(Aufruf: dextrion-server BEFEHL DB ...
 Verwaltet einen eingebetteten Dextrion-Server (eine SQLite-Datenbank DB).
 
 Befehle:
-  anlegen DB [KATALOG.json] [--service-passwort P]
+  anlegen DB [KATALOG.json] [--service-passwort - | --passwort-datei DATEI]
       Legt den Server an oder ergänzt die neuen Klassen und Felder des Katalogs.
       Ein neuer Server entsteht erst, wenn der Katalog vollständig geladen ist.
-      Der technische Benutzer "Service" erhält das Passwort P (beim Anlegen
-      ohne Angabe "8026917"; "-" liest es von der Standardeingabe).
+      Der technische Benutzer "Service" erhält das Passwort aus der ersten
+      Zeile der Standardeingabe ("-") oder der Datei DATEI (beim Anlegen
+      ohne Angabe "8026917").
   setzen DB version|patchlevel|nutzerbereich WERT
       Setzt Version, Patchlevel oder Nutzerbereich (KH oder KK).
-  passwort DB PASSWORT
-      Setzt das Passwort des technischen Benutzers ("-": Standardeingabe).
+  passwort DB - | passwort DB --passwort-datei DATEI
+      Setzt das Passwort des technischen Benutzers auf die erste Zeile der
+      Standardeingabe ("-") oder der Datei DATEI.
   nummernkreis DB KENNUNG ZAEHLER
       Setzt den Zähler des Nummernkreises KENNUNG (legt ihn bei Bedarf an).
   reparieren DB
@@ -54,9 +56,13 @@ Befehle:
 
 Optionen:
   --felder F1,F2,...       Felder und ihre Folge bei abfrage und journal
-  --service-passwort P     Passwort des technischen Benutzers bei anlegen
+  --service-passwort -     Passwort des technischen Benutzers von der Standardeingabe
+  --passwort-datei DATEI   Passwort des technischen Benutzers aus der Datei DATEI
   -h, --help               diese Hilfe
   --version                die Version des Programms
+
+Passwörter werden nie auf der Kommandozeile angenommen: dort kann sie jeder
+Benutzer des Rechners in der Prozessliste lesen.
 
 Rückgabewert: 0 erfolgreich, 1 Fehler des Servers, 2 falscher Aufruf.
 )";
@@ -76,12 +82,27 @@ QTextStream& err()
     return s;
 }
 
+// "-" reads the first line of standard input; anything else would put the
+// password into every process list and is refused.
 QString passwortLesen(const QString& wert)
 {
     if (wert != QLatin1String("-"))
-        return wert;
+        throw Aufruffehler{QStringLiteral(
+            "ein Passwort auf der Kommandozeile kann jeder Benutzer in der Prozessliste lesen; "
+            "\"-\" liest es von der Standardeingabe, --passwort-datei DATEI aus einer Datei")};
     QTextStream ein(stdin);
     return ein.readLine();
+}
+
+QString passwortAusDatei(const QString& pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Fehler(1, QStringLiteral("Die Passwortdatei '%1' kann nicht gelesen werden: %2").arg(pfad, f.errorString()));
+    QByteArray zeile = f.readLine();
+    while (zeile.endsWith('\n') || zeile.endsWith('\r'))
+        zeile.chop(1);
+    return QString::fromUtf8(zeile);
 }
 
 QString spaltenText(const Wert& w)
@@ -186,6 +207,7 @@ void anlegen(const QString& db, const QByteArray& katalog, const QString& servic
 int ausfuehren(QStringList args)
 {
     QString servicePasswort;
+    bool passwortGegeben = false;
     QStringList felder;
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
@@ -198,19 +220,25 @@ int ausfuehren(QStringList args)
             aus() << "dextrion-server " << STAMMLADER_VERSION << '\n';
             return 0;
         }
-        if (a == QLatin1String("--service-passwort") || a == QLatin1String("--felder")) {
+        if (a == QLatin1String("--service-passwort") || a == QLatin1String("--passwort-datei")
+            || a == QLatin1String("--felder")) {
             if (i + 1 >= args.size())
                 throw Aufruffehler{QStringLiteral("%1 braucht einen Wert").arg(a)};
             if (a == QLatin1String("--felder"))
                 felder = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
+            else if (a == QLatin1String("--passwort-datei"))
+                servicePasswort = passwortAusDatei(args[++i]);
             else
                 servicePasswort = passwortLesen(args[++i]);
+            passwortGegeben = passwortGegeben || a != QLatin1String("--felder");
             continue;
         }
         if (a.startsWith(QLatin1String("--")))
             throw Aufruffehler{QStringLiteral("unbekannte Option %1").arg(a)};
         rest << a;
     }
+    if (passwortGegeben && servicePasswort.isEmpty())
+        throw Aufruffehler{QStringLiteral("das Passwort darf nicht leer sein")};
     if (rest.size() < 2)
         throw Aufruffehler{QStringLiteral("Befehl und Datenbank fehlen")};
     const QString befehl = rest[0];
@@ -247,8 +275,8 @@ int ausfuehren(QStringList args)
         return 0;
     }
     if (befehl == QLatin1String("passwort")) {
-        anzahl(3, 3);
-        const QString p = passwortLesen(rest[2]);
+        anzahl(passwortGegeben ? 2 : 3, passwortGegeben ? 2 : 3);
+        const QString p = passwortGegeben ? servicePasswort : passwortLesen(rest[2]);
         if (p.isEmpty())
             throw Aufruffehler{QStringLiteral("das Passwort darf nicht leer sein")};
         Speicher sp(db);

@@ -1,5 +1,7 @@
 #include "Passwort.h"
 
+#include "ServerFehler.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -28,7 +30,10 @@ QByteArray ableiten(const QString& passwort, const QByteArray& salz, int iterati
 QString PasswortHash(const QString& passwort, int iterationen)
 {
     QByteArray salz(16, '\0');
-    RAND_bytes(reinterpret_cast<unsigned char*>(salz.data()), int(salz.size()));
+    // a salt of zeros would give every server the same hash for one password
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salz.data()), int(salz.size())) != 1)
+        throw serverFehler(ServerFehlernummer::Allgemein,
+                           QStringLiteral("Für das Passwort ist kein Zufall verfügbar (OpenSSL RAND_bytes)"));
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
         .arg(iterationen)
         .arg(QString::fromLatin1(salz.toBase64()), QString::fromLatin1(ableiten(passwort, salz, iterationen).toBase64()));

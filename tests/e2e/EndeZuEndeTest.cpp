@@ -400,7 +400,8 @@ TEST_F(EndeZuEndeTest, BadInputEndsWithAClearLine)
     EXPECT_TRUE(QFile::exists(lieferung + QStringLiteral("/Stammlader.Log")));
 
     // A server that refuses the logon: five tries, then no connection.
-    admin({QStringLiteral("passwort"), db, QStringLiteral("anders")});
+    admin({QStringLiteral("passwort"), db, QStringLiteral("--passwort-datei"),
+           ordner.schreiben(QStringLiteral("passwort"), "anders\n")});
     const Ergebnis e = kommandozeile();
     EXPECT_EQ(e.code, 2);
     EXPECT_TRUE(enthält(e.aus, QStringLiteral("Session Anmelden nach 5 Versuchen erfolglos")));

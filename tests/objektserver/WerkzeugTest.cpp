@@ -92,6 +92,11 @@ TEST(Werkzeug, FaultsHaveClearTextsAndExitCodes)
         {{"abfrage", ordner.datei(QStringLiteral("fehlt.db")), "Verfahren"}, 1, "nicht eingerichtet"},
         {{"anlegen", db, ordner.datei(QStringLiteral("fehlt.json"))}, 1, "fehlt.json"},
         {{"abfrage", db, "Verfahren", "--bunt"}, 2, "--bunt"},
+        // a password on the command line is in every process list
+        {{"passwort", db, "geheim"}, 2, "Prozessliste"},
+        {{"anlegen", db, "--service-passwort", "geheim"}, 2, "Prozessliste"},
+        {{"passwort", db, "--passwort-datei", ordner.datei(QStringLiteral("fehlt"))}, 1, "Passwortdatei"},
+        {{"passwort", db, "--passwort-datei", ordner.schreiben(QStringLiteral("leer"), "\n")}, 2, "nicht leer"},
     };
     for (const Fall& f : faelle) {
         const Ergebnis e = Werkzeug(f.argumente);
@@ -101,6 +106,26 @@ TEST(Werkzeug, FaultsHaveClearTextsAndExitCodes)
     const Ergebnis hilfe = Werkzeug({"--help"});
     EXPECT_EQ(hilfe.code, 0);
     EXPECT_TRUE(hilfe.aus.contains(QStringLiteral("abfrage DB KLASSE")));
+}
+
+TEST(Werkzeug, PasswordsComeFromStandardInputOrAFile)
+{
+    TempOrdner ordner;
+    const QString db = ordner.datei(QStringLiteral("s.db"));
+    ASSERT_EQ(Werkzeug({"anlegen", db, "--passwort-datei", ordner.schreiben(QStringLiteral("pw"), "erstes\r\nzweites\n")}).code, 0);
+    {
+        stammlader::objektserver::ServerSession s(db);
+        EXPECT_TRUE(s.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("erstes"), QString()));
+    }
+    ASSERT_EQ(Werkzeug({"passwort", db, "-"}, "über stdin\n").code, 0);
+    {
+        stammlader::objektserver::ServerSession s(db);
+        EXPECT_TRUE(s.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("über stdin"), QString()));
+    }
+    ASSERT_EQ(Werkzeug({"passwort", db, "--passwort-datei", ordner.schreiben(QStringLiteral("pw2"), "aus Datei")}).code, 0);
+    stammlader::objektserver::ServerSession s(db);
+    EXPECT_FALSE(s.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("über stdin"), QString()));
+    EXPECT_TRUE(s.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("aus Datei"), QString()));
 }
 
 TEST(Werkzeug, MalformedCatalogueIsRefusedAndChangesNothing)
