@@ -40,6 +40,7 @@ feld "$stammlader" Depends | grep -q 'qt6-translations-l10n' || fehler "stammlad
 feld "$stammlader" Recommends | grep -q 'dextrion-lokal' || fehler "stammlader empfiehlt dextrion-lokal nicht"
 
 programme=0
+geschuetzt=0
 for programm in "$wurzel"/usr/bin/*; do
   n=$(basename "$programm")
   programme=$((programme + 1))
@@ -55,8 +56,10 @@ for programm in "$wurzel"/usr/bin/*; do
   readelf -d -W "$programm" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fehler "$n: ohne BIND_NOW"
   symbole=$(readelf --dyn-syms -W "$programm")
   grep -q '__stack_chk_fail' <<<"$symbole" || fehler "$n: ohne Stack-Schutz"
-  grep -Eq '__[a-z]+_chk' <<<"$symbole" || fehler "$n: ohne _FORTIFY_SOURCE"
+  # a program that calls no checkable function has no _chk symbol of its own
+  grep -v '__stack_chk' <<<"$symbole" | grep -Eq '__[a-z0-9_]+_chk@' && geschuetzt=$((geschuetzt + 1))
 done
+((geschuetzt > 0)) || fehler "kein Programm mit _FORTIFY_SOURCE gebaut"
 ((programme == 4)) || fehler "vier Programme erwartet, installiert: $programme"
 
 for starter in "$wurzel"/usr/share/applications/*.desktop; do
