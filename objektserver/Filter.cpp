@@ -297,26 +297,33 @@ private:
         return m_token.art == Token::Art::Name && m_token.text.compare(QLatin1String(wort), Qt::CaseInsensitive) == 0;
     }
 
-    std::unique_ptr<FilterKnoten> verbinden(FilterKnoten::Art art, std::unique_ptr<FilterKnoten> links,
-                                            std::unique_ptr<FilterKnoten> rechts)
-    {
-        auto k = std::make_unique<FilterKnoten>();
-        k->art = art;
-        k->kinder.push_back(std::move(links));
-        k->kinder.push_back(std::move(rechts));
-        return k;
-    }
-
-    // A chain of operands joined by one keyword, bound to the left.
+    // A chain of operands joined by one keyword becomes one node with every
+    // operand as a child: the SQL stays flat however long the chain is.
     template <typename Operand>
     std::unique_ptr<FilterKnoten> kette(const char* wort, FilterKnoten::Art art, Operand operand)
     {
-        auto links = (this->*operand)();
+        auto erstes = (this->*operand)();
+        if (!schluesselwort(wort))
+            return erstes;
+        auto k = std::make_unique<FilterKnoten>();
+        k->art = art;
+        anhaengen(*k, std::move(erstes));
         while (schluesselwort(wort)) {
             weiter();
-            links = verbinden(art, std::move(links), (this->*operand)());
+            anhaengen(*k, (this->*operand)());
         }
-        return links;
+        return k;
+    }
+
+    // "(a AND b) AND c" is the chain "a AND b AND c"
+    static void anhaengen(FilterKnoten& kette, std::unique_ptr<FilterKnoten> kind)
+    {
+        if (kind->art != kette.art) {
+            kette.kinder.push_back(std::move(kind));
+            return;
+        }
+        for (auto& enkel : kind->kinder)
+            kette.kinder.push_back(std::move(enkel));
     }
 
     std::unique_ptr<FilterKnoten> ausdruck() { return kette("OR", FilterKnoten::Art::Oder, &Leser::und); }
@@ -324,22 +331,33 @@ private:
 
     std::unique_ptr<FilterKnoten> nicht()
     {
-        if (schluesselwort("NOT")) {
+        // NOT NOT x is x, also where x is unknown (NULL)
+        bool negiert = false;
+        while (schluesselwort("NOT")) {
+            negiert = !negiert;
             weiter();
-            auto k = std::make_unique<FilterKnoten>();
-            k->art = FilterKnoten::Art::Nicht;
-            k->kinder.push_back(nicht());
-            return k;
         }
+        std::unique_ptr<FilterKnoten> k;
         if (m_token.art == Token::Art::Auf) {
+            if (++m_klammern > MaxKlammerebenen)
+                fehler(QStringLiteral("mehr als %1 Klammerebenen").arg(MaxKlammerebenen));
             weiter();
-            auto k = ausdruck();
+            k = ausdruck();
             if (m_token.art != Token::Art::Zu)
                 fehler(QStringLiteral("')' fehlt"));
             weiter();
-            return k;
+            --m_klammern;
+        } else {
+            k = vergleich();
         }
-        return vergleich();
+        if (!negiert)
+            return k;
+        if (k->art == FilterKnoten::Art::Nicht)
+            return std::move(k->kinder.front());
+        auto n = std::make_unique<FilterKnoten>();
+        n->art = FilterKnoten::Art::Nicht;
+        n->kinder.push_back(std::move(k));
+        return n;
     }
 
     bool istLiteral() const
@@ -350,6 +368,8 @@ private:
 
     std::unique_ptr<FilterKnoten> vergleich()
     {
+        if (++m_vergleiche > MaxVergleiche)
+            fehler(QStringLiteral("mehr als %1 Vergleiche").arg(MaxVergleiche));
         auto k = std::make_unique<FilterKnoten>();
         Token links = m_token;
         const bool feldLinks = links.art == Token::Art::Name && !istLiteral();
@@ -406,24 +426,54 @@ private:
     const std::vector<Token>& m_tokens;
     size_t m_naechstes = 0;
     Token m_token;
+    int m_klammern = 0;
+    int m_vergleiche = 0;
 };
+
+void schreiben(const FilterKnoten& k, QString& sql, std::vector<SqlWert>& parameter, std::vector<const FilterKnoten*>& vergleiche);
+
+// Operands first..last of a chain; a long chain in balanced groups, so that
+// neither storage's parser nests deeper than a few levels.
+void schreibeKette(const FilterKnoten& k, size_t erstes, size_t anzahl, QString& sql, std::vector<SqlWert>& parameter,
+                   std::vector<const FilterKnoten*>& vergleiche)
+{
+    constexpr size_t flach = 64;
+    const QLatin1String op = k.art == FilterKnoten::Art::Und ? QLatin1String(" AND ") : QLatin1String(" OR ");
+    sql += QLatin1Char('(');
+    if (anzahl <= flach) {
+        for (size_t i = 0; i < anzahl; ++i) {
+            if (i)
+                sql += op;
+            schreiben(*k.kinder[erstes + i], sql, parameter, vergleiche);
+        }
+    } else {
+        const size_t gruppe = (anzahl + flach - 1) / flach;
+        for (size_t i = 0; i < anzahl; i += gruppe) {
+            if (i)
+                sql += op;
+            schreibeKette(k, erstes + i, std::min(gruppe, anzahl - i), sql, parameter, vergleiche);
+        }
+    }
+    sql += QLatin1Char(')');
+}
 
 void schreiben(const FilterKnoten& k, QString& sql, std::vector<SqlWert>& parameter, std::vector<const FilterKnoten*>& vergleiche)
 {
     switch (k.art) {
     case FilterKnoten::Art::Und:
     case FilterKnoten::Art::Oder:
-        sql += QLatin1Char('(');
-        schreiben(*k.kinder[0], sql, parameter, vergleiche);
-        sql += k.art == FilterKnoten::Art::Und ? QLatin1String(" AND ") : QLatin1String(" OR ");
-        schreiben(*k.kinder[1], sql, parameter, vergleiche);
-        sql += QLatin1Char(')');
+        schreibeKette(k, 0, k.kinder.size(), sql, parameter, vergleiche);
         break;
-    case FilterKnoten::Art::Nicht:
-        sql += QLatin1String("NOT (");
-        schreiben(*k.kinder[0], sql, parameter, vergleiche);
-        sql += QLatin1Char(')');
+    case FilterKnoten::Art::Nicht: {
+        // a chain brings its own parentheses
+        const FilterKnoten& kind = *k.kinder[0];
+        const bool kette = kind.art == FilterKnoten::Art::Und || kind.art == FilterKnoten::Art::Oder;
+        sql += kette ? QLatin1String("NOT ") : QLatin1String("NOT (");
+        schreiben(kind, sql, parameter, vergleiche);
+        if (!kette)
+            sql += QLatin1Char(')');
         break;
+    }
     case FilterKnoten::Art::IstNull:
         sql += bezeichner(k.feld->name) + (k.negiert ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL"));
         break;

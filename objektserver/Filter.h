@@ -21,6 +21,11 @@ namespace stammlader::objektserver {
 //                | True | False
 // Field names are looked up in the class without regard to case; literals are
 // converted to the field's type and bound as parameters, never spliced in.
+// Chains of AND or OR of any length become flat SQL; a clause with more than
+// MaxKlammerebenen nested parentheses or more than MaxVergleiche comparisons
+// is refused, so that every accepted clause runs on either storage.
+inline constexpr int MaxKlammerebenen = 16;
+inline constexpr int MaxVergleiche = 10000;
 struct FilterKnoten {
     enum class Art { Und, Oder, Nicht, Vergleich, IstNull };
     Art art = Art::Vergleich;

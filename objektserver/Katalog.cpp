@@ -208,6 +208,8 @@ void Katalog::hinzufuegen(const QByteArray& json)
             for (const QJsonValue& i : o.value(QLatin1String("identifikation")).toArray())
                 k->identifikation.append(i.toString());
         }
+        if (o.contains(QLatin1String("eindeutig")))
+            k->eindeutig = o.value(QLatin1String("eindeutig")).toBool();
         for (const QJsonValue& tv : o.value(QLatin1String("teile")).toArray()) {
             const QJsonObject to = tv.toObject();
             const QString tname = to.value(QLatin1String("name")).toString();

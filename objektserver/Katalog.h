@@ -41,6 +41,7 @@ struct KlassenDef {
     QStringList bezeichnungen;        // designations for "ObjektTyp"
     QString nummernkreis;             // Kennung of its number range; empty: none
     QStringList identifikation;
+    bool eindeutig = false;           // no two objects share their identification values
     std::vector<FeldDef> felder;      // "Nummer" first
     std::vector<TeilDef> teile;
 

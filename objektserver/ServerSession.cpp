@@ -87,9 +87,11 @@ void SitzungsZustand::pruefen() const
 
 // ---------------------------------------------------------------- session
 
-ServerSession::ServerSession(const QString& datenbankPfad) : m_zustand(std::make_shared<SitzungsZustand>())
+ServerSession::ServerSession(const QString& datenbankPfad) : ServerSession(datenbankPfad, SpeicherartVon(datenbankPfad)) {}
+
+ServerSession::ServerSession(const QString& ort, Speicherart art) : m_zustand(std::make_shared<SitzungsZustand>())
 {
-    m_zustand->speicher = std::make_shared<Speicher>(datenbankPfad);
+    m_zustand->speicher = std::make_shared<Speicher>(ort, art);
 }
 
 ServerSession::~ServerSession()
@@ -149,8 +151,26 @@ std::shared_ptr<server::KlassenObjekt> ServerSession::CreateObject(const QString
     return objekt;
 }
 
+bool ServerSession::ImportSperren()
+{
+    m_zustand->pruefen();
+    if (!m_importSperre)
+        m_importSperre = speicher().db().importSperreVersuchen();
+    return m_importSperre;
+}
+
+void ServerSession::ImportFreigeben()
+{
+    if (!m_importSperre)
+        return;
+    m_importSperre = false;
+    speicher().bestaetigen();
+    speicher().db().importSperreFreigeben();
+}
+
 void ServerSession::SessionAbmelden()
 {
+    ImportFreigeben();
     speicher().bestaetigen();
     m_zustand->angemeldet = false;
     m_sessionId.clear();
@@ -175,6 +195,21 @@ ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustan
 }
 
 ServerKlassenObjekt::~ServerKlassenObjekt() = default;
+
+void ServerKlassenObjekt::cacheAbgleichen()
+{
+    Datenbank& db = sp().db();
+    db.aufraeumen();
+    if (db.generation() == m_generation)
+        return;
+    // the connection dropped places: the ones kept here may be gone
+    m_auswahl.clear();
+    m_einfuegen.clear();
+    m_aendern.clear();
+    m_generation = db.generation();
+    if (m_auswahlPlatz)
+        m_auswahlPlatz = &db.platz(m_auswahlSql);
+}
 
 Datenbank::Platz& ServerKlassenObjekt::auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen)
 {
@@ -274,11 +309,13 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
         sp().zaehlerSchreiben();
     m_parameter.clear();
     const FilterForm& form = m_filter.lesen(bedingung, m_parameter);
+    cacheAbgleichen();
     m_auswahlPlatz = &auswahl(form, -1, [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
             .arg(m_spalten, bezeichner(m_klasse.tabelle()),
                  form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, form.orderBy);
     });
+    m_auswahlSql = m_auswahlPlatz->sql;
     m_offen = true;
     m_seitenAnfang = 0;
     seiteLaden();
@@ -300,6 +337,7 @@ void ServerKlassenObjekt::seiteLaden()
     m_neu.reset();
     // the first page is one record: a find-or-create wants no more
     const qint64 groesse = m_seitenAnfang == 0 ? 1 : kSeite;
+    cacheAbgleichen();
     Anweisung a = sp().db().anweisung(*m_auswahlPlatz);
     int p = 1;
     for (const SqlWert& w : m_parameter)
@@ -384,6 +422,7 @@ void ServerKlassenObjekt::Update()
     if (m_modus == Modus::Keiner)
         fehler(ServerFehlernummer::Klasse,
                QStringLiteral("Update ohne AddNew oder Edit (Klasse '%1')").arg(m_klasse.name));
+    cacheAbgleichen();
     Speicher& s = sp();
     Datenbank& db = s.db();
     s.schreibAnfang(m_istJournal);
@@ -430,15 +469,8 @@ void ServerKlassenObjekt::Update()
                     binden(a, int(i) + 2, *werte[i]);
                 a.ausfuehren();
             } catch (const Fehler&) {
-                const bool belegt = db.letzterFehler() == SQLITE_CONSTRAINT_PRIMARYKEY;
                 s.nummerZurueck(m_klasse);
-                if (!belegt)
-                    throw;
-                fehler(ServerFehlernummer::Nummernkreis,
-                       QStringLiteral("Der Nummernkreis '%1' der Klasse '%2' liegt hinter den gespeicherten Nummern "
-                                      "(Nummer %3 ist vergeben); bitte die Nummernkreise reparieren")
-                           .arg(m_klasse.nummernkreis, m_klasse.name)
-                           .arg(nummer));
+                throw;
             }
         } else {
             nummer = (*vorher)[0].alsLong();
@@ -545,6 +577,7 @@ Wert ServerKlassenObjekt::FeldLesen(const QString& feld, const QString& klausel)
                QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(feld, m_klasse.name));
     std::vector<SqlWert> parameter;
     const FilterForm& form = m_filter.lesen(klausel, parameter);
+    cacheAbgleichen();
     Datenbank::Platz& sql = auswahl(form, int(f - m_klasse.felder.data()), [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
             .arg(bezeichner(f->name), bezeichner(m_klasse.tabelle()),
@@ -1077,6 +1110,14 @@ std::shared_ptr<Objekt> ServerObjektFabrik::Erzeugen(const QString& programmId)
 {
     if (programmId.compare(QLatin1String("quiLOGAComServer.Session"), Qt::CaseInsensitive) == 0)
         return std::make_shared<ServerSession>(m_pfad.isEmpty() ? StandardPfad() : m_pfad);
+    if (programmId.compare(QLatin1String("QDXProxy.CorbaClient"), Qt::CaseInsensitive) == 0)
+        return std::make_shared<CorbaClient>(m_netz);
+    if (programmId.compare(QLatin1String("QDXProxy.Session"), Qt::CaseInsensitive) == 0) {
+        if (m_netz->verbindung.isEmpty())
+            fehler(ServerFehlernummer::Allgemein,
+                   QStringLiteral("Für den Netzweg ist kein Server festgelegt (InitIP oder InitClient)"));
+        return std::make_shared<ServerSession>(m_netz->verbindung, Speicherart::Postgres);
+    }
     if (m_weiter)
         return m_weiter->Erzeugen(programmId);
     throw Fehler::objektErstellung();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KlassenObjekt.h"
+#include "Netzweg.h"
 #include "ObjektFabrik.h"
 #include "Session.h"
 #include "Speicher.h"
@@ -29,6 +30,7 @@ struct SitzungsZustand {
 class ServerSession final : public server::Session {
 public:
     explicit ServerSession(const QString& datenbankPfad);
+    ServerSession(const QString& ort, Speicherart art);
     ~ServerSession() override;
 
     QString KlassenName() const override { return QStringLiteral("Session"); }
@@ -40,12 +42,15 @@ public:
     std::shared_ptr<server::KlassenObjekt> CreateObject(const QString& klasse) override;
     std::shared_ptr<server::KlassenObjekt> CreateObject(const QString& klasse, bool zweites, bool& proxy) override;
     void SessionAbmelden() override;
+    bool ImportSperren() override;
+    void ImportFreigeben() override;
 
     Speicher& speicher() { return *m_zustand->speicher; }
 
 private:
     std::shared_ptr<SitzungsZustand> m_zustand;
     QString m_sessionId;
+    bool m_importSperre = false;
 };
 
 // A class object of the embedded server with its record cursor.
@@ -98,6 +103,7 @@ private:
     void nurFuer(const char* klasse, const char* operation) const;
     void seiteLaden();
     Zeile* aktuell();   // the record Feld reads; null when there is none
+    void cacheAbgleichen();
     Datenbank::Platz& auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen);
     Zeile zeileLesen(Anweisung& a) const;
     Wert alsWert(const FeldDef& f, const SqlWert& w) const;
@@ -127,6 +133,8 @@ private:
     // cursor
     bool m_offen = false;
     Datenbank::Platz* m_auswahlPlatz = nullptr;   // SELECT ... LIMIT ? OFFSET ?
+    QByteArray m_auswahlSql;
+    quint64 m_generation = 0;                     // of the connection's cache places kept here
     std::vector<SqlWert> m_parameter;
     qint64 m_seitenAnfang = 0;           // offset of m_seite[0]
     std::vector<Zeile> m_seite;
@@ -149,6 +157,8 @@ class ServerObjektFabrik final : public server::ObjektFabrik {
 public:
     // An empty path means the server named by DEXTRION_SERVER_DB, or
     // $XDG_DATA_HOME/dextrion/server.db when that is not set.
+    // The database may also be a postgresql:// URI. "QDXProxy.CorbaClient"
+    // and "QDXProxy.Session" are the network way to a PostgreSQL server.
     explicit ServerObjektFabrik(QString datenbankPfad = {}, std::shared_ptr<server::ObjektFabrik> weiter = {});
     std::shared_ptr<Objekt> Erzeugen(const QString& programmId) override;
     static QString StandardPfad();
@@ -156,6 +166,7 @@ public:
 private:
     QString m_pfad;
     std::shared_ptr<server::ObjektFabrik> m_weiter;
+    std::shared_ptr<NetzZiel> m_netz = std::make_shared<NetzZiel>();
 };
 
 } // namespace stammlader::objektserver

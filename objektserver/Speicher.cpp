@@ -3,45 +3,35 @@
 #include "Passwort.h"
 #include "ServerFehler.h"
 
-#include <QFileInfo>
 
 #include <csignal>
+#include <limits>
+#include <set>
 
 #include <unistd.h>
 
-#include <set>
 
 namespace stammlader::objektserver {
 
 namespace {
 
-const char* spaltenTyp(const FeldDef& f)
+QString spaltenTyp(const Datenbank& db, const FeldDef& f)
 {
     if (f.istGanzzahl())
-        return "INTEGER";
+        return db.spaltenTyp(Spaltenart::Ganzzahl);
     if (f.typ == FeldTyp::Double || f.typ == FeldTyp::Date)
-        return "REAL";
-    return "TEXT";
-}
-
-std::set<QString> spaltenVon(Datenbank& db, const QString& tabelle)
-{
-    std::set<QString> spalten;
-    Anweisung a = db.anweisung(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    a.binden(1, tabelle);
-    while (a.schritt())
-        spalten.insert(a.text(0).toLower());
-    return spalten;
+        return db.spaltenTyp(Spaltenart::Gleitkomma);
+    return db.spaltenTyp(Spaltenart::Text);
 }
 
 void tabelleAnlegen(Datenbank& db, const QString& tabelle, const QString& kopf, const std::vector<FeldDef>& felder)
 {
-    const std::set<QString> vorhanden = spaltenVon(db, tabelle);
+    const std::set<QString> vorhanden = db.spaltenVon(tabelle);
     if (vorhanden.empty()) {
         QString sql = QStringLiteral("CREATE TABLE %1 (%2").arg(bezeichner(tabelle), kopf);
         for (const FeldDef& f : felder)
             if (f.name != QLatin1String("Nummer"))
-                sql += QStringLiteral(", %1 %2").arg(bezeichner(f.name), QLatin1String(spaltenTyp(f)));
+                sql += QStringLiteral(", %1 %2").arg(bezeichner(f.name), spaltenTyp(db, f));
         sql += QLatin1Char(')');
         db.ausfuehren(sql.toUtf8().constData());
         return;
@@ -50,14 +40,14 @@ void tabelleAnlegen(Datenbank& db, const QString& tabelle, const QString& kopf, 
         if (vorhanden.count(f.name.toLower()))
             continue;
         const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                .arg(bezeichner(tabelle), bezeichner(f.name), QLatin1String(spaltenTyp(f)));
+                                .arg(bezeichner(tabelle), bezeichner(f.name), spaltenTyp(db, f));
         db.ausfuehren(sql.toUtf8().constData());
     }
 }
 
 void klassenTabellenAnlegen(Datenbank& db, const KlassenDef& k)
 {
-    tabelleAnlegen(db, k.tabelle(), QStringLiteral("\"Nummer\" INTEGER PRIMARY KEY"), k.felder);
+    tabelleAnlegen(db, k.tabelle(), QStringLiteral("\"Nummer\" ") + db.spaltenTyp(Spaltenart::Schluessel), k.felder);
     if (!k.identifikation.isEmpty()) {
         QStringList spalten;
         for (const QString& id : k.identifikation)
@@ -66,12 +56,19 @@ void klassenTabellenAnlegen(Datenbank& db, const KlassenDef& k)
                                 .arg(bezeichner(QStringLiteral("i_") + k.name), bezeichner(k.tabelle()),
                                      spalten.join(QLatin1Char(',')));
         db.ausfuehren(sql.toUtf8().constData());
+        // the storage itself refuses a second object with the same identification
+        if (k.eindeutig) {
+            const QString eindeutig = QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                          .arg(bezeichner(QStringLiteral("u_") + k.name), bezeichner(k.tabelle()),
+                                               spalten.join(QLatin1Char(',')));
+            db.ausfuehren(eindeutig.toUtf8().constData());
+        }
     }
     for (const TeilDef& t : k.teile) {
         tabelleAnlegen(db, k.teilTabelle(t),
-                       QStringLiteral("\"Besitzer\" INTEGER NOT NULL REFERENCES %1(\"Nummer\") ON DELETE CASCADE, "
-                                      "\"Position\" INTEGER NOT NULL")
-                           .arg(bezeichner(k.tabelle())),
+                       QStringLiteral("\"Besitzer\" %2 NOT NULL REFERENCES %1(\"Nummer\") ON DELETE CASCADE, "
+                                      "\"Position\" %2 NOT NULL")
+                           .arg(bezeichner(k.tabelle()), db.spaltenTyp(Spaltenart::Ganzzahl)),
                        t.felder);
         const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"Besitzer\", \"Position\")")
                                 .arg(bezeichner(QStringLiteral("i_") + k.name + QLatin1Char('_') + t.name),
@@ -84,18 +81,19 @@ void klassenTabellenAnlegen(Datenbank& db, const KlassenDef& k)
 void migrieren(Datenbank& db, int von)
 {
     if (von < 1) {
-        db.ausfuehren("CREATE TABLE IF NOT EXISTS meta (schluessel TEXT PRIMARY KEY, wert TEXT);"
-                      "CREATE TABLE IF NOT EXISTS katalog (nr INTEGER PRIMARY KEY, json TEXT NOT NULL);");
+        db.ausfuehren("CREATE TABLE IF NOT EXISTS meta (schluessel TEXT PRIMARY KEY, wert TEXT)");
+        db.ausfuehren(QStringLiteral("CREATE TABLE IF NOT EXISTS katalog (nr %1, json TEXT NOT NULL)")
+                          .arg(db.spaltenTyp(Spaltenart::LaufendeNummer))
+                          .toUtf8()
+                          .constData());
     }
 }
 
 int schemaVersion(Datenbank& db)
 {
-    Anweisung a = db.anweisung(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'meta'"));
-    a.schritt();
-    if (a.ganzzahl(0) == 0)
+    if (!db.tabelleExistiert(QStringLiteral("meta")))
         return 0;
-    a = db.anweisung(QStringLiteral("SELECT wert FROM meta WHERE schluessel = 'schema'"));
+    Anweisung a = db.anweisung(QStringLiteral("SELECT wert FROM meta WHERE schluessel = 'schema'"));
     return a.schritt() ? a.text(0).toInt() : 0;
 }
 
@@ -133,7 +131,8 @@ bool reparieren(Datenbank& db, const Katalog& katalog)
         z.binden(1, k->nummernkreis);
         if (!z.schritt()) {
             z = Anweisung();
-            Anweisung neu = db.anweisung(QStringLiteral("INSERT INTO %1 (\"Kennung\", \"Zähler\") VALUES (?, ?)")
+            Anweisung neu = db.anweisung(QStringLiteral("INSERT INTO %1 (\"Nummer\", \"Kennung\", \"Zähler\") "
+                                                        "VALUES ((SELECT coalesce(max(\"Nummer\"), 0) + 1 FROM %1), ?, ?)")
                                              .arg(bezeichner(kreise->tabelle())));
             neu.binden(1, k->nummernkreis);
             neu.binden(2, hoechste);
@@ -157,24 +156,10 @@ bool reparieren(Datenbank& db, const Katalog& katalog)
 
 } // namespace
 
-void VerbindungEinrichten(Datenbank& db)
-{
-    db.ausfuehren("PRAGMA busy_timeout = 30000");
-    db.ausfuehren("PRAGMA journal_mode = WAL");
-    // WAL with NORMAL: a committed transaction survives a crash of the program;
-    // the log is replayed as a prefix, so order is kept even after power loss.
-    db.ausfuehren("PRAGMA synchronous = NORMAL");
-    db.ausfuehren("PRAGMA foreign_keys = ON");
-    // 64 MB: the identification index of a million keys stays in memory when
-    // keys come scattered; bounded, so memory stays level as the database grows
-    db.ausfuehren("PRAGMA cache_size = -65536");
-    db.ausfuehren("PRAGMA temp_store = MEMORY");
-}
-
 void Speicher::Anlegen(const QString& pfad, const QByteArray& katalogJson, const QString& servicePasswort)
 {
-    Datenbank db(pfad, true);
-    VerbindungEinrichten(db);
+    const std::unique_ptr<Datenbank> verbindung = DatenbankOeffnen(pfad, SpeicherartVon(pfad), true);
+    Datenbank& db = *verbindung;
     Transaktion t(db);
     const int version = schemaVersion(db);
     if (version > SchemaVersion)
@@ -205,7 +190,8 @@ void Speicher::Anlegen(const QString& pfad, const QByteArray& katalogJson, const
             if (gibt.schritt())
                 continue;
             gibt = Anweisung();
-            Anweisung a = db.anweisung(QStringLiteral("INSERT INTO %1 (\"Bezeichnung\", \"KlassenName\") VALUES (?, ?)")
+            Anweisung a = db.anweisung(QStringLiteral("INSERT INTO %1 (\"Nummer\", \"Bezeichnung\", \"KlassenName\") "
+                                                      "VALUES ((SELECT coalesce(max(\"Nummer\"), 0) + 1 FROM %1), ?, ?)")
                                            .arg(bezeichner(objektTyp->tabelle())));
             a.binden(1, b);
             a.binden(2, k->name);
@@ -226,20 +212,19 @@ void Speicher::Anlegen(const QString& pfad, const QByteArray& katalogJson, const
     t.bestaetigen();
 }
 
-Speicher::Speicher(const QString& pfad) : m_pfad(pfad)
+Speicher::Speicher(const QString& ort) : Speicher(ort, SpeicherartVon(ort)) {}
+
+Speicher::Speicher(const QString& ort, Speicherart art)
 {
-    if (!QFileInfo(pfad).isFile())
-        throw serverFehler(ServerFehlernummer::Datenbank,
-                           QStringLiteral("Der Server '%1' ist nicht eingerichtet (dextrion-server anlegen)").arg(pfad));
-    m_db = std::make_unique<Datenbank>(pfad, false);
-    VerbindungEinrichten(*m_db);
+    m_db = DatenbankOeffnen(ort, art, false);
+    m_pfad = m_db->ort();
     const int version = schemaVersion(*m_db);
     if (version == 0)
         throw serverFehler(ServerFehlernummer::Datenbank,
-                           QStringLiteral("'%1' ist keine Serverdatenbank").arg(pfad));
+                           QStringLiteral("Der Server '%1' ist nicht eingerichtet (dextrion-server anlegen)").arg(m_pfad));
     if (version > SchemaVersion)
         throw serverFehler(ServerFehlernummer::Datenbank,
-                           QStringLiteral("Die Serverdatenbank '%1' hat eine neuere Schemaversion (%2)").arg(pfad).arg(version));
+                           QStringLiteral("Die Serverdatenbank '%1' hat eine neuere Schemaversion (%2)").arg(m_pfad).arg(version));
     if (version < SchemaVersion) {
         Transaktion t(*m_db);
         migrieren(*m_db, version);
@@ -291,7 +276,7 @@ void Speicher::schreibAnfang(bool einheitFortsetzen)
         bestaetigen();
     if (m_db->inTransaktion())
         return;
-    m_db->ausfuehren("BEGIN IMMEDIATE");
+    m_db->schreibenBeginnen();
     zaehlerVergessen();
     m_gruppenAnzahl = 0;
     m_gruppenZeit.start();
@@ -316,7 +301,7 @@ void Speicher::bestaetigen()
 {
     if (m_db && m_db->inTransaktion()) {
         zaehlerSchreiben();
-        m_db->ausfuehren("COMMIT");
+        m_db->bestaetigen();
         ereignis();
     }
     zaehlerVergessen();
@@ -333,7 +318,7 @@ void Speicher::ereignis()
 void Speicher::verwerfen()
 {
     if (m_db && m_db->inTransaktion())
-        m_db->ausfuehren("ROLLBACK");
+        m_db->zuruecknehmen();
     zaehlerVergessen();
     m_gruppenAnzahl = 0;
     m_gruppeFaellig = false;
@@ -349,15 +334,35 @@ qint64 Speicher::nummerZiehen(const KlassenDef& klasse)
     }
     auto it = m_zaehler.find(klasse.nummernkreis);
     if (it == m_zaehler.end()) {
-        Anweisung a = m_db->anweisung(QByteArrayLiteral("SELECT \"Zähler\" FROM \"k_NummernkreisTyp\" WHERE \"Kennung\" = ?"));
+        Anweisung a = m_db->anweisung(QByteArrayLiteral("SELECT \"Zähler\" FROM \"k_NummernkreisTyp\" WHERE \"Kennung\" = ?")
+                                      + m_db->zeilenSperre());
         a.binden(1, klasse.nummernkreis);
         if (!a.schritt())
             throw serverFehler(ServerFehlernummer::Nummernkreis,
                                QStringLiteral("Der Nummernkreis '%1' der Klasse '%2' fehlt").arg(klasse.nummernkreis, klasse.name));
         it = m_zaehler.emplace(klasse.nummernkreis, a.istNull(0) ? 0 : a.ganzzahl(0)).first;
     }
+    // The first stored number above the counter: a draw that reaches it
+    // means the range lags behind, found without a failing insert (which
+    // would end a PostgreSQL transaction).
+    auto grenze = m_grenze.find(klasse.name);
+    if (grenze == m_grenze.end()) {
+        Anweisung a = m_db->anweisung(
+            QStringLiteral("SELECT min(\"Nummer\") FROM %1 WHERE \"Nummer\" > ?").arg(bezeichner(klasse.tabelle())));
+        a.binden(1, it->second);
+        a.schritt();
+        grenze = m_grenze.emplace(klasse.name, a.istNull(0) ? std::numeric_limits<qint64>::max() : a.ganzzahl(0)).first;
+    }
+    const qint64 nummer = it->second + 1;
+    if (nummer >= grenze->second)
+        throw serverFehler(ServerFehlernummer::Nummernkreis,
+                           QStringLiteral("Der Nummernkreis '%1' der Klasse '%2' liegt hinter den gespeicherten Nummern "
+                                          "(Nummer %3 ist vergeben); bitte die Nummernkreise reparieren")
+                               .arg(klasse.nummernkreis, klasse.name)
+                               .arg(grenze->second));
     m_zaehlerGeaendert[klasse.nummernkreis] = true;
-    return ++it->second;
+    it->second = nummer;
+    return nummer;
 }
 
 void Speicher::nummerZurueck(const KlassenDef& klasse)
@@ -383,6 +388,7 @@ void Speicher::zaehlerSchreiben()
 void Speicher::zaehlerVergessen()
 {
     m_zaehler.clear();
+    m_grenze.clear();
     m_zaehlerGeaendert.clear();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Katalog.h"
-#include "Sqlite.h"
+#include "Datenbank.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -26,13 +26,16 @@ public:
     // fields. An empty catalogue adds nothing but the built-in classes.
     static void Anlegen(const QString& pfad, const QByteArray& katalogJson, const QString& servicePasswort);
 
-    // Opens an existing server; raises a server error when there is none.
-    explicit Speicher(const QString& pfad);
+    // Opens an existing server: a database file, or a PostgreSQL server
+    // named by a postgresql:// URI (or, with the kind given, a connection
+    // text). Raises a server error when there is none.
+    explicit Speicher(const QString& ort);
+    Speicher(const QString& ort, Speicherart art);
     ~Speicher();
 
     Datenbank& db() { return *m_db; }
     const Katalog& katalog() const { return m_katalog; }
-    const QString& pfad() const { return m_pfad; }
+    const QString& pfad() const { return m_pfad; }   // without any secret
 
     QString meta(const QString& schluessel);
     void setzeMeta(const QString& schluessel, const QString& wert);
@@ -81,9 +84,8 @@ private:
     qint64 m_ereignisse = 0;
     void ereignis();
     std::map<QString, qint64> m_zaehler;
+    std::map<QString, qint64> m_grenze;   // by class: the first stored number above its counter
     std::map<QString, bool> m_zaehlerGeaendert;
 };
-
-void VerbindungEinrichten(Datenbank& db);
 
 } // namespace stammlader::objektserver

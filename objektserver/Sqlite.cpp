@@ -3,105 +3,93 @@
 #include "PrivatDatei.h"
 #include "ServerFehler.h"
 
+#include <QFileInfo>
 #include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace stammlader::objektserver {
 
 namespace {
+
 QString meldung(sqlite3* db, int rc)
 {
     const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return QStringLiteral("Datenbankfehler %1: %2").arg(rc).arg(QString::fromUtf8(text));
 }
+
+class SqliteAbfrage final : public Abfrage {
+public:
+    SqliteAbfrage(const SqliteDatenbank& db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    ~SqliteAbfrage() override { sqlite3_finalize(m_stmt); }
+
+    void binden(int index, qint64 wert) override { pruefen(sqlite3_bind_int64(m_stmt, index, wert)); }
+    void binden(int index, double wert) override { pruefen(sqlite3_bind_double(m_stmt, index, wert)); }
+    void binden(int index, const QString& wert) override
+    {
+        // Converted to UTF-8 straight into memory that SQLite takes over: the
+        // database is UTF-8, and no second copy is made.
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        const auto groesse = sqlite3_uint64(utf8.requiredSpace(wert.size())) + 1;
+        char* puffer = static_cast<char*>(sqlite3_malloc64(groesse));
+        if (!puffer)
+            m_db.fehler(SQLITE_NOMEM);
+        const char* ende = utf8.appendToBuffer(puffer, wert);
+        // SQLite frees the memory even when binding fails
+        pruefen(sqlite3_bind_text64(m_stmt, index, puffer, sqlite3_uint64(ende - puffer), sqlite3_free, SQLITE_UTF8));
+    }
+    void bindenNull(int index) override { pruefen(sqlite3_bind_null(m_stmt, index)); }
+
+    bool schritt() override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        sqlite3_reset(m_stmt);
+        m_db.fehler(rc);
+    }
+    void ausfuehren() override
+    {
+        while (schritt()) {
+        }
+        sqlite3_reset(m_stmt);
+    }
+    void zuruecksetzen() override { sqlite3_reset(m_stmt); }
+
+    bool istNull(int spalte) const override { return sqlite3_column_type(m_stmt, spalte) == SQLITE_NULL; }
+    qint64 ganzzahl(int spalte) const override { return sqlite3_column_int64(m_stmt, spalte); }
+    double gleitkomma(int spalte) const override { return sqlite3_column_double(m_stmt, spalte); }
+    QString text(int spalte) const override
+    {
+        const auto* daten = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, spalte));
+        const int bytes = sqlite3_column_bytes(m_stmt, spalte);
+        return QString::fromUtf8(daten, bytes);
+    }
+
+private:
+    void pruefen(int rc) const
+    {
+        if (rc != SQLITE_OK)
+            m_db.fehler(rc);
+    }
+    const SqliteDatenbank& m_db;
+    sqlite3_stmt* m_stmt;
+};
+
 } // namespace
 
-Anweisung::Anweisung(Anweisung&& andere) noexcept : m_db(andere.m_db), m_stmt(andere.m_stmt), m_frei(andere.m_frei)
+SqliteDatenbank::SqliteDatenbank(const QString& pfad, bool anlegen) : m_pfad(pfad)
 {
-    andere.m_stmt = nullptr;
-}
-
-Anweisung& Anweisung::operator=(Anweisung&& andere) noexcept
-{
-    if (this != &andere) {
-        freigeben();
-        m_db = andere.m_db;
-        m_stmt = andere.m_stmt;
-        m_frei = andere.m_frei;
-        andere.m_stmt = nullptr;
-    }
-    return *this;
-}
-
-Anweisung::~Anweisung() { freigeben(); }
-
-void Anweisung::freigeben()
-{
-    if (m_stmt) {
-        m_db->zurueckgeben(m_stmt, *m_frei);
-        m_stmt = nullptr;
-    }
-}
-
-void Anweisung::pruefen(int rc) const
-{
-    if (rc != SQLITE_OK)
-        m_db->fehler(rc);
-}
-
-void Anweisung::binden(int index, qint64 wert) { pruefen(sqlite3_bind_int64(m_stmt, index, wert)); }
-void Anweisung::binden(int index, double wert) { pruefen(sqlite3_bind_double(m_stmt, index, wert)); }
-void Anweisung::binden(int index, const QString& wert)
-{
-    // Converted to UTF-8 straight into memory that SQLite takes over: the
-    // database is UTF-8, and no second copy is made.
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    const auto groesse = sqlite3_uint64(utf8.requiredSpace(wert.size())) + 1;
-    char* puffer = static_cast<char*>(sqlite3_malloc64(groesse));
-    if (!puffer)
-        m_db->fehler(SQLITE_NOMEM);
-    const char* ende = utf8.appendToBuffer(puffer, wert);
-    // SQLite frees the memory even when binding fails
-    pruefen(sqlite3_bind_text64(m_stmt, index, puffer, sqlite3_uint64(ende - puffer), sqlite3_free, SQLITE_UTF8));
-}
-void Anweisung::bindenNull(int index) { pruefen(sqlite3_bind_null(m_stmt, index)); }
-
-bool Anweisung::schritt()
-{
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    sqlite3_reset(m_stmt);
-    m_db->fehler(rc);
-}
-
-void Anweisung::ausfuehren()
-{
-    while (schritt()) {
-    }
-    sqlite3_reset(m_stmt);
-}
-
-void Anweisung::zuruecksetzen()
-{
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
-}
-
-int Anweisung::spalten() const { return sqlite3_column_count(m_stmt); }
-int Anweisung::spaltenTyp(int spalte) const { return sqlite3_column_type(m_stmt, spalte); }
-qint64 Anweisung::ganzzahl(int spalte) const { return sqlite3_column_int64(m_stmt, spalte); }
-double Anweisung::gleitkomma(int spalte) const { return sqlite3_column_double(m_stmt, spalte); }
-QString Anweisung::text(int spalte) const
-{
-    const auto* daten = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, spalte));
-    const int bytes = sqlite3_column_bytes(m_stmt, spalte);
-    return QString::fromUtf8(daten, bytes);
-}
-
-Datenbank::Datenbank(const QString& pfad, bool anlegen) : m_pfad(pfad)
-{
+    if (!anlegen && !QFileInfo(pfad).isFile())
+        throw serverFehler(ServerFehlernummer::Datenbank,
+                           QStringLiteral("Der Server '%1' ist nicht eingerichtet (dextrion-server anlegen)").arg(pfad));
     // The library's memory statistics take a global lock on every allocation;
     // nothing here reads them. Only possible before the library starts.
     static const int statistik = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
@@ -121,54 +109,52 @@ Datenbank::Datenbank(const QString& pfad, bool anlegen) : m_pfad(pfad)
         throw serverFehler(ServerFehlernummer::Datenbank, text);
     }
     sqlite3_extended_result_codes(m_db, 1);
+    try {
+        einrichten();
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
 }
 
-Datenbank::~Datenbank()
+void SqliteDatenbank::einrichten()
 {
-    for (auto& eintrag : m_frei)
-        for (sqlite3_stmt* stmt : eintrag.second.frei)
-            sqlite3_finalize(stmt);
-    m_frei.clear();
+    ausfuehren("PRAGMA busy_timeout = 30000");
+    ausfuehren("PRAGMA journal_mode = WAL");
+    // WAL with NORMAL: a committed transaction survives a crash of the program;
+    // the log is replayed as a prefix, so order is kept even after power loss.
+    ausfuehren("PRAGMA synchronous = NORMAL");
+    ausfuehren("PRAGMA foreign_keys = ON");
+    // 64 MB: the identification index of a million keys stays in memory when
+    // keys come scattered; bounded, so memory stays level as the database grows
+    ausfuehren("PRAGMA cache_size = -65536");
+    ausfuehren("PRAGMA temp_store = MEMORY");
+}
+
+SqliteDatenbank::~SqliteDatenbank()
+{
+    cacheLeeren();
     if (m_db) {
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_db);
     }
+    if (m_sperre >= 0)
+        ::close(m_sperre);
 }
 
-Datenbank::Platz& Datenbank::platz(const QByteArray& sql)
+std::unique_ptr<Abfrage> SqliteDatenbank::vorbereiten(const QByteArray& sql)
 {
-    auto it = m_frei.find(sql);
-    if (it == m_frei.end())
-        it = m_frei.emplace(sql, Platz{sql, {}}).first;
-    return it->second;
-}
-
-Anweisung Datenbank::anweisung(Platz& platz)
-{
-    std::vector<sqlite3_stmt*>& frei = platz.frei;
-    const QByteArray& sql = platz.sql;
-    if (!frei.empty()) {
-        sqlite3_stmt* stmt = frei.back();
-        frei.pop_back();
-        return Anweisung(this, stmt, &frei);
-    }
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                                       nullptr);
     if (rc != SQLITE_OK)
         fehler(rc);
-    return Anweisung(this, stmt, &frei);
+    return std::make_unique<SqliteAbfrage>(*this, stmt);
 }
 
-void Datenbank::zurueckgeben(sqlite3_stmt* stmt, std::vector<sqlite3_stmt*>& frei)
-{
-    // every user binds all parameters, so the old bindings need no clearing
-    sqlite3_reset(stmt);
-    frei.push_back(stmt);
-}
-
-void Datenbank::ausfuehren(const char* sql)
+void SqliteDatenbank::ausfuehren(const char* sql)
 {
     char* text = nullptr;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &text);
@@ -179,40 +165,77 @@ void Datenbank::ausfuehren(const char* sql)
     }
 }
 
-bool Datenbank::inTransaktion() const { return !sqlite3_get_autocommit(m_db); }
-qint64 Datenbank::letzteZeilenId() const { return sqlite3_last_insert_rowid(m_db); }
-int Datenbank::geaendert() const { return sqlite3_changes(m_db); }
+bool SqliteDatenbank::inTransaktion() const { return !sqlite3_get_autocommit(m_db); }
+qint64 SqliteDatenbank::geaendert() const { return sqlite3_changes64(m_db); }
 
-void Datenbank::fehler(int rc) const { throw serverFehler(ServerFehlernummer::Datenbank, meldung(m_db, rc)); }
-
-Transaktion::Transaktion(Datenbank& db) : m_db(db) { m_db.ausfuehren("BEGIN IMMEDIATE"); }
-
-Transaktion::~Transaktion()
+// IMMEDIATE: the write lock is taken at the start, so two writers never
+// deadlock on an upgrade from reading to writing.
+void SqliteDatenbank::schreibenBeginnen() { ausfuehren("BEGIN IMMEDIATE"); }
+void SqliteDatenbank::bestaetigen() { ausfuehren("COMMIT"); }
+void SqliteDatenbank::zuruecknehmen() noexcept
 {
-    if (m_offen)
-        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Transaktion::bestaetigen()
+QString SqliteDatenbank::spaltenTyp(Spaltenart art) const
 {
-    m_db.ausfuehren("COMMIT");
-    m_offen = false;
+    switch (art) {
+    case Spaltenart::Ganzzahl:
+        return QStringLiteral("INTEGER");
+    case Spaltenart::Gleitkomma:
+        return QStringLiteral("REAL");
+    case Spaltenart::Text:
+        return QStringLiteral("TEXT");
+    case Spaltenart::Schluessel:
+    case Spaltenart::LaufendeNummer:
+        return QStringLiteral("INTEGER PRIMARY KEY");
+    }
+    return {};
 }
 
-Sicherungspunkt::Sicherungspunkt(Datenbank& db) : m_db(db) { m_db.anweisung(QByteArrayLiteral("SAVEPOINT op")).ausfuehren(); }
-
-Sicherungspunkt::~Sicherungspunkt()
+bool SqliteDatenbank::tabelleExistiert(const QString& tabelle)
 {
-    if (m_offen) {
-        sqlite3_exec(m_db.handle(), "ROLLBACK TO op", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db.handle(), "RELEASE op", nullptr, nullptr, nullptr);
+    Anweisung a = anweisung(QByteArrayLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    a.binden(1, tabelle);
+    a.schritt();
+    return a.ganzzahl(0) > 0;
+}
+
+std::set<QString> SqliteDatenbank::spaltenVon(const QString& tabelle)
+{
+    std::set<QString> spalten;
+    Anweisung a = anweisung(QByteArrayLiteral("SELECT name FROM pragma_table_info(?)"));
+    a.binden(1, tabelle);
+    while (a.schritt())
+        spalten.insert(a.text(0).toLower());
+    return spalten;
+}
+
+// A lock on a file beside the database: the kernel drops it when the holder's
+// process ends, however it ends. Not the database file itself: closing any
+// descriptor of that file would drop SQLite's own locks.
+bool SqliteDatenbank::importSperreVersuchen()
+{
+    if (m_sperre < 0) {
+        m_sperre = ::open((m_pfad + QStringLiteral("-import")).toLocal8Bit().constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_sperre < 0)
+            throw serverFehler(ServerFehlernummer::Datenbank,
+                               QStringLiteral("Die Importsperre des Servers '%1' kann nicht angelegt werden: %2")
+                                   .arg(m_pfad, QString::fromLocal8Bit(strerror(errno))));
+    }
+    return ::flock(m_sperre, LOCK_EX | LOCK_NB) == 0;
+}
+
+void SqliteDatenbank::importSperreFreigeben()
+{
+    if (m_sperre >= 0) {
+        ::close(m_sperre);
+        m_sperre = -1;
     }
 }
 
-void Sicherungspunkt::freigeben()
-{
-    m_db.anweisung(QByteArrayLiteral("RELEASE op")).ausfuehren();
-    m_offen = false;
-}
+void SqliteDatenbank::fehler(int rc) const { throw serverFehler(ServerFehlernummer::Datenbank, meldung(m_db, rc)); }
 
 } // namespace stammlader::objektserver

@@ -81,8 +81,7 @@ void schnittstelleLaden(ServerSession& session, int durchgang)
 
 void direktLaden(const QString& pfad, int durchgang)
 {
-    Datenbank db(pfad, false);
-    VerbindungEinrichten(db);
+    SqliteDatenbank db(pfad, false);
     Transaktion t(db);
     for (int i = 0; i < kSaetze; ++i) {
         const Zeile z = zeile(i, durchgang);

@@ -62,4 +62,9 @@ void Importanbindung::FortschrittAnzeigen(int prozent, const QString& text)
     m_s.FortschrittAnzeigen(prozent, text);
 }
 
+void Importanbindung::StatusAnzeigen(const QString& text)
+{
+    m_s.ansicht().StatusSetzen(text);
+}
+
 } // namespace stammlader::app

@@ -30,6 +30,7 @@ public:
     void ErgebnislistenLeeren() override;
 
     void FortschrittAnzeigen(int prozent, const QString& text) override;
+    void StatusAnzeigen(const QString& text) override;
 
     import::Importdienst& Dienst() { return m_dienst; }
 

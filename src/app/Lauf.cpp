@@ -213,8 +213,13 @@ bool Steuerung::Verbunden()
 
     // 6.7
     std::optional<bool> lief;
+    bool gesperrt = false;
     try {
         lief = imp.ImportDurchführen(*z.Session, z.ImportDatei, z.LogDatei, vollerImport);
+    } catch (const Fehler& e) {
+        Write2Proto(QStringLiteral("Fehler beim Stammdatenimport:"));
+        Write2Proto(Fehlerbeschreibung(e));
+        gesperrt = e.nummer() == Fehlernummer::ImportGesperrt;
     } catch (const std::exception& e) {
         Write2Proto(QStringLiteral("Fehler beim Stammdatenimport:"));
         Write2Proto(Fehlerbeschreibung(e));
@@ -238,7 +243,8 @@ bool Steuerung::Verbunden()
         a.InfoSetzen(QString());
         SchrittFehler(1);
         wiederholungAnbieten = true;
-        m_exitcode = Exitcode::MitFehlern;
+        // another run held the server throughout: this one imported nothing
+        m_exitcode = gesperrt ? Exitcode::NichtAusgeführt : Exitcode::MitFehlern;
     } else if (*lief) {
         // 7.
         WarteAnzeige();

@@ -13,6 +13,8 @@ public:
     // A whole-number percentage (0..100, rarely above) and the text of the
     // info line ("Orte.kon", "Orte.kon (Prüfung)", ...).
     virtual void FortschrittAnzeigen(int prozent, const QString& text) = 0;
+    // The status line, for a wait before the import begins.
+    virtual void StatusAnzeigen(const QString& text);
 };
 
 } // namespace stammlader::import

@@ -8,6 +8,7 @@
 namespace stammlader::import {
 
 Fortschrittsanzeige::~Fortschrittsanzeige() = default;
+void Fortschrittsanzeige::StatusAnzeigen(const QString&) {}
 
 Importdienst::Importdienst(server::ObjektFabrik& fabrik)
     : m_fabrik(fabrik),

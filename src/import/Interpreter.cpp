@@ -141,8 +141,41 @@ void ImportLauf::ebeneEntfernen()
     --m_tiefe;
 }
 
+void ImportLauf::sperren()
+{
+    if (m_session.ImportSperren())
+        return;
+    const QString text = QStringLiteral("Warte auf laufenden Import …");
+    for (int sekunde = 1; sekunde <= SperreWartenSekunden; ++sekunde) {
+        if (m_anzeige) {
+            m_anzeige->StatusAnzeigen(text);
+            m_anzeige->FortschrittAnzeigen(0, QStringLiteral("%1 (%2 s)").arg(text).arg(sekunde));
+        }
+        ProgrammUhr().schlafen(1000);
+        if (m_session.ImportSperren())
+            return;
+    }
+    throw Fehler(Fehlernummer::ImportGesperrt,
+                 QStringLiteral("Auf dem Server läuft ein anderer Import, auch nach %1 Minuten Warten; "
+                                "dieser Lauf hat nichts importiert")
+                     .arg(SperreWartenSekunden / 60));
+}
+
 bool ImportLauf::ausführen(const QString& importDatei, const QString& logDatei, qint32& gelesenSätze)
 {
+    // not wrapped: the caller tells a run that never began from a failed one
+    sperren();
+    struct Freigabe {
+        server::Session& session;
+        ~Freigabe()
+        {
+            try {
+                session.ImportFreigeben();
+            } catch (...) {
+                // a lost connection has dropped the lock with it
+            }
+        }
+    } freigabe{m_session};
     QString datei = importDatei;
     bool abgelehnt = false;
     try {

@@ -65,13 +65,19 @@ public:
 
     // True when the script was carried out, false when it was declined;
     // gelesenSätze gets the records read, -1 or -2 for the two declines.
+    // The run holds the server's import lock from loading the journal to its
+    // last journal record; while another run holds it, it waits up to
+    // SperreWartenSekunden, then fails with Fehlernummer::ImportGesperrt
+    // before anything is read or written.
     bool ausführen(const QString& importDatei, const QString& logDatei, qint32& gelesenSätze);
+    static constexpr int SperreWartenSekunden = 600;
 
 private:
     enum class Leseende { Dateiende, Stopp, Weiter };
 
     // Drops the run's state and passes the fault on, wrapped once.
     [[noreturn]] void abbrechen(const QString& datei, const Fehler& f);
+    void sperren();
     void starten(QString& importDatei, const QString& logDatei, bool& abgelehnt, qint32& gelesenSätze);
     void ebeneBearbeiten();
     Leseende dateiLesen(Ebene& L);

@@ -29,6 +29,8 @@ QString Session::NutzerBereich() { fehlt(); }
 std::shared_ptr<KlassenObjekt> Session::CreateObject(const QString&) { fehlt(); }
 std::shared_ptr<KlassenObjekt> Session::CreateObject(const QString&, bool, bool&) { fehlt(); }
 void Session::SessionAbmelden() { fehlt(); }
+bool Session::ImportSperren() { return true; }
+void Session::ImportFreigeben() {}
 QString Session::BenutzerKennung() { fehlt(); }
 void Session::DialogAbmelden() { fehlt(); }
 

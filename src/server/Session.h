@@ -30,6 +30,11 @@ public:
     // the returned object in a local proxy.
     virtual std::shared_ptr<KlassenObjekt> CreateObject(const QString& klasse, bool zweites, bool& proxy);
     virtual void SessionAbmelden();
+    // The server-wide import lock: one import at a time per server. True when
+    // the session holds it now, false when another holds it. A server without
+    // such a lock answers true.
+    virtual bool ImportSperren();
+    virtual void ImportFreigeben();
 
     // local session
     virtual QString BenutzerKennung();

@@ -12,6 +12,7 @@ namespace stammlader {
 namespace Fehlernummer {
 inline constexpr int Allgemein = -90000;       // usage errors and failed operations of our own
 inline constexpr int Dateiende = -90005;       // unexpected end of a file
+inline constexpr int ImportGesperrt = -90010;  // another import held the server past the wait
 inline constexpr int Ueberlauf = 6;
 inline constexpr int Index = 9;
 inline constexpr int Typen = 13;

@@ -161,3 +161,57 @@ TEST_F(FilterTest, FeldLesenTakesTheFirstMatchInKeyOrder)
     EXPECT_EQ(kasse->FeldLesen(QStringLiteral("IK"), QStringLiteral("WHERE Art = 8 ORDER BY IK DESC")), Wert(3));
     EXPECT_EQ(kasse->FeldLesen(QStringLiteral("Name"), QString()), Wert("Alpha"));
 }
+
+TEST_F(FilterTest, LongChainsAndDeepNestingRunOrAreRefusedNamingTheLimit)
+{
+    auto kette = [](const QString& glied, const char* op, int n) {
+        QStringList t;
+        for (int i = 0; i < n; ++i)
+            t << glied;
+        return t.join(QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' '));
+    };
+    auto nots = [](int n) { return QStringLiteral("NOT ").repeated(n) + QStringLiteral("IK = 1"); };
+    auto klammern = [](int n) { return QStringLiteral("(").repeated(n) + QStringLiteral("IK = 1") + QStringLiteral(")").repeated(n); };
+    // alternating AND/OR groups, each a level deeper
+    auto geschachtelt = [](int n) {
+        QString t = QStringLiteral("IK = 3");
+        for (int i = 0; i < n; ++i)
+            t = QStringLiteral("(IK = %1 %2 %3)").arg(i % 2 ? 1 : 2).arg(i % 2 ? QStringLiteral("OR") : QStringLiteral("AND"), t);
+        return t;
+    };
+    struct Fall {
+        QString bedingung;
+        QList<int> ik;
+        const char* grenze;   // a condition error naming it
+    } faelle[] = {
+        {kette(QStringLiteral("IK = 1"), "OR", 5000) + QStringLiteral(" OR IK = 2"), {1, 2}, nullptr},
+        {kette(QStringLiteral("IK > 0"), "AND", 3000), {1, 2, 3}, nullptr},
+        {kette(QStringLiteral("(IK > 1 AND Aktiv = True)"), "OR", 200), {3}, nullptr},
+        {nots(46), {1}, nullptr},
+        {nots(47), {2, 3}, nullptr},
+        {QStringLiteral("NOT (NOT (NOT (IK = 1 OR IK = 2)))"), {3}, nullptr},
+        {klammern(16), {1}, nullptr},
+        {klammern(17), {}, "16 Klammerebenen"},
+        {geschachtelt(16), {1}, nullptr},
+        {geschachtelt(15), {}, nullptr},
+        {QStringLiteral("NOT (IK = 2 AND NOT (IK = 1 OR NOT (IK > 0)))"), {1, 3}, nullptr},
+        {kette(QStringLiteral("IK = 1"), "OR", 10001), {}, "10000 Vergleiche"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.bedingung.left(60).toStdString());
+        int nummer = 0;
+        QString text;
+        QList<int> ik;
+        try {
+            ik = treffer(f.bedingung);
+        } catch (const Fehler& e) {
+            nummer = e.nummer();
+            text = e.text();
+        }
+        EXPECT_EQ(nummer, f.grenze ? ServerFehlernummer::Bedingung : 0) << text.left(200).toStdString();
+        if (f.grenze) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(f.grenze))) << text.left(200).toStdString();
+        }
+        EXPECT_EQ(ik, f.ik);
+    }
+}

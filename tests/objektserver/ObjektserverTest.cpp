@@ -161,8 +161,10 @@ TEST(Fabrik, ServerSessionOpensTheNamedDatabaseAndOtherIdentifiersFail)
     auto objekt = std::dynamic_pointer_cast<server::Session>(fabrik.Erzeugen(QStringLiteral("quiLOGAComServer.Session")));
     ASSERT_TRUE(objekt);
     EXPECT_TRUE(objekt->SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QStringLiteral("Stammlader")));
-    for (const char* id : {"QDXProxy.CorbaClient", "QDXProxy.Session", "quiLOGAData.File", "QDXProxy.Ort"})
+    for (const char* id : {"quiLOGAData.File", "QDXProxy.Ort", "quiLOGAComClient.LocalSession"})
         EXPECT_EQ(FehlerNummer([&] { fabrik.Erzeugen(QString::fromUtf8(id)); }), Fehlernummer::ObjektErstellung) << id;
+    // the network session needs the CORBA client's target first
+    EXPECT_EQ(FehlerNummer([&] { fabrik.Erzeugen(QStringLiteral("QDXProxy.Session")); }), ServerFehlernummer::Allgemein);
 
     qputenv("DEXTRION_SERVER_DB", server.ordner.datei(QStringLiteral("fehlt.db")).toUtf8());
     EXPECT_EQ(FehlerNummer([&] { fabrik.Erzeugen(QStringLiteral("quiLOGAComServer.Session")); }),
@@ -397,7 +399,7 @@ TEST(Import, AddIfNewSetsFieldsAndPartsOnlyOnNewObjects)
     Speicher sp(server.pfad);
     auto tage = [&] {
         QStringList t;
-        Anweisung a = sp.db().anweisung(QStringLiteral("SELECT Tag, Text FROM t_Kasse_Termine ORDER BY Position"));
+        Anweisung a = sp.db().anweisung(QStringLiteral("SELECT \"Tag\", \"Text\" FROM \"t_Kasse_Termine\" ORDER BY \"Position\""));
         while (a.schritt())
             t << a.text(0) + QLatin1Char('/') + a.text(1);
         return t;

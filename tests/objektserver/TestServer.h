@@ -1,13 +1,69 @@
 #pragma once
 
+#include "Postgres.h"
 #include "ServerSession.h"
 #include "Speicher.h"
 #include "TempOrdner.h"
 #include "Wert.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <memory>
+#include <stdexcept>
+
+// The suite runs once per storage: STAMMLADER_TEST_SPEICHER=postgresql runs
+// it against the throwaway PostgreSQL cluster of the test run, whose URI
+// stands in the file named by STAMMLADER_TEST_PG.
+inline bool MitPostgres() { return qEnvironmentVariable("STAMMLADER_TEST_SPEICHER") == QLatin1String("postgresql"); }
+
+inline QString PostgresBasis()
+{
+    QFile f(qEnvironmentVariable("STAMMLADER_TEST_PG"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("STAMMLADER_TEST_PG names no connection file of the test cluster");
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+// An empty server of its own: a new schema of the cluster's database, or a
+// database file in the folder.
+class ServerOrt {
+public:
+    explicit ServerOrt(const TempOrdner& ordner, const QString& datei = QStringLiteral("server.db"))
+        : ServerOrt(ordner, datei, MitPostgres())
+    {
+    }
+    ServerOrt(const TempOrdner& ordner, const QString& datei, bool postgres)
+    {
+        if (!postgres) {
+            m_ort = ordner.datei(datei);
+            return;
+        }
+        m_schema = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate64(), 0, 36);
+        const QString basis = PostgresBasis();
+        stammlader::objektserver::PgDatenbank(basis).ausfuehren(("CREATE SCHEMA " + m_schema.toUtf8()).constData());
+        m_ort = basis + QStringLiteral("&options=-csearch_path%3D") + m_schema;
+    }
+    ~ServerOrt()
+    {
+        if (m_schema.isEmpty())
+            return;
+        try {
+            stammlader::objektserver::PgDatenbank(PostgresBasis())
+                .ausfuehren(("DROP SCHEMA " + m_schema.toUtf8() + " CASCADE").constData());
+        } catch (...) {
+        }
+    }
+    ServerOrt(const ServerOrt&) = delete;
+    ServerOrt& operator=(const ServerOrt&) = delete;
+    const QString& ort() const { return m_ort; }
+
+private:
+    QString m_ort;
+    QString m_schema;
+};
 
 // A small server catalogue that shows every field type, a value list with
 // long and short texts, a reference and a dependent part.
@@ -36,7 +92,8 @@ inline QByteArray TestKatalog()
 // A server database in a temporary folder and a logged-on session on it.
 struct TestServer {
     TempOrdner ordner;
-    QString pfad = ordner.datei(QStringLiteral("server.db"));
+    ServerOrt server{ordner};
+    QString pfad = server.ort();
 
     explicit TestServer(const QByteArray& katalog = TestKatalog())
     {

@@ -29,7 +29,8 @@ Ergebnis Werkzeug(const QStringList& argumente, const QByteArray& eingabe = {})
 TEST(Werkzeug, CreateSetAndQueryAServer)
 {
     TempOrdner ordner;
-    const QString db = ordner.datei(QStringLiteral("s.db"));
+    const ServerOrt serverOrt(ordner, QStringLiteral("s.db"));
+    const QString db = serverOrt.ort();
     const QString katalog = ordner.schreiben(QStringLiteral("k.json"), TestKatalog());
     ASSERT_EQ(Werkzeug({"anlegen", db, katalog, "--service-passwort", "-"}, "geheim\n").code, 0);
     EXPECT_EQ(Werkzeug({"setzen", db, "nutzerbereich", "kk"}).code, 0);
@@ -73,7 +74,8 @@ TEST(Werkzeug, CreateSetAndQueryAServer)
 TEST(Werkzeug, FaultsHaveClearTextsAndExitCodes)
 {
     TempOrdner ordner;
-    const QString db = ordner.datei(QStringLiteral("s.db"));
+    const ServerOrt serverOrt(ordner, QStringLiteral("s.db"));
+    const QString db = serverOrt.ort();
     ASSERT_EQ(Werkzeug({"anlegen", db}).code, 0);
     struct Fall {
         QStringList argumente;
@@ -131,7 +133,8 @@ TEST(Werkzeug, PasswordsComeFromStandardInputOrAFile)
 TEST(Werkzeug, MalformedCatalogueIsRefusedAndChangesNothing)
 {
     TempOrdner ordner;
-    const QString db = ordner.datei(QStringLiteral("s.db"));
+    const ServerOrt serverOrt(ordner, QStringLiteral("s.db"));
+    const QString db = serverOrt.ort();
     ASSERT_EQ(Werkzeug({"anlegen", db}).code, 0);
     const char* kataloge[] = {
         "{",
@@ -152,7 +155,8 @@ TEST(Werkzeug, MalformedCatalogueIsRefusedAndChangesNothing)
 TEST(Werkzeug, AddingACatalogueKeepsStoredObjectsAndAddsFields)
 {
     TempOrdner ordner;
-    const QString db = ordner.datei(QStringLiteral("s.db"));
+    const ServerOrt serverOrt(ordner, QStringLiteral("s.db"));
+    const QString db = serverOrt.ort();
     const QString erst = ordner.schreiben(QStringLiteral("a.json"),
         R"({"klassen": [{"name": "Ort", "identifikation": ["Kennung"], "felder": [{"name": "Kennung"}]}]})");
     const QString dann = ordner.schreiben(QStringLiteral("b.json"),

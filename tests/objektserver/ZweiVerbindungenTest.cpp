@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <set>
@@ -137,4 +142,48 @@ TEST(Werte, DatesAreReadNeutrally)
             EXPECT_NEAR(*d, *f.tage, 1e-9) << f.text;
         }
     }
+}
+
+TEST(ImportSperre, OneSessionAtATimeAndAKilledHolderLeavesNoLock)
+{
+    TestServer server;
+    auto a = server.session();
+    auto b = server.session();
+    EXPECT_TRUE(a->ImportSperren());
+    EXPECT_TRUE(a->ImportSperren());   // asked again: still its own
+    EXPECT_FALSE(b->ImportSperren());
+    a->ImportFreigeben();
+    EXPECT_TRUE(b->ImportSperren());
+    b->SessionAbmelden();   // logging off gives it back
+    EXPECT_TRUE(a->ImportSperren());
+    a->ImportFreigeben();
+
+    // a holder killed while it holds the lock
+    int rohr[2];
+    ASSERT_EQ(pipe(rohr), 0);
+    const pid_t kind = fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        auto s = server.session();
+        const char gehalten = s->ImportSperren() ? '1' : '0';
+        if (write(rohr[1], &gehalten, 1) != 1)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    char gehalten = 0;
+    ASSERT_EQ(read(rohr[0], &gehalten, 1), 1);
+    EXPECT_EQ(gehalten, '1');
+    EXPECT_FALSE(a->ImportSperren());
+    kill(kind, SIGKILL);
+    waitpid(kind, nullptr, 0);
+    close(rohr[0]);
+    close(rohr[1]);
+    // the database server notices the closed connection a moment later
+    QElapsedTimer zeit;
+    zeit.start();
+    bool frei = a->ImportSperren();
+    while (!frei && zeit.elapsed() < 10000)
+        frei = a->ImportSperren();
+    EXPECT_TRUE(frei);
 }

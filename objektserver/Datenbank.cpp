@@ -1,0 +1,173 @@
+#include "Datenbank.h"
+
+#include "Postgres.h"
+#include "Sqlite.h"
+
+#include <limits>
+
+namespace stammlader::objektserver {
+
+Abfrage::~Abfrage() = default;
+
+Anweisung::Anweisung(Datenbank* db, std::unique_ptr<Abfrage> abfrage, AnweisungsPlatz* platz)
+    : m_db(db), m_abfrage(std::move(abfrage)), m_platz(platz)
+{
+}
+
+Anweisung::Anweisung(Anweisung&& andere) noexcept
+    : m_db(andere.m_db), m_abfrage(std::move(andere.m_abfrage)), m_platz(andere.m_platz)
+{
+    andere.m_platz = nullptr;
+}
+
+Anweisung& Anweisung::operator=(Anweisung&& andere) noexcept
+{
+    if (this != &andere) {
+        freigeben();
+        m_db = andere.m_db;
+        m_abfrage = std::move(andere.m_abfrage);
+        m_platz = andere.m_platz;
+        andere.m_platz = nullptr;
+    }
+    return *this;
+}
+
+Anweisung::~Anweisung() { freigeben(); }
+
+void Anweisung::freigeben()
+{
+    if (m_abfrage)
+        m_db->zurueckgeben(std::move(m_abfrage), *m_platz);
+    m_platz = nullptr;
+}
+
+Datenbank::~Datenbank() = default;
+
+void Datenbank::cacheLeeren()
+{
+    m_plaetze.clear();
+    m_vorbereitet = 0;
+    ++m_generation;
+}
+
+Datenbank::Platz& Datenbank::platz(const QByteArray& sql)
+{
+    auto it = m_plaetze.find(sql);
+    if (it == m_plaetze.end()) {
+        auto neu = std::make_unique<Platz>();
+        neu->sql = sql;
+        it = m_plaetze.emplace(sql, std::move(neu)).first;
+    }
+    return *it->second;
+}
+
+void Datenbank::aufraeumen()
+{
+    if (m_plaetze.size() <= MaxPlaetze)
+        return;
+    for (auto it = m_plaetze.begin(); it != m_plaetze.end();) {
+        if (it->second->inBenutzung == 0) {
+            m_vorbereitet -= it->second->frei.size();
+            it = m_plaetze.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++m_generation;
+}
+
+Anweisung Datenbank::anweisung(Platz& platz)
+{
+    std::unique_ptr<Abfrage> abfrage;
+    if (!platz.frei.empty()) {
+        abfrage = std::move(platz.frei.back());
+        platz.frei.pop_back();
+        --m_vorbereitet;
+    } else {
+        abfrage = vorbereiten(platz.sql);
+    }
+    ++platz.inBenutzung;
+    return Anweisung(this, std::move(abfrage), &platz);
+}
+
+void Datenbank::zurueckgeben(std::unique_ptr<Abfrage> abfrage, Platz& platz) noexcept
+{
+    --platz.inBenutzung;
+    platz.zuletzt = ++m_uhr;
+    try {
+        // every user binds all parameters, so the old bindings need no clearing
+        abfrage->zuruecksetzen();
+        platz.frei.push_back(std::move(abfrage));
+        ++m_vorbereitet;
+    } catch (...) {
+        return;   // a statement that cannot be reset is dropped
+    }
+    if (m_vorbereitet > MaxVorbereitet)
+        begrenzen();
+}
+
+void Datenbank::begrenzen() noexcept
+{
+    // the statements of the place used longest ago go first
+    while (m_vorbereitet > MaxVorbereitet) {
+        Platz* aeltester = nullptr;
+        for (auto& [sql, p] : m_plaetze)
+            if (!p->frei.empty() && (!aeltester || p->zuletzt < aeltester->zuletzt))
+                aeltester = p.get();
+        if (!aeltester)
+            return;
+        m_vorbereitet -= aeltester->frei.size();
+        aeltester->frei.clear();
+    }
+}
+
+Transaktion::Transaktion(Datenbank& db) : m_db(db) { m_db.schreibenBeginnen(); }
+
+Transaktion::~Transaktion()
+{
+    if (m_offen)
+        m_db.zuruecknehmen();
+}
+
+void Transaktion::bestaetigen()
+{
+    m_offen = false;
+    m_db.bestaetigen();
+}
+
+Sicherungspunkt::Sicherungspunkt(Datenbank& db) : m_db(db) { m_db.anweisung(QByteArrayLiteral("SAVEPOINT op")).ausfuehren(); }
+
+Sicherungspunkt::~Sicherungspunkt()
+{
+    if (!m_offen)
+        return;
+    try {
+        m_db.ausfuehren("ROLLBACK TO SAVEPOINT op");
+        m_db.ausfuehren("RELEASE SAVEPOINT op");
+    } catch (...) {
+        // a lost connection takes the transaction with it
+    }
+}
+
+void Sicherungspunkt::freigeben()
+{
+    m_db.anweisung(QByteArrayLiteral("RELEASE SAVEPOINT op")).ausfuehren();
+    m_offen = false;
+}
+
+Speicherart SpeicherartVon(const QString& ort)
+{
+    return ort.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+                || ort.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)
+             ? Speicherart::Postgres
+             : Speicherart::Sqlite;
+}
+
+std::unique_ptr<Datenbank> DatenbankOeffnen(const QString& ort, Speicherart art, bool anlegen)
+{
+    if (art == Speicherart::Postgres)
+        return std::make_unique<PgDatenbank>(ort);
+    return std::make_unique<SqliteDatenbank>(ort, anlegen);
+}
+
+} // namespace stammlader::objektserver

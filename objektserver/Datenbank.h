@@ -1,0 +1,190 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace stammlader::objektserver {
+
+class Abfrage;
+class Datenbank;
+
+// The cache place of one SQL text (with "?" placeholders) and its free statements.
+struct AnweisungsPlatz {
+    QByteArray sql;
+    std::vector<std::unique_ptr<Abfrage>> frei;
+    int inBenutzung = 0;
+    quint64 zuletzt = 0;
+};
+
+// One prepared statement of a storage. Parameters count from 1, columns
+// from 0; texts are UTF-8 on the storage's side.
+class Abfrage {
+public:
+    virtual ~Abfrage();
+    virtual void binden(int index, qint64 wert) = 0;
+    virtual void binden(int index, double wert) = 0;
+    virtual void binden(int index, const QString& wert) = 0;
+    virtual void bindenNull(int index) = 0;
+    virtual bool schritt() = 0;        // next row: true while there is one
+    virtual void ausfuehren() = 0;     // runs a statement that returns no rows
+    virtual void zuruecksetzen() = 0;  // ready to run again with new bindings
+    virtual bool istNull(int spalte) const = 0;
+    virtual qint64 ganzzahl(int spalte) const = 0;
+    virtual double gleitkomma(int spalte) const = 0;
+    virtual QString text(int spalte) const = 0;
+};
+
+// A statement taken from the connection's cache and given back when the
+// handle goes out of scope, so each SQL text is prepared once.
+class Anweisung {
+public:
+    Anweisung() = default;
+    Anweisung(Anweisung&& andere) noexcept;
+    Anweisung& operator=(Anweisung&& andere) noexcept;
+    Anweisung(const Anweisung&) = delete;
+    Anweisung& operator=(const Anweisung&) = delete;
+    ~Anweisung();
+
+    bool gueltig() const { return m_abfrage != nullptr; }
+
+    void binden(int index, qint64 wert) { m_abfrage->binden(index, wert); }
+    void binden(int index, double wert) { m_abfrage->binden(index, wert); }
+    void binden(int index, const QString& wert) { m_abfrage->binden(index, wert); }
+    void bindenNull(int index) { m_abfrage->bindenNull(index); }
+    bool schritt() { return m_abfrage->schritt(); }
+    void ausfuehren() { m_abfrage->ausfuehren(); }
+    void zuruecksetzen() { m_abfrage->zuruecksetzen(); }
+    bool istNull(int spalte) const { return m_abfrage->istNull(spalte); }
+    qint64 ganzzahl(int spalte) const { return m_abfrage->ganzzahl(spalte); }
+    double gleitkomma(int spalte) const { return m_abfrage->gleitkomma(spalte); }
+    QString text(int spalte) const { return m_abfrage->text(spalte); }
+
+private:
+    friend class Datenbank;
+    Anweisung(Datenbank* db, std::unique_ptr<Abfrage> abfrage, AnweisungsPlatz* platz);
+    void freigeben();
+    Datenbank* m_db = nullptr;
+    std::unique_ptr<Abfrage> m_abfrage;
+    AnweisungsPlatz* m_platz = nullptr;
+};
+
+// What a column holds; each storage names its own type for it.
+enum class Spaltenart { Ganzzahl, Gleitkomma, Text, Schluessel, LaufendeNummer };
+
+// One connection to a server's storage, with a bounded cache of prepared
+// statements. The server logic talks to this alone; each storage supplies
+// its connection, the few statements whose syntax differs, its schema
+// introspection and its locks.
+class Datenbank {
+public:
+    Datenbank(const Datenbank&) = delete;
+    Datenbank& operator=(const Datenbank&) = delete;
+    virtual ~Datenbank();
+
+    // The cache place of an SQL text: a caller that keeps it spares the
+    // lookup of the text on every use. Valid until generation() changes.
+    using Platz = AnweisungsPlatz;
+    Platz& platz(const QByteArray& sql);
+    Anweisung anweisung(const QByteArray& sql) { return anweisung(platz(sql)); }
+    Anweisung anweisung(Platz& platz);
+    Anweisung anweisung(const QString& sql) { return anweisung(sql.toUtf8()); }
+    // Drops the places nobody uses when there are too many; call it where no
+    // place is held across the call. generation() then changes.
+    void aufraeumen();
+    quint64 generation() const { return m_generation; }
+    size_t vorbereitete() const { return m_vorbereitet; }
+
+    // Bounds of the cache: prepared statements kept and places kept.
+    static constexpr size_t MaxVorbereitet = 128;
+    static constexpr size_t MaxPlaetze = 512;
+
+    // Runs one or more statements without parameters.
+    virtual void ausfuehren(const char* sql) = 0;
+    virtual bool inTransaktion() const = 0;
+    virtual qint64 geaendert() const = 0;      // rows changed by the last statement
+    virtual void schreibenBeginnen() = 0;     // a write transaction
+    virtual void bestaetigen() = 0;           // COMMIT; raises when it did not commit
+    virtual void zuruecknehmen() noexcept = 0;   // ROLLBACK, quietly
+
+    // Schema of the storage
+    virtual QString spaltenTyp(Spaltenart art) const = 0;
+    virtual bool tabelleExistiert(const QString& tabelle) = 0;
+    virtual std::set<QString> spaltenVon(const QString& tabelle) = 0;   // lower-case names
+    // Appended to a SELECT that reads a row the transaction will change.
+    virtual QByteArray zeilenSperre() const = 0;
+
+    // The server-wide import lock: one import at a time per server, released
+    // by the storage when the holder's process ends however it ends.
+    virtual bool importSperreVersuchen() = 0;
+    virtual void importSperreFreigeben() = 0;
+
+    // Where the server lives, without any secret: a path or a connection text.
+    virtual QString ort() const = 0;
+    // Statements sent to the storage and answers waited for (a network round trip each).
+    virtual quint64 rundreisen() const { return 0; }
+
+protected:
+    Datenbank() = default;
+    virtual std::unique_ptr<Abfrage> vorbereiten(const QByteArray& sql) = 0;
+    // Drops every cached statement; a storage calls it before it closes.
+    void cacheLeeren();
+
+private:
+    friend class Anweisung;
+    void zurueckgeben(std::unique_ptr<Abfrage> abfrage, Platz& platz) noexcept;
+    void begrenzen() noexcept;
+
+    struct Streuung {
+        size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
+    };
+    std::unordered_map<QByteArray, std::unique_ptr<Platz>, Streuung> m_plaetze;
+    size_t m_vorbereitet = 0;   // free statements held in the places
+    quint64 m_uhr = 0;
+    quint64 m_generation = 0;
+};
+
+// Runs a write transaction; rolls back when left without commit.
+class Transaktion {
+public:
+    explicit Transaktion(Datenbank& db);
+    Transaktion(const Transaktion&) = delete;
+    Transaktion& operator=(const Transaktion&) = delete;
+    ~Transaktion();
+    void bestaetigen();
+
+private:
+    Datenbank& m_db;
+    bool m_offen = true;
+};
+
+// A savepoint inside the open transaction: one operation's statements stand
+// or fall together without touching the rest of the transaction.
+class Sicherungspunkt {
+public:
+    explicit Sicherungspunkt(Datenbank& db);
+    Sicherungspunkt(const Sicherungspunkt&) = delete;
+    Sicherungspunkt& operator=(const Sicherungspunkt&) = delete;
+    ~Sicherungspunkt();
+    void freigeben();
+
+private:
+    Datenbank& m_db;
+    bool m_offen = true;
+};
+
+enum class Speicherart { Sqlite, Postgres };
+
+// A postgresql:// or postgres:// URI names a PostgreSQL server, anything
+// else a database file.
+Speicherart SpeicherartVon(const QString& ort);
+
+// Opens the storage; a file is created only with anlegen.
+std::unique_ptr<Datenbank> DatenbankOeffnen(const QString& ort, Speicherart art, bool anlegen);
+
+} // namespace stammlader::objektserver

@@ -1,0 +1,89 @@
+#include "Netzweg.h"
+
+#include "ServerFehler.h"
+
+#include <libpq-fe.h>
+
+#include <cstring>
+
+namespace stammlader::objektserver {
+
+namespace {
+
+[[noreturn]] void ungueltig(const QString& grund)
+{
+    throw serverFehler(ServerFehlernummer::Allgemein, QStringLiteral("Ungültiger Servername: %1").arg(grund));
+}
+
+QString wert(const QString& w)
+{
+    // a value of a connection text in quotes, so blanks and quotes pass
+    QString t = w;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString NetzVerbindung(const QString& servername)
+{
+    const QString name = servername.trimmed();
+    if (name.isEmpty())
+        ungueltig(QStringLiteral("es ist kein Server angegeben"));
+    QString verbindung;
+    if (name.contains(QLatin1String("://")) || name.contains(QLatin1Char('='))) {
+        verbindung = name;
+    } else {
+        QString host = name;
+        QString port;
+        if (host.startsWith(QLatin1Char('['))) {
+            const qsizetype ende = host.indexOf(QLatin1Char(']'));
+            if (ende < 0)
+                ungueltig(name);
+            port = host.mid(ende + 1);
+            host = host.mid(1, ende - 1);
+            if (!port.isEmpty() && !port.startsWith(QLatin1Char(':')))
+                ungueltig(name);
+            port = port.mid(1);
+        } else if (host.count(QLatin1Char(':')) == 1) {
+            port = host.section(QLatin1Char(':'), 1);
+            host = host.section(QLatin1Char(':'), 0, 0);
+        }
+        bool zahl = true;
+        if (!port.isEmpty())
+            port.toUShort(&zahl);
+        if (host.isEmpty() || !zahl)
+            ungueltig(name);
+        verbindung = QStringLiteral("host=") + wert(host);
+        if (!port.isEmpty())
+            verbindung += QStringLiteral(" port=") + port;
+    }
+    char* fehler = nullptr;
+    PQconninfoOption* optionen = PQconninfoParse(verbindung.toUtf8().constData(), &fehler);
+    if (!optionen) {
+        const QString grund = QString::fromUtf8(fehler).trimmed();
+        PQfreemem(fehler);
+        ungueltig(grund);
+    }
+    bool passwort = false;
+    for (PQconninfoOption* o = optionen; o->keyword; ++o)
+        passwort = passwort || (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val);
+    PQconninfoFree(optionen);
+    if (passwort)
+        ungueltig(QStringLiteral("ein Passwort gehört nicht in den Servernamen (PGPASSWORD, ~/.pgpass oder PGSERVICE)"));
+    return verbindung;
+}
+
+void CorbaClient::InitIP(const QString&, const QString& server)
+{
+    m_ziel->verbindung.clear();
+    m_ziel->verbindung = NetzVerbindung(server);
+}
+
+void CorbaClient::InitClient(const QString& protokoll, const QString& server, const QString&)
+{
+    InitIP(protokoll, server);
+}
+
+} // namespace stammlader::objektserver

@@ -1,0 +1,373 @@
+#include "Postgres.h"
+
+#include "ServerFehler.h"
+
+#include <QStringList>
+
+#include <cstring>
+
+namespace stammlader::objektserver {
+
+namespace {
+
+QString utf8(const char* text) { return QString::fromUtf8(text).trimmed(); }
+
+// "?" placeholders become "$1", "$2", ...; quoted texts and names stay as they are.
+QByteArray platzhalter(const QByteArray& sql, int& anzahl)
+{
+    QByteArray aus;
+    aus.reserve(sql.size() + 16);
+    anzahl = 0;
+    char zitat = 0;
+    for (const char c : sql) {
+        if (zitat) {
+            if (c == zitat)
+                zitat = 0;
+            aus += c;
+        } else if (c == '\'' || c == '"') {
+            zitat = c;
+            aus += c;
+        } else if (c == '?') {
+            aus += '$';
+            aus += QByteArray::number(++anzahl);
+        } else {
+            aus += c;
+        }
+    }
+    return aus;
+}
+
+class PgAbfrage final : public Abfrage {
+public:
+    PgAbfrage(PgDatenbank& db, QByteArray sql, QByteArray name, int parameter)
+        : m_db(db), m_sql(std::move(sql)), m_name(std::move(name)), m_werte(size_t(parameter)),
+          m_nullen(size_t(parameter), 1)
+    {
+    }
+    ~PgAbfrage() override { m_db.nameFreigeben(m_sql); }
+
+    void binden(int index, qint64 wert) override { setzen(index, QByteArray::number(wert)); }
+    void binden(int index, double wert) override { setzen(index, QByteArray::number(wert, 'g', 17)); }
+    void binden(int index, const QString& wert) override
+    {
+        if (wert.contains(QChar(0)))
+            throw serverFehler(ServerFehlernummer::Daten,
+                               QStringLiteral("Ein Text mit dem Zeichen 0 kann nicht gespeichert werden"));
+        setzen(index, wert.toUtf8());
+    }
+    void bindenNull(int index) override
+    {
+        pruefeIndex(index);
+        m_nullen[size_t(index - 1)] = 1;
+    }
+
+    bool schritt() override
+    {
+        if (!m_ergebnis) {
+            m_ergebnis = m_db.vorbereitetAusfuehren(m_name, m_werte, m_nullen);
+            m_zeile = -1;
+        }
+        ++m_zeile;
+        return m_zeile < PQntuples(m_ergebnis.get());
+    }
+    void ausfuehren() override
+    {
+        m_ergebnis = m_db.vorbereitetAusfuehren(m_name, m_werte, m_nullen);
+        m_ergebnis.reset();
+    }
+    void zuruecksetzen() override
+    {
+        m_ergebnis.reset();
+        m_zeile = -1;
+    }
+
+    bool istNull(int spalte) const override { return PQgetisnull(m_ergebnis.get(), m_zeile, spalte) != 0; }
+    qint64 ganzzahl(int spalte) const override { return roh(spalte).toLongLong(); }
+    double gleitkomma(int spalte) const override { return roh(spalte).toDouble(); }
+    QString text(int spalte) const override
+    {
+        return QString::fromUtf8(PQgetvalue(m_ergebnis.get(), m_zeile, spalte),
+                                 PQgetlength(m_ergebnis.get(), m_zeile, spalte));
+    }
+
+private:
+    void pruefeIndex(int index) const
+    {
+        if (index < 1 || size_t(index) > m_werte.size())
+            throw serverFehler(ServerFehlernummer::Datenbank,
+                               QStringLiteral("Datenbankfehler: Parameter %1 gibt es nicht").arg(index));
+    }
+    void setzen(int index, QByteArray wert)
+    {
+        pruefeIndex(index);
+        m_werte[size_t(index - 1)] = std::move(wert);
+        m_nullen[size_t(index - 1)] = 0;
+    }
+    // locale-independent readings of the text form
+    QByteArray roh(int spalte) const
+    {
+        return QByteArray::fromRawData(PQgetvalue(m_ergebnis.get(), m_zeile, spalte),
+                                       PQgetlength(m_ergebnis.get(), m_zeile, spalte));
+    }
+
+    PgDatenbank& m_db;
+    QByteArray m_sql;
+    QByteArray m_name;
+    std::vector<QByteArray> m_werte;
+    std::vector<char> m_nullen;
+    PgDatenbank::Ergebnis m_ergebnis;
+    int m_zeile = -1;
+};
+
+struct Optionen {
+    PQconninfoOption* liste = nullptr;
+    ~Optionen() { PQconninfoFree(liste); }
+};
+
+} // namespace
+
+QString PgDatenbank::OhneGeheimnis(const QString& verbindung)
+{
+    Optionen o;
+    char* fehlerText = nullptr;
+    o.liste = PQconninfoParse(verbindung.toUtf8().constData(), &fehlerText);
+    if (!o.liste) {
+        PQfreemem(fehlerText);
+        return QStringLiteral("(ungültige Verbindungsangabe)");
+    }
+    QStringList teile;
+    for (PQconninfoOption* p = o.liste; p->keyword; ++p)
+        if (p->val && *p->val && std::strcmp(p->keyword, "password") != 0)
+            teile << QString::fromUtf8(p->keyword) + QLatin1Char('=') + QString::fromUtf8(p->val);
+    return teile.join(QLatin1Char(' '));
+}
+
+PgDatenbank::PgDatenbank(const QString& verbindung)
+{
+    Optionen o;
+    char* fehlerText = nullptr;
+    o.liste = PQconninfoParse(verbindung.toUtf8().constData(), &fehlerText);
+    if (!o.liste) {
+        const QString grund = utf8(fehlerText);
+        PQfreemem(fehlerText);
+        throw serverFehler(ServerFehlernummer::Datenbank,
+                           QStringLiteral("Ungültige Angabe des Datenbankservers: %1").arg(grund));
+    }
+    std::vector<const char*> schluessel;
+    std::vector<const char*> werte;
+    bool mitDatenbank = false;
+    bool mitZeitgrenze = false;
+    for (PQconninfoOption* p = o.liste; p->keyword; ++p) {
+        if (!p->val || !*p->val)
+            continue;
+        if (std::strcmp(p->keyword, "password") == 0)
+            throw serverFehler(ServerFehlernummer::Datenbank,
+                               QStringLiteral("Ein Passwort in der Angabe des Datenbankservers wird nicht angenommen; "
+                                              "es gehört nach PGPASSWORD, ~/.pgpass oder in einen PGSERVICE"));
+        if (std::strcmp(p->keyword, "client_encoding") == 0)
+            continue;
+        mitDatenbank = mitDatenbank || std::strcmp(p->keyword, "dbname") == 0;
+        mitZeitgrenze = mitZeitgrenze || std::strcmp(p->keyword, "connect_timeout") == 0;
+        schluessel.push_back(p->keyword);
+        werte.push_back(p->val);
+    }
+    if (!mitDatenbank && !qEnvironmentVariableIsSet("PGDATABASE") && !qEnvironmentVariableIsSet("PGSERVICE")) {
+        schluessel.push_back("dbname");
+        werte.push_back("dextrion");
+    }
+    if (!mitZeitgrenze && !qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT")) {
+        schluessel.push_back("connect_timeout");
+        werte.push_back("10");
+    }
+    schluessel.push_back("client_encoding");
+    werte.push_back("UTF8");
+    schluessel.push_back("application_name");
+    werte.push_back("Dextrion-Objektserver");
+    schluessel.push_back(nullptr);
+    werte.push_back(nullptr);
+
+    m_conn = PQconnectdbParams(schluessel.data(), werte.data(), 0);
+    ++m_rundreisen;
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString grund = utf8(PQerrorMessage(m_conn));
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw serverFehler(ServerFehlernummer::Datenbank,
+                           QStringLiteral("Der Datenbankserver '%1' ist nicht erreichbar: %2")
+                               .arg(OhneGeheimnis(verbindung), grund));
+    }
+    m_ort = OhneGeheimnis(verbindung);
+    if (!mitDatenbank && m_ort.indexOf(QLatin1String("dbname=")) < 0)
+        m_ort += QStringLiteral(" dbname=") + QString::fromUtf8(PQdb(m_conn));
+    m_ort = m_ort.trimmed();
+    const char* kodierung = PQparameterStatus(m_conn, "server_encoding");
+    if (!kodierung || std::strcmp(kodierung, "UTF8") != 0) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw serverFehler(ServerFehlernummer::Datenbank,
+                           QStringLiteral("Die Datenbank '%1' muss als UTF8 angelegt sein (ist %2)")
+                               .arg(m_ort, QString::fromUtf8(kodierung ? kodierung : "?")));
+    }
+}
+
+PgDatenbank::~PgDatenbank()
+{
+    m_schliessen = true;
+    cacheLeeren();
+    if (m_conn)
+        PQfinish(m_conn);   // the server rolls back what is open and drops the session's locks
+}
+
+void PgDatenbank::fehler(const PGresult* r) const
+{
+    if (PQstatus(m_conn) == CONNECTION_BAD)
+        throw serverFehler(ServerFehlernummer::Datenbank,
+                           QStringLiteral("Die Verbindung zum Datenbankserver '%1' ist abgebrochen: %2")
+                               .arg(m_ort, utf8(PQerrorMessage(m_conn))));
+    const char* zustand = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text = r ? utf8(PQresultErrorMessage(r)) : QString();
+    throw serverFehler(ServerFehlernummer::Datenbank,
+                       QStringLiteral("Datenbankfehler %1: %2")
+                           .arg(QString::fromLatin1(zustand ? zustand : "?"),
+                                text.isEmpty() ? utf8(PQerrorMessage(m_conn)) : text));
+}
+
+PgDatenbank::Ergebnis PgDatenbank::pruefen(PGresult* r)
+{
+    Ergebnis e(r);
+    ++m_rundreisen;
+    const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+        fehler(r);
+    const char* zeilen = PQcmdTuples(r);
+    m_geaendert = zeilen && *zeilen ? std::strtoll(zeilen, nullptr, 10) : 0;
+    return e;
+}
+
+std::unique_ptr<Abfrage> PgDatenbank::vorbereiten(const QByteArray& sql)
+{
+    int anzahl = 0;
+    const QByteArray text = platzhalter(sql, anzahl);
+    auto it = m_namen.find(sql);
+    if (it == m_namen.end()) {
+        const QByteArray name = "a" + QByteArray::number(++m_naechsterName);
+        pruefen(PQprepare(m_conn, name.constData(), text.constData(), 0, nullptr));
+        it = m_namen.emplace(sql, Vorbereitet{name, 0}).first;
+    }
+    ++it->second.nutzer;
+    return std::make_unique<PgAbfrage>(*this, sql, it->second.name, anzahl);
+}
+
+void PgDatenbank::nameFreigeben(const QByteArray& sql) noexcept
+{
+    auto it = m_namen.find(sql);
+    if (it == m_namen.end() || --it->second.nutzer > 0)
+        return;
+    const QByteArray name = it->second.name;
+    m_namen.erase(it);
+    if (m_schliessen || PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    // keeps the server's side as bounded as the cache
+    PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+    ++m_rundreisen;
+}
+
+PgDatenbank::Ergebnis PgDatenbank::vorbereitetAusfuehren(const QByteArray& name, const std::vector<QByteArray>& werte,
+                                                         const std::vector<char>& nullen)
+{
+    std::vector<const char*> zeiger(werte.size());
+    for (size_t i = 0; i < werte.size(); ++i)
+        zeiger[i] = nullen[i] ? nullptr : werte[i].constData();
+    return pruefen(PQexecPrepared(m_conn, name.constData(), int(zeiger.size()), zeiger.data(), nullptr, nullptr, 0));
+}
+
+void PgDatenbank::ausfuehren(const char* sql) { pruefen(PQexec(m_conn, sql)); }
+
+bool PgDatenbank::inTransaktion() const
+{
+    const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+void PgDatenbank::schreibenBeginnen() { ausfuehren("BEGIN"); }
+
+void PgDatenbank::bestaetigen()
+{
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+        zuruecknehmen();
+        throw serverFehler(ServerFehlernummer::Datenbank,
+                           QStringLiteral("Datenbankfehler: die Transaktion ist nach einem Fehler zurückgenommen"));
+    }
+    const Ergebnis e = pruefen(PQexec(m_conn, "COMMIT"));
+    // a transaction that failed on the way ends in ROLLBACK, not in an error
+    if (std::strcmp(PQcmdStatus(e.get()), "COMMIT") != 0)
+        throw serverFehler(ServerFehlernummer::Datenbank,
+                           QStringLiteral("Datenbankfehler: die Transaktion wurde zurückgenommen"));
+}
+
+void PgDatenbank::zuruecknehmen() noexcept
+{
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+        return;
+    PQclear(PQexec(m_conn, "ROLLBACK"));
+    ++m_rundreisen;
+}
+
+QString PgDatenbank::spaltenTyp(Spaltenart art) const
+{
+    switch (art) {
+    case Spaltenart::Ganzzahl:
+        return QStringLiteral("BIGINT");
+    case Spaltenart::Gleitkomma:
+        return QStringLiteral("DOUBLE PRECISION");
+    case Spaltenart::Text:
+        // byte order: the same order and equality as the embedded server, whatever the database's locale
+        return QStringLiteral("TEXT COLLATE \"C\"");
+    case Spaltenart::Schluessel:
+        return QStringLiteral("BIGINT PRIMARY KEY");
+    case Spaltenart::LaufendeNummer:
+        return QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    }
+    return {};
+}
+
+bool PgDatenbank::tabelleExistiert(const QString& tabelle)
+{
+    Anweisung a = anweisung(QByteArrayLiteral("SELECT count(*) FROM information_schema.tables "
+                                              "WHERE table_schema = current_schema() AND table_name = ?"));
+    a.binden(1, tabelle);
+    a.schritt();
+    return a.ganzzahl(0) > 0;
+}
+
+std::set<QString> PgDatenbank::spaltenVon(const QString& tabelle)
+{
+    std::set<QString> spalten;
+    Anweisung a = anweisung(QByteArrayLiteral("SELECT column_name FROM information_schema.columns "
+                                              "WHERE table_schema = current_schema() AND table_name = ?"));
+    a.binden(1, tabelle);
+    while (a.schritt())
+        spalten.insert(a.text(0).toLower());
+    return spalten;
+}
+
+// An advisory lock of the session: the server drops it when the connection
+// ends, however the holder's process ends. One key per database and schema.
+bool PgDatenbank::importSperreVersuchen()
+{
+    Anweisung a = anweisung(QByteArrayLiteral(
+        "SELECT pg_try_advisory_lock(hashtextextended('dextrion-import ' || current_database() || '.' || "
+        "coalesce(current_schema(), ''), 0))"));
+    a.schritt();
+    return a.text(0) == QLatin1String("t");
+}
+
+void PgDatenbank::importSperreFreigeben()
+{
+    Anweisung a = anweisung(QByteArrayLiteral(
+        "SELECT pg_advisory_unlock(hashtextextended('dextrion-import ' || current_database() || '.' || "
+        "coalesce(current_schema(), ''), 0))"));
+    a.schritt();
+}
+
+} // namespace stammlader::objektserver

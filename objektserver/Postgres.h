@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Datenbank.h"
+
+#include <libpq-fe.h>
+
+#include <unordered_map>
+
+namespace stammlader::objektserver {
+
+// The shared storage: one PostgreSQL database (and its current schema) per
+// server, reached through libpq. Role and password come from libpq's own
+// places (PGUSER, PGPASSWORD, ~/.pgpass, PGSERVICE), never from ours.
+class PgDatenbank final : public Datenbank {
+public:
+    // verbindung: a postgresql:// URI or a libpq connection text; the
+    // database defaults to "dextrion".
+    explicit PgDatenbank(const QString& verbindung);
+    ~PgDatenbank() override;
+
+    void ausfuehren(const char* sql) override;
+    bool inTransaktion() const override;
+    qint64 geaendert() const override { return m_geaendert; }
+    void schreibenBeginnen() override;
+    void bestaetigen() override;
+    void zuruecknehmen() noexcept override;
+
+    QString spaltenTyp(Spaltenart art) const override;
+    bool tabelleExistiert(const QString& tabelle) override;
+    std::set<QString> spaltenVon(const QString& tabelle) override;
+    QByteArray zeilenSperre() const override { return QByteArrayLiteral(" FOR UPDATE"); }
+
+    bool importSperreVersuchen() override;
+    void importSperreFreigeben() override;
+
+    QString ort() const override { return m_ort; }
+    quint64 rundreisen() const override { return m_rundreisen; }
+
+    // The connection text as shown to people: every setting but the password.
+    static QString OhneGeheimnis(const QString& verbindung);
+
+    // For the statements of this storage.
+    struct ErgebnisLoeschen {
+        void operator()(PGresult* r) const noexcept { PQclear(r); }
+    };
+    using Ergebnis = std::unique_ptr<PGresult, ErgebnisLoeschen>;
+    Ergebnis vorbereitetAusfuehren(const QByteArray& name, const std::vector<QByteArray>& werte,
+                                   const std::vector<char>& nullen);
+    void nameFreigeben(const QByteArray& sql) noexcept;
+
+protected:
+    std::unique_ptr<Abfrage> vorbereiten(const QByteArray& sql) override;
+
+private:
+    Ergebnis pruefen(PGresult* r);
+    [[noreturn]] void fehler(const PGresult* r) const;
+
+    PGconn* m_conn = nullptr;
+    QString m_ort;
+    struct Vorbereitet {
+        QByteArray name;
+        int nutzer = 0;
+    };
+    struct Streuung {
+        size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
+    };
+    std::unordered_map<QByteArray, Vorbereitet, Streuung> m_namen;
+    quint64 m_naechsterName = 0;
+    quint64 m_rundreisen = 0;
+    qint64 m_geaendert = 0;
+    bool m_schliessen = false;
+};
+
+} // namespace stammlader::objektserver

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL cluster for the test suite.
+#   pg-testcluster.sh start STAND   initdb into a new temporary folder, start the
+#                                   server on a Unix socket there and a free
+#                                   loopback port; STAND/verbindung gets the
+#                                   URI of the database "dextrion"
+#   pg-testcluster.sh stop STAND    stops the server and removes the folder
+# The server never runs as root: as root it runs as "nobody".
+set -euo pipefail
+befehl=${1:?start oder stop}
+stand=${2:?Ordner für den Stand des Clusters}
+
+bin=$(dirname "$(readlink -f "$(command -v initdb 2>/dev/null || ls -d /usr/lib/postgresql/*/bin/initdb | sort -V | tail -n 1)")")
+als_dienst() {
+  if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; else "$@"; fi
+}
+
+stoppen() {
+  [ -f "$stand/ordner" ] || return 0
+  local ordner; ordner=$(cat "$stand/ordner")
+  if [ -d "$ordner/daten" ]; then
+    als_dienst "$bin/pg_ctl" -D "$ordner/daten" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$ordner"
+  rm -f "$stand/ordner" "$stand/verbindung"
+}
+
+case $befehl in
+stop)
+  stoppen
+  ;;
+start)
+  mkdir -p "$stand"
+  stoppen   # a cluster left behind by an interrupted run
+  ordner=$(mktemp -d /tmp/stammlader-pg.XXXXXX)
+  echo "$ordner" >"$stand/ordner"
+  chmod 755 "$ordner"
+  [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$ordner"
+  als_dienst "$bin/initdb" -D "$ordner/daten" -U stammlader --auth=trust -E UTF8 --no-locale --no-sync \
+    >"$ordner/initdb.log" 2>&1 || { cat "$ordner/initdb.log" >&2; exit 1; }
+  for versuch in 1 2 3 4 5 6 7 8; do
+    port=$((20000 + (RANDOM * 7 + $$ + versuch * 131) % 40000))
+    if als_dienst "$bin/pg_ctl" -D "$ordner/daten" -l "$ordner/server.log" -w -t 60 \
+         -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$ordner -c fsync=off \
+             -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null; then
+      "$bin/createdb" -h "$ordner" -p "$port" -U stammlader dextrion
+      echo "postgresql:///dextrion?host=$ordner&port=$port&user=stammlader" >"$stand/verbindung"
+      exit 0
+    fi
+  done
+  cat "$ordner/server.log" >&2 || true
+  exit 1
+  ;;
+*)
+  echo "unbekannter Befehl: $befehl" >&2
+  exit 2
+  ;;
+esac
