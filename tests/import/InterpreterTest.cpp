@@ -1,6 +1,7 @@
 #include "ImportUmgebung.h"
 
 #include "Fehler.h"
+#include "Interpreter.h"
 #include "Speicher.h"
 #include "Sqlite.h"
 
@@ -630,5 +631,46 @@ TEST(Lieferung, SpacingBesideTheEqualsSignFindsTheStoredObject)
         EXPECT_EQ(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung"), QStringLiteral("Name")}),
                   QStringList{QStringLiteral("80331|München %1").arg(rev)});
         u.später();
+
+TEST(Interpreter, ARunWaitsForTheImportLockAndGivesUpWithoutWritingAnything)
+{
+    struct Fall {
+        int freiNachSekunden;   // -1: the other run never ends
+        bool importiert;
+    } faelle[] = {{3, true}, {-1, false}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.freiNachSekunden);
+        ImportUmgebung u;
+        u.skript(QStringLiteral("ImportStammDaten.kon"),
+                 {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("[Orte]"), QStringLiteral("Kennung=A")});
+        objektserver::ServerSession andere(u.db);
+        andere.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QString());
+        ASSERT_TRUE(andere.ImportSperren());
+        int gewartet = 0;
+        u.anzeige.beiAufruf = [&](int, const QString& text) {
+            if (!text.startsWith(QStringLiteral("Warte auf laufenden Import …")))
+                return;
+            if (++gewartet == f.freiNachSekunden)
+                andere.ImportFreigeben();
+        };
+        int nummer = 0;
+        try {
+            u.importieren();
+        } catch (const Fehler& e) {
+            nummer = e.nummer();
+        }
+        if (f.importiert) {
+            EXPECT_EQ(nummer, 0);
+            EXPECT_EQ(gewartet, f.freiNachSekunden);
+            EXPECT_EQ(u.journal(), QStringList{QStringLiteral("ImportStammDaten.kon|1||1|0|1")});
+            // the lock went back at the end of the run
+            EXPECT_TRUE(andere.ImportSperren());
+        } else {
+            EXPECT_EQ(nummer, Fehlernummer::ImportGesperrt);
+            EXPECT_EQ(gewartet, import::ImportLauf::SperreWartenSekunden);
+            EXPECT_TRUE(u.journal().isEmpty());
+            EXPECT_TRUE(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung")}).isEmpty());
+            EXPECT_FALSE(QFile::exists(u.logDatei));
+        }
     }
 }
