@@ -1,10 +1,12 @@
 #include "TempOrdner.h"
+#include "TestServer.h"
 
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -14,6 +16,8 @@
 #include <unistd.h>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,7 +32,8 @@ class EndeZuEndeTest : public ::testing::Test {
 protected:
     TempOrdner ordner;
     QString lieferung = ordner.datei(QStringLiteral("Lieferung"));
-    QString db = ordner.datei(QStringLiteral("server.db"));
+    ServerOrt serverOrt{ordner};   // a file, or a schema of the test cluster in the run against PostgreSQL
+    QString db = serverOrt.ort();
     QString logs = ordner.datei(QStringLiteral("Logs"));
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
 
@@ -179,6 +184,52 @@ TEST_F(EndeZuEndeTest, DemoDeliveryIsImportedOnceThenDeclined)
     // The declined run left the log folder as it found it.
     EXPECT_EQ(QDir(logs).entryList(QDir::Files | QDir::Hidden).size(), 1) << QDir(logs).entryList().join(' ').toStdString();
 }
+
+class GleichzeitigeLäufe : public EndeZuEndeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GleichzeitigeLäufe, ImportTheDeliveryOnceWithOneJournalRecordPerFile)
+{
+    demoLieferung();
+    const int n = GetParam();
+    std::vector<std::unique_ptr<QProcess>> läufe;
+    for (int i = 0; i < n; ++i) {
+        const QString log = ordner.datei(QStringLiteral("Logs%1").arg(i));
+        QDir().mkpath(log);
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(umgebung);
+        p->setWorkingDirectory(ordner.pfad());
+        p->start(lieferung + QStringLiteral("/stammlader-batch"), {QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + log});
+        läufe.push_back(std::move(p));
+    }
+    int importiert = 0;
+    for (auto& p : läufe) {
+        ASSERT_TRUE(p->waitForFinished(300000));
+        const QString aus = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << aus.toStdString() << p->readAllStandardError().toStdString();
+        importiert += enthält(aus, QStringLiteral("Stammlader erfolgreich abgeschlossen")) ? 1 : 0;
+    }
+    EXPECT_EQ(importiert, 1);
+    // every identified object once, every file once in the journal
+    struct Klasse {
+        const char* name;
+        const char* identifikation;
+        int anzahl;
+    } klassen[] = {{"Fachabteilung", "Standort,Schluessel", 480}, {"Kostentraeger", "IK", -1},
+                   {"Schluessel", "Katalog,Schluessel", -1}, {"ImportProtokoll", "Datei", -1}};
+    for (const Klasse& k : klassen) {
+        const QStringList werte = abfrage(QString::fromUtf8(k.name), {}, QString::fromUtf8(k.identifikation));
+        EXPECT_FALSE(werte.isEmpty()) << k.name;
+        EXPECT_EQ(QSet<QString>(werte.begin(), werte.end()).size(), werte.size()) << k.name;
+        if (k.anzahl >= 0) {
+            EXPECT_EQ(werte.size(), k.anzahl) << k.name;
+        }
+    }
+    EXPECT_EQ(abfrage(QStringLiteral("Verfahren")).size(), 13);
+    EXPECT_EQ(registrierung().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zwei, GleichzeitigeLäufe, ::testing::Values(2, 4),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "Laeufe"; });
 
 class FehlerhafteSätze : public EndeZuEndeTest, public ::testing::WithParamInterface<bool> {};
 
