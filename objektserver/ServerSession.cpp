@@ -164,7 +164,14 @@ void ServerSession::ImportFreigeben()
     if (!m_importSperre)
         return;
     m_importSperre = false;
-    speicher().bestaetigen();
+    try {
+        speicher().bestaetigen();
+    } catch (...) {
+        // a transaction that failed is rolled back; the lock goes back all the same
+        speicher().verwerfen();
+        speicher().db().importSperreFreigeben();
+        throw;
+    }
     speicher().db().importSperreFreigeben();
 }
 
