@@ -434,8 +434,8 @@ TEST_F(EndeZuEndeTest, BadInputEndsWithAClearLine)
         QStringList zeilen;   // protocol lines expected on standard output
     };
     const Fall fälle[] = {
-        {"only S:", {QStringLiteral("S:")}, 0,
-         {QStringLiteral("Create:Proxy:CorbaClient:Err:Objekterstellung durch ActiveX-Komponente nicht möglich")}},
+        // no server name for the network way: InitIP and InitClient fail, the local way imports
+        {"only S:", {QStringLiteral("S:")}, 0, {QStringLiteral("Stammlader wird ausgeführt ....")}},
         {"missing log folder", {QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + ordner.datei(QStringLiteral("fehlt"))},
          0, {QStringLiteral("Import wurde bereits ausgeführt am:")}},
         {"log folder that takes no file", {QStringLiteral("S:localhost P:NCACN_IP_TCP L:/proc")}, 0,
