@@ -631,6 +631,8 @@ TEST(Lieferung, SpacingBesideTheEqualsSignFindsTheStoredObject)
         EXPECT_EQ(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung"), QStringLiteral("Name")}),
                   QStringList{QStringLiteral("80331|München %1").arg(rev)});
         u.später();
+    }
+}
 
 TEST(Interpreter, ARunWaitsForTheImportLockAndGivesUpWithoutWritingAnything)
 {
