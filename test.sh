@@ -18,3 +18,4 @@ if [ "${STAMMLADER_OHNE_SANITIZER:-}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     build build-san -DCMAKE_BUILD_TYPE=Debug -DSTAMMLADER_SANITIZE=ON -DSTAMMLADER_BENCH=OFF
 fi
+[ "${STAMMLADER_OHNE_FUZZ:-}" = 1 ] || ./scripts/fuzz.sh

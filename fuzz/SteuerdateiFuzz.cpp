@@ -106,9 +106,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
         const Ergebnis doppelt = Lesen(inhalt + inhalt);
         PRUEFEN(doppelt == e, QStringLiteral("once: %1\ntwice: %2").arg(Zeigen(e), Zeigen(doppelt)));
     }
-    // a comment in front changes nothing (unless it moves a byte-order mark)
-    if (!inhalt.startsWith('\xEF')) {
-        const Ergebnis kommentiert = Lesen("; Lieferung\r\n" + inhalt);
+    // a comment in front changes nothing, written with the file's own line
+    // end (a file's line end is decided once, from its first one; a lone CR
+    // or a byte-order mark make that decision depend on the position)
+    bool einsamesCr = false;
+    for (qsizetype i = 0; i < inhalt.size(); ++i)
+        einsamesCr = einsamesCr || (inhalt[i] == '\r' && (i + 1 == inhalt.size() || inhalt[i + 1] != '\n'));
+    if (!inhalt.startsWith('\xEF') && !einsamesCr) {
+        const qsizetype lf = inhalt.indexOf('\n');
+        const QByteArray ende = lf > 0 && inhalt[lf - 1] == '\r' ? "\r\n" : "\n";
+        const Ergebnis kommentiert = Lesen("; Lieferung" + ende + inhalt);
         PRUEFEN(kommentiert == e, QStringLiteral("plain: %1\ncommented: %2").arg(Zeigen(e), Zeigen(kommentiert)));
     }
     return 0;

@@ -26,11 +26,10 @@ CC=clang CXX=clang++ cmake -S . -B "$bau" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDeb
 cmake --build "$bau" -j "$(nproc)" --target "${ziele[@]/#/fuzz_}"
 
 # Inputs per target in the short run; the script target imports a delivery per input.
-declare -A kurz=([zahl]=20000 [profil]=1000 [steuerdatei]=3000 [filter]=4000 [skript]=600)
+declare -A kurz=([zahl]=20000 [profil]=1000 [steuerdatei]=3000 [filter]=4000 [skript]=100)
 declare -A laenge=([zahl]=256 [profil]=4096 [steuerdatei]=4096 [filter]=1024 [skript]=16384)
 declare -A saat=([skript]="demo/lieferung/ImportDaten" [steuerdatei]="demo/lieferung")
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}   # Qt keeps per-process caches until exit
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
