@@ -152,7 +152,7 @@ Katalog::Katalog()
            {feld("Datei", FeldTyp::String), feld("Revision", FeldTyp::String), feld("Status", FeldTyp::String),
             feld("SammelDatei", FeldTyp::Boolean), feld("ZeitpunktStart", FeldTyp::Date),
             feld("ZeitpunktEnde", FeldTyp::Date), feld("Eingelesen", FeldTyp::Long),
-            feld("Geaendert", FeldTyp::Long), feld("Angelegt", FeldTyp::Long)});
+            feld("Geaendert", FeldTyp::Long), feld("Angelegt", FeldTyp::Long), feld("Prüfsumme", FeldTyp::String)});
     auto einstellung = klasse("EinstellungsTyp", "EINSTELLUNGSTYP", {kennung},
                               {feld("Kennung", FeldTyp::String), feld("Beschreibung", FeldTyp::String),
                                feld("DatenTyp", FeldTyp::Long)});

@@ -1087,6 +1087,8 @@ void ServerKlassenObjekt::ImportProtokollSchreiben(const server::ImportProtokoll
     setzen("Eingelesen", qint64(a.Eingelesen));
     setzen("Geaendert", qint64(a.Geaendert));
     setzen("Angelegt", qint64(a.Angelegt));
+    if (a.Prüfsumme)
+        setzen("Prüfsumme", *a.Prüfsumme);
 }
 
 bool ServerKlassenObjekt::NummernkreisReparieren()

@@ -15,7 +15,7 @@ namespace stammlader::objektserver {
 // catalogue. Shared by a session and every class object it creates.
 class Speicher {
 public:
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
     // Large groups: every commit rewrites the pages it dirtied (an index
     // filled in scattered order has dirty pages all over), so fewer commits
     // write far fewer bytes.

@@ -1,6 +1,7 @@
 #include "Importanbindung.h"
 
 #include "ImportMeldungen.h"
+#include "Journal.h"
 #include "Steuerung.h"
 
 namespace stammlader::app {
@@ -9,13 +10,43 @@ Importanbindung::Importanbindung(Steuerung& steuerung, server::ObjektFabrik& fab
     : m_s(steuerung), m_dienst(fabrik)
 {
     m_dienst.setzeFortschrittsanzeige(this);
+    m_dienst.setzeBeobachter(&m_berichte);
 }
 
 bool Importanbindung::ImportDurchführen(server::Session& session, const QString& importDatei,
                                         const QString& logDatei, bool& vollerImport)
 {
+    m_berichte.Leeren();
+    m_letzteMeldungen = {};
+    // The lists as the interpreter leaves them, also when it fails: the
+    // summary calls after it may change them.
+    struct Festhalten {
+        Importanbindung& a;
+        ~Festhalten() { a.m_letzteMeldungen = a.m_dienst.Meldungen(); }
+    } festhalten{*this};
     return m_dienst.ImportDurchführen(session, importDatei, logDatei, Wert::nichtAngegeben(), true,
                                       Wert::nichtAngegeben(), vollerImport);
+}
+
+bool Importanbindung::VorschauDurchführen(server::Session& session, const QString& importDatei,
+                                          const QString& logDatei, bool vollerImport)
+{
+    m_berichte.Leeren();
+    m_letzteMeldungen = {};
+    struct Festhalten {
+        Importanbindung& a;
+        ~Festhalten() { a.m_letzteMeldungen = a.m_dienst.Meldungen(); }
+    } festhalten{*this};
+    return m_dienst.VorschauDurchführen(session, importDatei, logDatei, vollerImport);
+}
+
+int Importanbindung::SätzeZählen(const QString& pfad)
+{
+    try {
+        return m_dienst.Journal().Inhalt(pfad).sätze;
+    } catch (const std::exception&) {
+        return -1;
+    }
 }
 
 int Importanbindung::FehlerAnzahl() const

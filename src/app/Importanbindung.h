@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Fortschritt.h"
+#include "ImportMeldungen.h"
 #include "Importdienst.h"
+#include "Laufbericht.h"
 #include "Schritte.h"
 
 namespace stammlader::server {
@@ -28,6 +30,15 @@ public:
     QString ImportErgebnis(const QString& datei) override;
     QStringList ImportDetails(const QString& datei) override;
     void ErgebnislistenLeeren() override;
+    bool VorschauDurchführen(server::Session& session, const QString& importDatei, const QString& logDatei,
+                             bool vollerImport) override;
+
+    // What the last run or preview decided per file, and its faults and
+    // hints as they stood when the interpreter returned.
+    const import::Dateiberichte& Dateiberichte() const { return m_berichte; }
+    const import::ImportMeldungen& LetzteMeldungen() const { return m_letzteMeldungen; }
+    // Record headers of a file, read once more when the run did not read it whole.
+    int SätzeZählen(const QString& pfad);
 
     void FortschrittAnzeigen(int prozent, const QString& text) override;
     void StatusAnzeigen(const QString& text) override;
@@ -37,6 +48,8 @@ public:
 private:
     Steuerung& m_s;
     import::Importdienst m_dienst;
+    import::Dateiberichte m_berichte;
+    import::ImportMeldungen m_letzteMeldungen;
 };
 
 } // namespace stammlader::app

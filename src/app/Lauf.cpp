@@ -158,6 +158,28 @@ void Steuerung::Lauf()
     FensterNachVorne();
 }
 
+bool Steuerung::VersionPrüfen()
+{
+    Laufzustand& z = m_zustand;
+    QString version;
+    try {
+        version = z.Session->Version();
+    } catch (const std::exception& e) {
+        Write2Proto(QStringLiteral("Fehler beim Lesen der Serverversion"));
+        Write2Proto(Fehlerbeschreibung(e));
+    }
+    const qsizetype leer = version.indexOf(QLatin1Char(' '));
+    z.ServerVersion = leer >= 0 ? version.left(leer) : version;
+    const std::optional<qint64> ab = VersionAlsZahl(VollerImportAb);
+    const std::optional<qint64> ist = VersionAlsZahl(z.ServerVersion);
+    // a version text that is not a.b.c.d cannot prove a recent server
+    const bool vollerImport = ab && ist && *ab <= *ist;
+    if (!vollerImport)
+        Write2Proto(QStringLiteral("Vollwertiger Import ab DXVersion: ") + VollerImportAb);
+    ansicht().VersionSetzen(z.ServerVersion);
+    return vollerImport;
+}
+
 // Steps 6 to 9 of a connected run; true when a repetition is to be offered.
 bool Steuerung::Verbunden()
 {
@@ -183,22 +205,7 @@ bool Steuerung::Verbunden()
     z.ImportLäuft = true;
 
     // 6.4
-    QString version;
-    try {
-        version = z.Session->Version();
-    } catch (const std::exception& e) {
-        Write2Proto(QStringLiteral("Fehler beim Lesen der Serverversion"));
-        Write2Proto(Fehlerbeschreibung(e));
-    }
-    const qsizetype leer = version.indexOf(QLatin1Char(' '));
-    z.ServerVersion = leer >= 0 ? version.left(leer) : version;
-    const std::optional<qint64> ab = VersionAlsZahl(VollerImportAb);
-    const std::optional<qint64> ist = VersionAlsZahl(z.ServerVersion);
-    // a version text that is not a.b.c.d cannot prove a recent server
-    bool vollerImport = ab && ist && *ab <= *ist;
-    if (!vollerImport)
-        Write2Proto(QStringLiteral("Vollwertiger Import ab DXVersion: ") + VollerImportAb);
-    a.VersionSetzen(z.ServerVersion);
+    bool vollerImport = VersionPrüfen();
 
     // 6.5, 6.6
     Write2Proto(QStringLiteral("Stammlader wird ausgeführt ...."));

@@ -49,6 +49,11 @@ public:
     // Journal lines of a script: the list's entries from index 1 on.
     virtual QStringList ImportDetails(const QString& datei) = 0;
     virtual void ErgebnislistenLeeren() = 0;
+    // Walks the script as ImportDurchführen would, with its decisions, and
+    // writes nothing (the protocol goes to logDatei, which the caller throws
+    // away). True when the run would carry the script out.
+    virtual bool VorschauDurchführen(server::Session& session, const QString& importDatei, const QString& logDatei,
+                                     bool vollerImport);
 };
 
 } // namespace stammlader::app

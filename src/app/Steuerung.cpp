@@ -18,6 +18,11 @@ Verbindung::~Verbindung() = default;
 Registrierung::~Registrierung() = default;
 Importdienst::~Importdienst() = default;
 
+bool Importdienst::VorschauDurchführen(server::Session&, const QString&, const QString&, bool)
+{
+    throw Fehler::allgemein(QStringLiteral("Eine Vorschau ist mit diesem Import nicht möglich"));
+}
+
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");

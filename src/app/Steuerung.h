@@ -86,6 +86,13 @@ public:
     bool CfgDateiLesen();
 
     void PatchlevelProtokollieren();
+
+    // A preview of the run: the script and control file checked, connection
+    // and login as a run makes them, then the interpreter walks the delivery
+    // without writing anything. 0 when the run would go without a fault, 1
+    // when a file would fault, 2 when it could not start. Nothing is logged
+    // off here; ProgrammBeenden does that, as after a run.
+    int VorschauAusführen(const QString& kommandozeile);
     QString DetailsZusammenstellen();
 
     // The exit code the last run earned.
@@ -96,6 +103,9 @@ public:
 private:
     void Lauf();
     bool Verbunden();
+    // Reads the server's version into the run state; true when the full
+    // import (with its journal) is allowed.
+    bool VersionPrüfen();
     QString Ergebnis();
     void ProgrammPfadBilden();
 

@@ -9,6 +9,16 @@ const Option kOptionen[] = {
      [](Aufruf& a, const QString&) { a.art = Aufruf::Art::Hilfe; }},
     {"--version", nullptr, nullptr, "die Version zeigen und enden",
      [](Aufruf& a, const QString&) { a.art = Aufruf::Art::Version; }},
+    {"--vorschau", nullptr, nullptr, "zeigen, was ein Lauf täte, ohne etwas zu ändern",
+     [](Aufruf& a, const QString&) { a.vorschau = true; }},
+    {"--bericht", nullptr, "DATEI.json", "am Ende einen Bericht im JSON-Format schreiben",
+     [](Aufruf& a, const QString& wert) {
+         if (wert.isEmpty()) {
+             a.art = Aufruf::Art::Fehler;
+             a.fehler = QStringLiteral("die Option '--bericht' braucht einen Dateinamen");
+         }
+         a.bericht = wert;
+     }},
 };
 
 const Option* finden(const QString& name)

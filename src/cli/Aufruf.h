@@ -16,6 +16,8 @@ struct Aufruf {
     QString kommandozeile;
     // Art::Fehler: what was wrong, for the line on standard error.
     QString fehler;
+    bool vorschau = false;   // --vorschau
+    QString bericht;         // --bericht DATEI.json; empty for none
 };
 
 // One option of the console program. A switch takes no value; an option

@@ -1,8 +1,13 @@
 #include "Batch.h"
 
 #include "Aufruf.h"
+#include "Bericht.h"
+#include "Fehler.h"
+#include "Importanbindung.h"
 #include "Konsolenansicht.h"
 #include "Steuerung.h"
+#include "Uhr.h"
+#include "Vorschauliste.h"
 
 namespace stammlader::cli {
 
@@ -62,6 +67,71 @@ int BatchAusführen(app::Steuerung& steuerung, Konsolenansicht& ansicht, const Q
         return ende.code;
     }
     return steuerung.Exitcode();
+}
+
+namespace {
+
+int vorschau(app::Steuerung& steuerung, Konsolenansicht& ansicht, app::Importanbindung& anbindung,
+             const QString& kommandozeile, std::vector<import::Dateiergebnis>& dateien)
+{
+    ansicht.ProtokollAufFehlerausgabe(true);
+    ansicht.ZeileAusgeben(VorschauAnfang);
+    try {
+        const int code = steuerung.VorschauAusführen(kommandozeile);
+        if (code != app::Exitcode::NichtAusgeführt) {
+            dateien = anbindung.Dateiberichte().Ergebnisse();
+            for (import::Dateiergebnis& e : dateien)
+                if (e.sätze < 0 && !e.pfad.isEmpty() && e.entscheidung != import::Entscheidung::Übergangen)
+                    e.sätze = anbindung.SätzeZählen(e.pfad);
+            for (const QString& zeile : Vorschauliste(dateien))
+                ansicht.ZeileAusgeben(zeile);
+        } else {
+            ansicht.ZeileAusgeben(QStringLiteral("Die Vorschau konnte nicht ausgeführt werden: ")
+                                  + ansicht.Status());
+        }
+        ansicht.ZeileAusgeben(VorschauEnde);
+        steuerung.ProgrammBeenden();
+    } catch (const Programmende& ende) {
+        return ende.code;
+    }
+    return steuerung.Exitcode();
+}
+
+} // namespace
+
+int BatchAusführen(app::Steuerung& steuerung, Konsolenansicht& ansicht, app::Importanbindung& anbindung,
+                   const QString& kommandozeile, const Batchoptionen& optionen)
+{
+    app::Berichtsdaten d;
+    d.beginn = steuerung.uhr().jetzt();
+    int code = app::Exitcode::NichtAusgeführt;
+    if (optionen.vorschau) {
+        code = vorschau(steuerung, ansicht, anbindung, kommandozeile, d.dateien);
+    } else {
+        code = BatchAusführen(steuerung, ansicht, kommandozeile);
+        d.dateien = anbindung.Dateiberichte().Ergebnisse();
+    }
+    if (optionen.bericht.isEmpty())
+        return code;
+
+    d.ende = steuerung.uhr().jetzt();
+    d.programmVersion = QStringLiteral(STAMMLADER_VERSION);
+    d.argumente = optionen.argumente;
+    d.vorschau = optionen.vorschau;
+    d.serverName = ansicht.ServerName();
+    d.serverProtokoll = ansicht.ServerProtokoll();
+    d.serverVersion = steuerung.Zustand().ServerVersion;
+    d.status = ansicht.Status();
+    d.exitcode = code;
+    d.gelesenSätze = anbindung.GelesenSätze();
+    d.meldungen = anbindung.LetzteMeldungen();
+    try {
+        app::BerichtSchreiben(optionen.bericht, d);
+    } catch (const std::exception& e) {
+        const QByteArray text = (QStringLiteral("Stammlader: ") + Fehlerbeschreibung(e) + QLatin1Char('\n')).toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    }
+    return code;
 }
 
 } // namespace stammlader::cli

@@ -100,7 +100,15 @@ void Konsolenansicht::ProtokollzeileAnhängen(const QString& zeile)
 {
     m_protokoll.append(zeile);
     ZeileSchliessen();
-    Schreiben(m_aus, Konsole(zeile) + '\n');
+    std::FILE* ziel = m_protokollAufFehler ? m_fehler : m_aus;
+    Schreiben(ziel, Konsole(zeile) + '\n');
+    std::fflush(ziel);
+}
+
+void Konsolenansicht::ZeileAusgeben(const QString& text)
+{
+    ZeileSchliessen();
+    Schreiben(m_aus, Konsole(text) + '\n');
     std::fflush(m_aus);
 }
 

@@ -70,6 +70,11 @@ public:
     void DetailsAusgeben(const QString& text);
     // A line of its own on standard error, kept on a terminal too.
     void Hinweis(const QString& text);
+    // One line of the program's own on standard output.
+    void ZeileAusgeben(const QString& text);
+    // Protocol lines go to standard error instead, so that standard output
+    // holds only what the program prints itself (a preview).
+    void ProtokollAufFehlerausgabe(bool ja) { m_protokollAufFehler = ja; }
 
 private:
     void Anzeigen(const QString& text);
@@ -82,6 +87,7 @@ private:
     std::FILE* m_fehler;
     bool m_terminal;
     bool m_zeileOffen = false;
+    bool m_protokollAufFehler = false;
     QString m_titel = QStringLiteral("Stammlader - Dextrion Server");
     QString m_status, m_info, m_serverName, m_serverProtokoll, m_letzteAnzeige;
     bool m_wartebalken = false;

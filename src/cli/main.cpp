@@ -24,6 +24,10 @@ int main(int argc, char** argv)
     const cli::Aufruf aufruf = cli::AufrufLesen(QCoreApplication::arguments().mid(1));
     if (const std::optional<int> code = cli::OhneLauf(aufruf, stdout, stderr))
         return *code;
+    cli::Batchoptionen optionen;
+    optionen.vorschau = aufruf.vorschau;
+    optionen.bericht = aufruf.bericht;
+    optionen.argumente = QCoreApplication::arguments().mid(1);
 
     // the embedded server that the local login reaches, and the client's local session
     objektserver::ServerObjektFabrik serverFabrik;
@@ -33,5 +37,5 @@ int main(int argc, char** argv)
     app::Programm programm(ansicht, fabrik, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     app::Importanbindung import(programm.steuerung(), fabrik);
     programm.ImportSetzen(import);
-    return cli::BatchAusführen(programm.steuerung(), ansicht, aufruf.kommandozeile);
+    return cli::BatchAusführen(programm.steuerung(), ansicht, import, aufruf.kommandozeile, optionen);
 }

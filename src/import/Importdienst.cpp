@@ -24,6 +24,16 @@ bool Importdienst::ImportDurchführen(server::Session& Session, const QString& I
                                      const bool& VollerImport)
 {
     ImportLauf lauf(Session, m_fabrik, *m_journal, *m_meldungen, m_anzeige, VollerImport);
+    lauf.setzeBeobachter(m_beobachter);
+    return lauf.ausführen(ImportDatei, LogDatei, GelesenSätze);
+}
+
+bool Importdienst::VorschauDurchführen(server::Session& Session, const QString& ImportDatei, const QString& LogDatei,
+                                       bool VollerImport)
+{
+    ImportLauf lauf(Session, m_fabrik, *m_journal, *m_meldungen, m_anzeige, VollerImport);
+    lauf.setzeBeobachter(m_beobachter);
+    lauf.setzeVorschau(true);
     return lauf.ausführen(ImportDatei, LogDatei, GelesenSätze);
 }
 

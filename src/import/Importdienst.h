@@ -16,6 +16,7 @@ namespace stammlader::import {
 
 class Fortschrittsanzeige;
 class ImportJournal;
+class Laufbeobachter;
 struct ImportMeldungen;
 
 // The import engine as the run sequence sees it: the interpreter, the fault
@@ -42,6 +43,16 @@ public:
     bool ImportDurchführen(server::Session& Session, const QString& ImportDatei, const QString& LogDatei,
                            const Wert& unbenutzt, bool wahr, const Wert& nichts, const bool& VollerImport);
 
+    // Told what each run and preview decides for each file; nullptr for none. Not owned.
+    void setzeBeobachter(Laufbeobachter* beobachter) { m_beobachter = beobachter; }
+
+    // Walks the delivery as ImportDurchführen would, with the same decisions,
+    // and writes nothing: no object, no journal record; the protocol goes to
+    // LogDatei, which the caller throws away. The journal and the lists stay
+    // loaded until ErgebnislistenLeeren, as after a run.
+    bool VorschauDurchführen(server::Session& Session, const QString& ImportDatei, const QString& LogDatei,
+                             bool VollerImport);
+
     // Records read by the last run, or -1 / -2 for its declines. The run
     // sequence sets it to 0 before each call.
     qint32 GelesenSätze = 0;
@@ -64,6 +75,7 @@ public:
 private:
     server::ObjektFabrik& m_fabrik;
     Fortschrittsanzeige* m_anzeige = nullptr;
+    Laufbeobachter* m_beobachter = nullptr;
     std::unique_ptr<ImportMeldungen> m_meldungen;
     std::unique_ptr<ImportJournal> m_journal;
 };

@@ -8,6 +8,8 @@
 #include "Fortschritt.h"
 #include "ImportMeldungen.h"
 #include "Journal.h"
+#include "Laufbericht.h"
+#include "Pruefsumme.h"
 #include "KlassenObjekt.h"
 #include "KlassenObjektErzeugen.h"
 #include "DatumAddieren.h"
@@ -176,6 +178,20 @@ bool ImportLauf::ausführen(const QString& importDatei, const QString& logDatei,
             }
         }
     } freigabe{m_session};
+    // The journal tells the same listener and keeps a preview in memory, for this call only.
+    struct JournalEinstellung {
+        ImportJournal& j;
+        JournalEinstellung(ImportJournal& journal, Laufbeobachter* b, bool vorschau) : j(journal)
+        {
+            j.setzeBeobachter(b);
+            j.setzeVorschau(vorschau);
+        }
+        ~JournalEinstellung()
+        {
+            j.setzeBeobachter(nullptr);
+            j.setzeVorschau(false);
+        }
+    } einstellung(m_journal, m_beobachter, m_vorschau);
     QString datei = importDatei;
     bool abgelehnt = false;
     try {
@@ -252,9 +268,14 @@ void ImportLauf::starten(QString& importDatei, const QString& logDatei, bool& ab
     erste.basis = 0;
     erste.spanne = 100;
 
+    if (m_beobachter)
+        m_beobachter->Neubeginn();
     if (!revision.isEmpty() && revision != QLatin1String("0") && IstNumerisch(revision)
-        && LongLesen(Wert(revision)) < m_journal.ImportStand(hauptName).revision)
+        && LongLesen(Wert(revision)) < m_journal.ImportStand(hauptName).revision) {
         m_tiefe = 0;
+        if (m_beobachter)
+            m_journal.RevisionPrüfen(importDatei, revision);   // the main script's own word
+    }
 
     m_identWerte.clear();
     m_objektTyp = server::KlassenObjektErzeugen(m_session, QStringLiteral("ObjektTyp"), m_fabrik);
@@ -266,6 +287,7 @@ void ImportLauf::starten(QString& importDatei, const QString& logDatei, bool& ab
     m_protokollDatei->setzeEof(true);
     m_protokoll = std::make_unique<ProtokollPuffer>(m_protokollDatei.get());
     m_satz = std::make_unique<Satzimport>(m_session, m_fabrik, m_objektTyp, *m_protokoll, m_anzeige);
+    m_satz->setzeVorschau(m_vorschau);
 
     const double nun = jetzt();
     Protokoll::Anfang(*m_protokollDatei, datumText(nun), importDatei, zeitText(nun));
@@ -327,6 +349,8 @@ void ImportLauf::ebeneBearbeiten()
             }
             Protokoll::Hinweis(m_protokoll->direkt(), grund);
             m_meldungen.HinweisHinzufügen(grund, L.importName, QString(), QString());
+            if (m_beobachter)
+                m_beobachter->Übergangen(L.pfad, L.importName, grund);
             ebeneEntfernen();
             return;
         }
@@ -334,13 +358,17 @@ void ImportLauf::ebeneBearbeiten()
         datei->OpenFile(NativerPfad(L.pfad), false);
         L.datei = std::move(datei);
         L.kettenSchlüssel = schlüssel;
+        L.zeile = 0;
+        L.satzAnzahl = 0;
+        L.summe = std::make_unique<Prüfsumme>();
     }
     if (L.start == 0)
         L.start = jetzt();
     m_optionen = Wert::liste(0, 0);
 
-    if (dateiLesen(L) != Leseende::Weiter)
-        dateiEnde();
+    const Leseende ende = dateiLesen(L);
+    if (ende != Leseende::Weiter)
+        dateiEnde(ende == Leseende::Dateiende);
 }
 
 ImportLauf::Leseende ImportLauf::dateiLesen(Ebene& L)
@@ -348,7 +376,11 @@ ImportLauf::Leseende ImportLauf::dateiLesen(Ebene& L)
     File& datei = *L.datei;
     while (!datei.Eof()) {
         const qint64 zeilenStart = datei.Position();
-        const QString zeile = LeerzeichenTrimmen(datei.ZeileLesen());
+        const QString roh = datei.ZeileLesen();
+        ++L.zeile;
+        if (L.summe)
+            L.summe->zeileHinzufügen(roh);
+        const QString zeile = LeerzeichenTrimmen(roh);
         if (zeile.isEmpty())
             continue;
         switch (ZeilenartBestimmen(zeile)) {
@@ -383,9 +415,11 @@ ImportLauf::Leseende ImportLauf::dateiLesen(Ebene& L)
             }
             if (L.revisionErledigt && !m_gruppenModus)
                 return Leseende::Stopp;
+            m_satzZeile = L.zeile;
             m_satz->Klassenkopf(zeile);
             L.eigeneSätze = true;
             ++L.gelesen;
+            ++L.satzAnzahl;
             m_kopfGesehen = true;
             m_anzahl = 0;
             m_identSammeln = true;
@@ -419,12 +453,14 @@ ImportLauf::Leseende ImportLauf::dateiLesen(Ebene& L)
 
 void ImportLauf::satzImportieren(Ebene& L)
 {
+    m_fehlerZeile = m_satzZeile;
     m_satz->DatensatzImportieren(m_puffer, m_anzahl, m_identWerte, m_optionen, m_gruppenModus, L.revisionErledigt,
                                  L.neu, L.geändert);
     // The buffer is reused; drop the lines so that long records free their memory.
     for (int i = 0; i < m_anzahl; ++i)
         m_puffer[size_t(i)] = QString();
     m_anzahl = 0;
+    m_fehlerZeile = 0;
 }
 
 bool ImportLauf::einbinden(Ebene& L, const QString& zeile, qint64 zeilenStart)
@@ -481,6 +517,8 @@ void ImportLauf::musterAuflösen()
         Protokoll::DateiName(m_protokoll->direkt(), name);
         Protokoll::Hinweis(m_protokoll->direkt(), hinweis);
         m_meldungen.HinweisHinzufügen(hinweis, name, QString(), QString());
+        if (m_beobachter)
+            m_beobachter->Übergangen(L.pfad, name, hinweis);
         ebeneEntfernen();
         return;
     }
@@ -515,7 +553,7 @@ void ImportLauf::musterAuflösen()
     }
 }
 
-void ImportLauf::dateiEnde()
+void ImportLauf::dateiEnde(bool bisZumEnde)
 {
     Ebene& L = m_ebenen[size_t(m_tiefe)];
     if (m_kopfGesehen && m_anzahl >= 2) {
@@ -526,10 +564,18 @@ void ImportLauf::dateiEnde()
         m_satz->GruppeAbschließen(m_optionen, L.basis, L.spanne, L.importName);
         m_satz->GruppeLeeren();
     }
+    QString summe;
+    if (bisZumEnde && L.summe) {
+        summe = L.summe->ergebnis();
+        m_journal.InhaltMerken(L.pfad, Dateiinhalt{summe, L.satzAnzahl});
+    }
+    if (m_beobachter)
+        m_beobachter->Beendet(L.pfad, L.importName, L.revision, L.revisionErledigt, bisZumEnde, L.satzAnzahl, L.gelesen,
+                              L.geändert, L.neu);
     if (L.gelesen > 0 || !L.revisionErledigt) {
         if ((L.geändert > 0 || L.neu > 0 || !L.revisionErledigt) && m_vollerImport)
             m_journal.ImportProtokollEintragen(L.pfad, L.revision, m_status, L.sammel, L.start, L.gelesen, L.geändert,
-                                               L.neu, einheitOffen(m_tiefe));
+                                               L.neu, einheitOffen(m_tiefe), summe);
         // The figures belong to the file that included this one. Below a file
         // of a wildcard lie its not yet opened siblings, which must not count it.
         int e = m_tiefe - 1;
@@ -589,7 +635,8 @@ void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
 
     bool repariert = false;
     const bool ohneReparatur = std::exchange(m_ohneReparatur, false);
-    if (!reparaturVersucht && !ohneReparatur) {
+    // a preview leaves the number ranges alone
+    if (!reparaturVersucht && !ohneReparatur && !m_vorschau) {
         try {
             if (!m_nummernkreis)
                 m_nummernkreis = server::KlassenObjektErzeugen(m_session, QStringLiteral("NummernkreisTyp"), m_fabrik);
@@ -621,6 +668,13 @@ void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
     } else {
         m_status = QStringLiteral("X");
         m_meldungen.FehlerHinzufügen(L.importName, L.revision, meldung, nummer);
+        if (m_beobachter && m_tiefe >= 1) {
+            try {
+                m_beobachter->Gescheitert(L.pfad, L.importName, L.revision, m_fehlerZeile > 0 ? m_fehlerZeile : L.zeile,
+                                          nummer, meldung, L.gelesen, L.geändert, L.neu);
+            } catch (...) {
+            }
+        }
         if (m_vollerImport && m_tiefe >= 1) {
             try {
                 m_journal.ImportProtokollEintragen(L.pfad, L.revision, QStringLiteral("E"), L.sammel, L.start, L.gelesen,
@@ -643,6 +697,7 @@ void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
         journalNachholen();
     } catch (...) {
     }
+    m_fehlerZeile = 0;
 }
 
 void ImportLauf::beenden(qint32& gelesenSätze)

@@ -22,7 +22,9 @@ namespace stammlader::import {
 class File;
 class Fortschrittsanzeige;
 class ImportJournal;
+class Laufbeobachter;
 struct ImportMeldungen;
+class Prüfsumme;
 class ProtokollPuffer;
 class Satzimport;
 
@@ -45,6 +47,9 @@ struct Ebene {
     bool eigeneSätze = false;  // a record header of this file itself was met
     QString kettenSchlüssel;   // canonical path while the file is open
     QString namensfehler;      // the name is ambiguous: opening the level is this fault
+    int zeile = 0;             // lines read so far
+    int satzAnzahl = 0;        // record headers of the file itself
+    std::unique_ptr<Prüfsumme> summe;   // of the lines read since the file was opened
 
     Ebene();
     ~Ebene();
@@ -62,6 +67,13 @@ public:
     ~ImportLauf();
     ImportLauf(const ImportLauf&) = delete;
     ImportLauf& operator=(const ImportLauf&) = delete;
+
+    // Told what is decided for each file; nullptr for none. Not owned.
+    void setzeBeobachter(Laufbeobachter* beobachter) { m_beobachter = beobachter; }
+    // A preview walks the delivery as the run would but writes nothing: no
+    // object, no journal record, no number range repair. The protocol goes
+    // where the caller says (a place it throws away).
+    void setzeVorschau(bool vorschau) { m_vorschau = vorschau; }
 
     // True when the script was carried out, false when it was declined;
     // gelesenSätze gets the records read, -1 or -2 for the two declines.
@@ -83,7 +95,7 @@ private:
     Leseende dateiLesen(Ebene& L);
     bool einbinden(Ebene& L, const QString& zeile, qint64 zeilenStart);
     void musterAuflösen();
-    void dateiEnde();
+    void dateiEnde(bool bisZumEnde);
     // True while a level below `bis` has records of its own or a pending
     // group completion: the journal records of the files it includes then
     // wait for its own, so that a crash cannot keep half of it.
@@ -106,6 +118,10 @@ private:
     ImportMeldungen& m_meldungen;
     Fortschrittsanzeige* m_anzeige;
     const bool m_vollerImport;
+    Laufbeobachter* m_beobachter = nullptr;
+    bool m_vorschau = false;
+    int m_satzZeile = 0;     // header line of the record being collected
+    int m_fehlerZeile = 0;   // line a fault belongs to while a record is imported
 
     std::vector<Ebene> m_ebenen;
     int m_tiefe = 0;

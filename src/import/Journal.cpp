@@ -1,5 +1,7 @@
 #include "Journal.h"
 
+#include "Laufbericht.h"
+
 #include "Argumente.h"
 #include "Dateisystem.h"
 #include "Datum.h"
@@ -105,6 +107,23 @@ void ImportJournal::verwerfen()
     m_stand.reset();
     m_journal.reset();
     m_zurückgestellt.clear();
+    m_inhalte.clear();
+}
+
+Dateiinhalt ImportJournal::Inhalt(const QString& pfad)
+{
+    const QString schlüssel = kettenSchlüssel(pfad);
+    const auto it = m_inhalte.constFind(schlüssel);
+    if (it != m_inhalte.constEnd())
+        return *it;
+    Dateiinhalt inhalt = DateiinhaltLesen(NativerPfad(pfad), &m_fabrik);
+    m_inhalte.insert(schlüssel, inhalt);
+    return inhalt;
+}
+
+void ImportJournal::InhaltMerken(const QString& pfad, const Dateiinhalt& inhalt)
+{
+    m_inhalte.insert(kettenSchlüssel(pfad), inhalt);
 }
 
 server::KlassenObjekt& ImportJournal::journalObjekt()
@@ -131,10 +150,23 @@ void ImportJournal::ImportProtokollLaden(server::Session& session)
     const qint32 n = (zähler.istLeer() || zähler.istNull()) ? 0 : LongLesen(zähler);
     nummernkreis.reset();
 
-    const Wert felder = Wert::listeAb1({Wert("Datei"), Wert("Revision"), Wert("Status")});
+    const Wert mitSumme = Wert::listeAb1({Wert("Datei"), Wert("Revision"), Wert("Status"), Wert("Prüfsumme")});
+    const Wert ohneSumme = Wert::listeAb1({Wert("Datei"), Wert("Revision"), Wert("Status")});
+    m_ohnePrüfsumme = false;
     for (qint64 s = 1; s <= n; s += kBlock) {
         const QString klausel = QStringLiteral("WHERE Nummer >= %1 AND Nummer < %2").arg(s).arg(s + kBlock);
-        const Wert sätze = journal->RecordSetLesen(felder, klausel);
+        Wert sätze;
+        if (!m_ohnePrüfsumme) {
+            // A server whose journal has no checksum field answers with an error;
+            // its journal is read as before.
+            try {
+                sätze = journal->RecordSetLesen(mitSumme, klausel);
+            } catch (const std::exception&) {
+                m_ohnePrüfsumme = true;
+            }
+        }
+        if (m_ohnePrüfsumme)
+            sätze = journal->RecordSetLesen(ohneSumme, klausel);
         if (!sätze.istListe())
             continue;
         for (int i = 1; i <= sätze.obergrenze(); ++i) {
@@ -143,7 +175,9 @@ void ImportJournal::ImportProtokollLaden(server::Session& session)
                 continue;
             const QString revisionText = wertText(satz[2]);
             const qint32 revision = IstNumerisch(revisionText) ? LongLesen(Wert(revisionText)) : 0;
-            stand->SetzeItem(wertText(satz[1]), Wert::listeAb1({Wert(int(revision)), Wert(wertText(satz[3]))}));
+            const QString summe = satz.obergrenze() >= 4 ? wertText(satz[4]) : QString();
+            stand->SetzeItem(wertText(satz[1]),
+                             Wert::listeAb1({Wert(int(revision)), Wert(wertText(satz[3])), Wert(summe)}));
         }
     }
     m_nutzerbereichKK = session.NutzerBereich() == QLatin1String("KK");
@@ -158,7 +192,8 @@ Journalstand ImportJournal::ImportStand(const QString& importName) const
     const Wert eintrag = m_stand->Item(importName);
     if (!eintrag.istListe() || eintrag.obergrenze() < 2)
         return {};
-    return {eintrag[1].alsLong(), eintrag[2].textRef()};
+    return {eintrag[1].alsLong(), eintrag[2].textRef(),
+            eintrag.obergrenze() >= 3 ? eintrag[3].textRef() : QString()};
 }
 
 QString ImportJournal::NutzerbereichDatei(const QString& pfad)
@@ -189,17 +224,27 @@ bool ImportJournal::RevisionPrüfen(const QString& pfad, const QString& revision
 {
     const QString name = ImportDateiName(pfad);
     const Journalstand stand = ImportStand(name);
+    const bool imJournal = m_stand && m_stand->HasKey(name);
     const QString revDb = QString::number(stand.revision);
+    auto melden = [&](bool erledigt, const QString& grund) {
+        if (m_beobachter)
+            m_beobachter->Geprüft(pfad, name, revision, stand, imJournal, erledigt, grund);
+        return erledigt;
+    };
     if (!revision.isEmpty() && revision != QLatin1String("0") && IstNumerisch(revision)) {
         const qint32 v = LongLesen(Wert(revision));
         if (stand.status.isEmpty() && stand.revision >= v) {
-            if (v < stand.revision)
-                m_meldungen.HinweisHinzufügen(
-                    QStringLiteral("Import nicht ausgeführt, weil die Revision der Datei kleiner ist als in der Datenbank!"),
-                    name, revision, revDb);
-            return true;
+            QString grund;
+            if (v < stand.revision) {
+                grund = QStringLiteral("Import nicht ausgeführt, weil die Revision der Datei kleiner ist als in der Datenbank!");
+                m_meldungen.HinweisHinzufügen(grund, name, revision, revDb);
+            } else if (DateiGeändert(pfad, stand)) {
+                grund = QStringLiteral("Datei geändert, Revision unverändert: ") + name;
+                m_meldungen.HinweisHinzufügen(grund, name, revision, revDb);
+            }
+            return melden(true, grund);
         }
-        return false;
+        return melden(false, QString());
     }
     QString text;
     if (revision.isEmpty())
@@ -209,7 +254,20 @@ bool ImportJournal::RevisionPrüfen(const QString& pfad, const QString& revision
     else
         text = QStringLiteral("Nicht nummerische Revision wird nicht gespeichert!");
     m_meldungen.HinweisHinzufügen(text, name, revision, revDb);
-    return false;
+    return melden(false, text);
+}
+
+bool ImportJournal::DateiGeändert(const QString& pfad, const Journalstand& stand)
+{
+    // Records written before the journal kept sums give no hint; a hint
+    // never stops the run, so a file that cannot be read gives none either.
+    if (stand.prüfsumme.isEmpty())
+        return false;
+    try {
+        return Inhalt(pfad).prüfsumme != stand.prüfsumme;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool ImportJournal::DateiBereitsImportiert(const QString& pfad, QString* revision, QStringList* details)
@@ -239,6 +297,8 @@ bool ImportJournal::bereitsImportiert(const QString& gegeben, QString* revision,
     if (!grund.isEmpty()) {
         if (details)
             details->append(grund + QStringLiteral("   ") + ImportDateiName(pfad));
+        if (m_beobachter)
+            m_beobachter->Übergangen(pfad, ImportDateiName(pfad), grund);
         return true;
     }
     return kopfteilPrüfen(pfad, revision, details);
@@ -288,12 +348,16 @@ bool ImportJournal::musterPrüfen(const QString& pfad, QStringList* details)
                 name = ordner;
             details->append(QStringLiteral("Verzeichnis nicht vorhanden!   ") + name);
         }
+        if (m_beobachter)
+            m_beobachter->Übergangen(pfad, ImportDateiName(pfad), QStringLiteral("Verzeichnis nicht vorhanden!"));
         return true;
     }
     const QStringList alle = OrdnerDateien(ordner);
     if (alle.isEmpty()) {
         if (details)
             details->append(QStringLiteral("Verzeichnis ist leer!   ") + ImportDateiName(pfad));
+        if (m_beobachter)
+            m_beobachter->Übergangen(pfad, ImportDateiName(pfad), QStringLiteral("Verzeichnis ist leer!"));
         return true;
     }
     const QString muster = Dateiteil(pfad);
@@ -318,13 +382,19 @@ bool ImportJournal::musterPrüfen(const QString& pfad, QStringList* details)
 
 void ImportJournal::ImportProtokollEintragen(const QString& pfad, const QString& revision, const QString& status,
                                              bool sammelDatei, double start, qint32 gelesen, qint32 geändert,
-                                             qint32 neu, bool zurückstellen)
+                                             qint32 neu, bool zurückstellen, const QString& prüfsumme)
 {
     if (revision.isEmpty() || revision == QLatin1String("0") || !IstNumerisch(revision))
         return;
     const QString name = ImportDateiName(pfad);
-    if (m_stand)
-        m_stand->SetzeItem(name, Wert::listeAb1({Wert(int(LongLesen(Wert(revision)))), Wert(status)}));
+    if (m_stand) {
+        const QString summe = prüfsumme.isEmpty() ? ImportStand(name).prüfsumme : prüfsumme;
+        m_stand->SetzeItem(name, Wert::listeAb1({Wert(int(LongLesen(Wert(revision)))), Wert(status), Wert(summe)}));
+    }
+    if (m_beobachter)
+        m_beobachter->Eingetragen(name, status);
+    if (m_vorschau)
+        return;
 
     server::ImportProtokollSchreibenArgumente a;
     a.Datei = name;
@@ -336,6 +406,8 @@ void ImportJournal::ImportProtokollEintragen(const QString& pfad, const QString&
     a.Eingelesen = gelesen;
     a.Geaendert = geändert;
     a.Angelegt = neu;
+    if (!prüfsumme.isEmpty() && !m_ohnePrüfsumme)
+        a.Prüfsumme = prüfsumme;
     if (zurückstellen) {
         m_zurückgestellt.push_back(std::move(a));
         return;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Argumente.h"
+#include "Pruefsumme.h"
 #include "Wert.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +29,10 @@ struct ImportMeldungen;
 struct Journalstand {
     qint32 revision = 0;
     QString status;
+    QString prüfsumme;   // of the file as last imported; empty for records without one
 };
+
+class Laufbeobachter;
 
 // The server's import journal as the engine uses it: loaded once, asked for
 // every file whether it needs an import, written when a file is finished,
@@ -63,10 +68,21 @@ public:
     // right before the next record that is not kept back, or by
     // ZurückgestellteSchreiben: a file included by one whose own records are
     // not finished must not be committed before that file's record.
+    // prüfsumme is empty when the file was not read whole (the record keeps
+    // what it held).
     void ImportProtokollEintragen(const QString& pfad, const QString& revision, const QString& status,
                                   bool sammelDatei, double start, qint32 gelesen, qint32 geändert,
-                                  qint32 neu, bool zurückstellen = false);
+                                  qint32 neu, bool zurückstellen = false, const QString& prüfsumme = QString());
     void ZurückgestellteSchreiben();
+
+    // Told every decision; nullptr for none. Not owned.
+    void setzeBeobachter(Laufbeobachter* beobachter) { m_beobachter = beobachter; }
+    // A preview: journal records change the journal in memory only.
+    void setzeVorschau(bool vorschau) { m_vorschau = vorschau; }
+    // The sum and record count of a whole read of the file, kept until the
+    // journal is dropped; a file the run read whole is not read again.
+    Dateiinhalt Inhalt(const QString& pfad);
+    void InhaltMerken(const QString& pfad, const Dateiinhalt& inhalt);
 
     // The journal in memory; a name without record reads as revision 0, no status.
     Journalstand ImportStand(const QString& importName) const;
@@ -81,6 +97,8 @@ private:
     bool bereitsImportiert(const QString& pfad, QString* revision, QStringList* details);
     bool kopfteilPrüfen(const QString& pfad, QString* revision, QStringList* details);
     bool musterPrüfen(const QString& pfad, QStringList* details);
+    // The file's sum differs from the one the journal holds for it.
+    bool DateiGeändert(const QString& pfad, const Journalstand& stand);
     server::KlassenObjekt& journalObjekt();
     void schreiben(const server::ImportProtokollSchreibenArgumente& a);
 
@@ -93,6 +111,10 @@ private:
     // including itself ends the walk instead of recursing without end.
     QStringList m_prüfkette;
     std::vector<server::ImportProtokollSchreibenArgumente> m_zurückgestellt;
+    Laufbeobachter* m_beobachter = nullptr;
+    bool m_vorschau = false;
+    bool m_ohnePrüfsumme = false;   // the server's journal has no field for it
+    QHash<QString, Dateiinhalt> m_inhalte;
 };
 
 // Whole seconds of a duration as "hh:mm:ss" (a time of day, so it wraps at 24 hours).

@@ -299,6 +299,11 @@ void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int an
         return;
     }
 
+    if (m_vorschau) {
+        vorschauPrüfen(klasse, zeilen, identWerte, optionen, gruppenModus, neu, geändert);
+        return;
+    }
+
     server::KlassenObjekt& objekt = *klasse.objekt;
     const bool nachricht = bezeichnung == NachrichtKlasse;
     bool istNeu = true;
@@ -353,8 +358,62 @@ void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int an
     objekt.CloseRecordSet();
 }
 
+void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const QStringList& identWerte,
+                                const Wert& optionen, bool gruppenModus, qint32& neu, qint32& geändert)
+{
+    server::KlassenObjekt& objekt = *klasse.objekt;
+    const bool nachricht = klasse.bezeichnung == NachrichtKlasse;
+    const qsizetype n = klasse.identFelder.size();
+    bool istNeu = true;
+    QString schlüssel;
+    if (n >= 1) {
+        const QString b = bedingung(klasse.identFelder, identWerte, klasse);
+        schlüssel = klasse.bezeichnung.toUpper() + QLatin1Char('|') + b;
+        objekt.OpenRecordSet(b);
+        // an object the preview would have created earlier in the run is changed by this record
+        istNeu = objekt.Eof() && !m_vorschauNeu.contains(schlüssel);
+    } else {
+        objekt.OpenRecordSet(nachricht ? QStringLiteral("Nummer = 0") : QString());
+    }
+    const bool gespeichert = !objekt.Eof();
+    // counted where the run counts: before the server has seen the lines
+    ++(istNeu ? neu : geändert);
+    try {
+        if (gespeichert && !istNeu)
+            objekt.Edit();
+        else
+            objekt.AddNew();
+        Wert optionenKopie = optionen;
+        Wert teil = nachricht || !gruppenModus ? zeilen : Hauptteilzeilen(zeilen, gruppenModus);
+        objekt.Import(teil, optionenKopie);
+    } catch (const Fehler&) {
+        // A line may name an object that an earlier record of this delivery
+        // creates: the run finds it, the preview cannot, so that is no fault.
+        bool nenntNeues = false;
+        for (int i = zeilen.untergrenze() + 1; i <= zeilen.obergrenze() && !nenntNeues; ++i) {
+            const QString& z = zeilen[i].textRef();
+            const qsizetype gleich = z.indexOf(QLatin1Char('='));
+            nenntNeues = gleich > 0 && m_vorschauWerte.contains(z.mid(gleich + 1).trimmed());
+        }
+        objekt.CloseRecordSet();
+        if (!nenntNeues)
+            throw;
+    }
+    objekt.CloseRecordSet();
+    if (istNeu) {
+        if (!schlüssel.isEmpty())
+            m_vorschauNeu.insert(schlüssel);
+        for (const QString& w : identWerte)
+            if (!w.trimmed().isEmpty())
+                m_vorschauWerte.insert(w.trimmed());
+    }
+}
+
 void Satzimport::GruppeAbschließen(const Wert& optionen, double basis, double spanne, const QString& importName)
 {
+    // a preview stores nothing that could be completed
+    if (m_vorschau)
+        return;
     const QString text = importName + QStringLiteral(" (Abschluss)");
     const size_t c = m_gruppe.size();
     for (size_t i = 0; i < c; ++i) {

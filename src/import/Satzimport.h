@@ -2,6 +2,7 @@
 
 #include "Wert.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -81,6 +82,10 @@ public:
     // The second phase for every kept record of the group.
     void GruppeAbschließen(const Wert& optionen, double basis, double spanne, const QString& importName);
     void GruppeLeeren() { m_gruppe.clear(); }
+
+    // A preview: each record is looked up and handed to the server's Import,
+    // which checks every line, but nothing is stored and nothing completed.
+    void setzeVorschau(bool vorschau) { m_vorschau = vorschau; }
     int gruppenAnzahl() const { return int(m_gruppe.size()); }
 
 private:
@@ -109,6 +114,14 @@ private:
     // regard to case, the record keeps its spelling.
     QString m_bezeichnung;
     std::vector<Gruppeneintrag> m_gruppe;
+    bool m_vorschau = false;
+    // What a preview would have created: conditions by class, and the values
+    // of their identification fields, which a later record may name.
+    QSet<QString> m_vorschauNeu;
+    QSet<QString> m_vorschauWerte;
+
+    void vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const QStringList& identWerte,
+                        const Wert& optionen, bool gruppenModus, qint32& neu, qint32& geändert);
 };
 
 } // namespace stammlader::import

@@ -43,6 +43,7 @@ struct ImportProtokollSchreibenArgumente {
     qint32 Eingelesen = 0;
     qint32 Geaendert = 0;
     qint32 Angelegt = 0;
+    std::optional<QString> Prüfsumme;   // left out: the record keeps what it holds
 };
 
 } // namespace stammlader::server

@@ -1,0 +1,143 @@
+#include "Bericht.h"
+
+#include "Fehler.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace stammlader::app {
+
+namespace {
+
+QString entscheidungText(import::Entscheidung e)
+{
+    switch (e) {
+    case import::Entscheidung::Importieren: return QStringLiteral("importieren");
+    case import::Entscheidung::BereitsImportiert: return QStringLiteral("bereits_importiert");
+    case import::Entscheidung::RevisionKleiner: return QStringLiteral("revision_kleiner");
+    case import::Entscheidung::Fehler: return QStringLiteral("fehler");
+    case import::Entscheidung::Übergangen: return QStringLiteral("uebergangen");
+    }
+    return QString();
+}
+
+QString zeit(const QDateTime& t)
+{
+    return t.isValid() ? t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate) : QString();
+}
+
+QJsonValue textOderNull(const QString& text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
+
+QJsonObject meldung(const import::ImportMeldung& m, bool fehler)
+{
+    QJsonObject o{{QStringLiteral("datei"), m.Datei}, {QStringLiteral("revision"), m.Rev},
+                  {QStringLiteral("text"), m.Text}};
+    if (fehler)
+        o.insert(QStringLiteral("nummer"), m.Nummer);
+    else
+        o.insert(QStringLiteral("revision_journal"), m.RevDB);
+    return o;
+}
+
+} // namespace
+
+QStringList OhneGeheimnisse(const QStringList& argumente)
+{
+    static const QRegularExpression adresse(QStringLiteral("(://[^:/@\\s]*:)[^@\\s]*@"));
+    static const QRegularExpression schlüssel(QStringLiteral("((?:password|passwort|pwd)=)[^\\s&;]*"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QStringList aus;
+    for (QString a : argumente) {
+        a.replace(adresse, QStringLiteral("\\1***@"));
+        a.replace(schlüssel, QStringLiteral("\\1***"));
+        aus << a;
+    }
+    return aus;
+}
+
+QString Ausgang(const Berichtsdaten& d)
+{
+    if (d.exitcode == 2)
+        return QStringLiteral("nicht_ausgefuehrt");
+    if (d.exitcode == 1)
+        return QStringLiteral("mit_fehlern");
+    if (d.vorschau) {
+        for (const auto& datei : d.dateien)
+            if (datei.entscheidung == import::Entscheidung::Importieren)
+                return QStringLiteral("importiert");
+        return QStringLiteral("bereits_importiert");
+    }
+    return d.gelesenSätze > 0 ? QStringLiteral("importiert") : QStringLiteral("bereits_importiert");
+}
+
+QJsonObject BerichtAlsJson(const Berichtsdaten& d)
+{
+    QJsonArray dateien;
+    for (const import::Dateiergebnis& e : d.dateien) {
+        QJsonArray hinweise;
+        for (const import::ImportMeldung& h : d.meldungen.ImportHinweise)
+            if (h.Datei.compare(e.importName, Qt::CaseInsensitive) == 0)
+                hinweise.append(h.Text);
+        QJsonArray fehler;
+        for (const import::Dateifehler& f : e.fehler)
+            fehler.append(QJsonObject{{QStringLiteral("zeile"), f.zeile},
+                                      {QStringLiteral("nummer"), f.nummer},
+                                      {QStringLiteral("text"), f.text}});
+        QJsonObject journalVorher;
+        if (e.imJournal)
+            journalVorher = QJsonObject{{QStringLiteral("revision"), e.journal.revision},
+                                        {QStringLiteral("status"), e.journal.status}};
+        dateien.append(QJsonObject{
+            {QStringLiteral("importname"), e.importName},
+            {QStringLiteral("revision"), textOderNull(e.revision)},
+            {QStringLiteral("journal_vorher"), e.imJournal ? QJsonValue(journalVorher) : QJsonValue()},
+            {QStringLiteral("journalstatus"), e.journalGeschrieben ? QJsonValue(e.status) : QJsonValue()},
+            {QStringLiteral("entscheidung"), entscheidungText(e.entscheidung)},
+            {QStringLiteral("grund"), textOderNull(e.grund)},
+            {QStringLiteral("saetze_in_datei"), e.sätze < 0 ? QJsonValue() : QJsonValue(e.sätze)},
+            {QStringLiteral("gelesen"), e.gelesen},
+            {QStringLiteral("angelegt"), e.neu},
+            {QStringLiteral("geaendert"), e.geändert},
+            {QStringLiteral("hinweise"), hinweise},
+            {QStringLiteral("fehler"), fehler},
+        });
+    }
+    QJsonArray hinweise;
+    for (const import::ImportMeldung& h : d.meldungen.ImportHinweise)
+        hinweise.append(meldung(h, false));
+    QJsonArray fehler;
+    for (const import::ImportMeldung& f : d.meldungen.ImportFehler)
+        fehler.append(meldung(f, true));
+
+    return QJsonObject{
+        {QStringLiteral("programm"), QStringLiteral("stammlader-batch")},
+        {QStringLiteral("programmversion"), d.programmVersion},
+        {QStringLiteral("kommandozeile"), QJsonArray::fromStringList(OhneGeheimnisse(d.argumente))},
+        {QStringLiteral("vorschau"), d.vorschau},
+        {QStringLiteral("beginn"), zeit(d.beginn)},
+        {QStringLiteral("ende"), zeit(d.ende)},
+        {QStringLiteral("server"), QJsonObject{{QStringLiteral("name"), OhneGeheimnisse({d.serverName}).value(0)},
+                                               {QStringLiteral("protokoll"), d.serverProtokoll},
+                                               {QStringLiteral("version"), d.serverVersion}}},
+        {QStringLiteral("ausgang"), Ausgang(d)},
+        {QStringLiteral("exitcode"), d.exitcode},
+        {QStringLiteral("status"), d.status},
+        {QStringLiteral("gelesene_saetze"), d.gelesenSätze},
+        {QStringLiteral("dateien"), dateien},
+        {QStringLiteral("hinweise"), hinweise},
+        {QStringLiteral("fehler"), fehler},
+    };
+}
+
+void BerichtSchreiben(const QString& pfad, const Berichtsdaten& daten)
+{
+    QSaveFile datei(pfad);
+    const QByteArray json = QJsonDocument(BerichtAlsJson(daten)).toJson(QJsonDocument::Indented);
+    if (!datei.open(QIODevice::WriteOnly) || datei.write(json) != json.size() || !datei.commit())
+        throw Fehler::allgemein(QStringLiteral("Der Bericht ") + pfad + QStringLiteral(" kann nicht geschrieben werden: ")
+                                + datei.errorString());
+}
+
+} // namespace stammlader::app

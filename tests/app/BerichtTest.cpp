@@ -1,0 +1,117 @@
+#include "Bericht.h"
+
+#include "JsonSchemaPruefung.h"
+#include "TempOrdner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace stammlader;
+
+namespace {
+
+QJsonObject schema()
+{
+    QFile f(QStringLiteral(BERICHT_SCHEMA));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+app::Berichtsdaten beispiel()
+{
+    app::Berichtsdaten d;
+    d.programmVersion = QStringLiteral("0.1.0");
+    d.argumente = {QStringLiteral("S:srv"), QStringLiteral("P:NCACN_IP_TCP"), QStringLiteral("L:/tmp/log")};
+    d.beginn = QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0), Qt::UTC);
+    d.ende = d.beginn.addSecs(75);
+    d.exitcode = 1;
+    d.gelesenSätze = 3;
+    import::Dateiergebnis neu;
+    neu.importName = QStringLiteral("Orte.kon");
+    neu.revision = QStringLiteral("2");
+    neu.imJournal = true;
+    neu.journal = {1, QString(), QString()};
+    neu.entscheidung = import::Entscheidung::Fehler;
+    neu.grund = QStringLiteral("Ungültiger Wert");
+    neu.journalGeschrieben = true;
+    neu.status = QStringLiteral("E");
+    neu.fehler.push_back({8, -90000, QStringLiteral("Ungültiger Wert")});
+    import::Dateiergebnis fehlt;
+    fehlt.importName = QStringLiteral("Alt\\Fehlt.kon");
+    fehlt.entscheidung = import::Entscheidung::Übergangen;
+    d.dateien = {neu, fehlt};
+    d.meldungen.HinweisHinzufügen(QStringLiteral("Leere Revision wird nicht gespeichert!"), QStringLiteral("orte.KON"),
+                                  QString(), QStringLiteral("1"));
+    d.meldungen.FehlerHinzufügen(QStringLiteral("Orte.kon"), QStringLiteral("2"), QStringLiteral("Ungültiger Wert"), -90000);
+    return d;
+}
+
+} // namespace
+
+TEST(Bericht, FollowsItsSchemaAndTheSchemaCheckCatchesWhatDoesNot)
+{
+    const QJsonObject json = app::BerichtAlsJson(beispiel());
+    EXPECT_EQ(JsonSchemaPrüfen(json, schema()), QStringList());
+    EXPECT_EQ(json[QLatin1String("ausgang")].toString(), QStringLiteral("mit_fehlern"));
+    const QJsonObject orte = json[QLatin1String("dateien")][0].toObject();
+    EXPECT_EQ(orte[QLatin1String("hinweise")].toArray(), QJsonArray{QStringLiteral("Leere Revision wird nicht gespeichert!")})
+        << "hints belong to the file whatever the case of its name";
+    EXPECT_TRUE(json[QLatin1String("dateien")][1][QLatin1String("journal_vorher")].isNull());
+
+    // The check is only worth something if it finds faults.
+    struct Fall {
+        const char* name;
+        std::function<void(QJsonObject&)> ändern;
+    };
+    const Fall fälle[] = {
+        {"missing field", [](QJsonObject& o) { o.remove(QStringLiteral("exitcode")); }},
+        {"unknown field", [](QJsonObject& o) { o.insert(QStringLiteral("neu"), 1); }},
+        {"wrong type", [](QJsonObject& o) { o.insert(QStringLiteral("exitcode"), QStringLiteral("1")); }},
+        {"not in enum", [](QJsonObject& o) { o.insert(QStringLiteral("ausgang"), QStringLiteral("gut")); }},
+        {"no time", [](QJsonObject& o) { o.insert(QStringLiteral("beginn"), QStringLiteral("gestern")); }},
+        {"deep in a file", [](QJsonObject& o) {
+             QJsonArray d = o[QLatin1String("dateien")].toArray();
+             QJsonObject erste = d[0].toObject();
+             erste.insert(QStringLiteral("gelesen"), -1);
+             d[0] = erste;
+             o.insert(QStringLiteral("dateien"), d);
+         }},
+    };
+    for (const Fall& f : fälle) {
+        QJsonObject kaputt = json;
+        f.ändern(kaputt);
+        EXPECT_FALSE(JsonSchemaPrüfen(kaputt, schema()).isEmpty()) << f.name;
+    }
+}
+
+TEST(Bericht, PasswordsOfConnectionAddressesAreMasked)
+{
+    const struct {
+        QString ein, aus;
+    } fälle[] = {
+        {QStringLiteral("S:postgresql://stamm:geheim@db.example/dx"), QStringLiteral("S:postgresql://stamm:***@db.example/dx")},
+        {QStringLiteral("S:host=db password=geheim user=x"), QStringLiteral("S:host=db password=*** user=x")},
+        {QStringLiteral("S:postgresql://stamm@db/dx"), QStringLiteral("S:postgresql://stamm@db/dx")},
+        {QStringLiteral("L:/var/log/dx"), QStringLiteral("L:/var/log/dx")},
+    };
+    for (const auto& f : fälle)
+        EXPECT_EQ(app::OhneGeheimnisse({f.ein}), QStringList{f.aus});
+}
+
+TEST(Bericht, IsWrittenWholeOrNotAtAll)
+{
+    TempOrdner ordner;
+    const QString pfad = ordner.schreiben(QStringLiteral("bericht.json"), "alt");
+    app::BerichtSchreiben(pfad, beispiel());
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray inhalt = f.readAll();
+    EXPECT_TRUE(inhalt.contains("\"Orte.kon\"")) << "UTF-8 JSON replaces the old file";
+    EXPECT_TRUE(inhalt.contains("Ungültiger Wert"));
+    // A folder that does not exist: an error, and nothing left behind.
+    EXPECT_THROW(app::BerichtSchreiben(ordner.datei(QStringLiteral("fehlt/bericht.json")), beispiel()), std::exception);
+    EXPECT_EQ(QDir(ordner.pfad()).entryList(QDir::Files), QStringList{QStringLiteral("bericht.json")});
+}

@@ -1,0 +1,54 @@
+#include "Pruefsumme.h"
+
+#include "CodePage.h"
+#include "TempOrdner.h"
+
+#include <gtest/gtest.h>
+
+using namespace stammlader::import;
+
+namespace {
+
+QString summe(const QStringList& zeilen)
+{
+    Prüfsumme p;
+    for (const QString& z : zeilen)
+        p.zeileHinzufügen(z);
+    return p.ergebnis();
+}
+
+} // namespace
+
+TEST(Prüfsumme, LineEndsAndTrailingBlanksDoNotCountEverythingElseDoes)
+{
+    const QString grund = summe({QStringLiteral("( $REV: 1 $ )"), QStringLiteral("[Orte]"), QStringLiteral("Name=Köln")});
+    // SHA-256 of the UTF-8 text, each line ended by LF
+    EXPECT_EQ(grund, QStringLiteral("5d38036dc99aed20fd3fa404651afa81dcf1597c3b69a4b640aa66dd86cecc2c"));
+    struct Fall {
+        const char* name;
+        QStringList zeilen;
+        bool gleich;
+    };
+    const Fall fälle[] = {
+        {"blanks and tabs at line ends", {QStringLiteral("( $REV: 1 $ )  "), QStringLiteral("[Orte]\t"), QStringLiteral("Name=Köln ")}, true},
+        {"LF lines handed out as one", {QStringLiteral("( $REV: 1 $ )\n[Orte]\r\nName=Köln\n")}, true},
+        {"blank at the start of a line", {QStringLiteral("( $REV: 1 $ )"), QStringLiteral(" [Orte]"), QStringLiteral("Name=Köln")}, false},
+        {"another value", {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("[Orte]"), QStringLiteral("Name=Koeln")}, false},
+        {"an added empty line", {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("[Orte]"), QString(), QStringLiteral("Name=Köln")}, false},
+        {"lines joined", {QStringLiteral("( $REV: 1 $ )[Orte]"), QStringLiteral("Name=Köln")}, false},
+    };
+    for (const Fall& f : fälle)
+        EXPECT_EQ(summe(f.zeilen) == grund, f.gleich) << f.name;
+}
+
+TEST(Prüfsumme, AWholeReadGivesTheSumOfTheDecodedTextAndTheRecordHeaders)
+{
+    TempOrdner ordner;
+    const QString text = QStringLiteral("( $REV: 1 $ )\r\n[Orte]\r\nName=Köln\r\n  [Orte]  \r\nName=Bonn\r\n(Kommentar)\r\n");
+    const QString pfad = ordner.schreiben(QStringLiteral("Orte.kon"), stammlader::InCodePage(text));
+    const Dateiinhalt inhalt = DateiinhaltLesen(pfad, nullptr);
+    EXPECT_EQ(inhalt.sätze, 2);
+    // the sum is over characters, not bytes: the same text in UTF-8 gives it
+    EXPECT_EQ(inhalt.prüfsumme, summe(text.split(QStringLiteral("\r\n")).mid(0, 6)));
+    EXPECT_THROW(DateiinhaltLesen(ordner.datei(QStringLiteral("fehlt.kon")), nullptr), std::exception);
+}
