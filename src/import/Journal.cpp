@@ -84,6 +84,21 @@ QString wertText(const Wert& w)
     return w.text();
 }
 
+// The class knows the field: its criteria list every field name (element 0).
+bool hatFeld(server::KlassenObjekt& objekt, const QString& feld)
+{
+    const Wert kriterien = objekt.ObjektKriterien();
+    if (!kriterien.istListe() || kriterien.obergrenze() < kriterien.untergrenze())
+        return false;
+    const Wert& namen = kriterien[kriterien.untergrenze()];
+    if (!namen.istListe())
+        return false;
+    for (int i = namen.untergrenze(); i <= namen.obergrenze(); ++i)
+        if (wertText(namen[i]).compare(feld, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString DauerText(double tage)
@@ -150,23 +165,14 @@ void ImportJournal::ImportProtokollLaden(server::Session& session)
     const qint32 n = (zähler.istLeer() || zähler.istNull()) ? 0 : LongLesen(zähler);
     nummernkreis.reset();
 
-    const Wert mitSumme = Wert::listeAb1({Wert("Datei"), Wert("Revision"), Wert("Status"), Wert("Prüfsumme")});
-    const Wert ohneSumme = Wert::listeAb1({Wert("Datei"), Wert("Revision"), Wert("Status")});
-    m_ohnePrüfsumme = false;
+    // A server whose journal has no checksum field is read as before.
+    m_ohnePrüfsumme = !hatFeld(*journal, QStringLiteral("Prüfsumme"));
+    const Wert felder = m_ohnePrüfsumme
+                            ? Wert::listeAb1({Wert("Datei"), Wert("Revision"), Wert("Status")})
+                            : Wert::listeAb1({Wert("Datei"), Wert("Revision"), Wert("Status"), Wert("Prüfsumme")});
     for (qint64 s = 1; s <= n; s += kBlock) {
         const QString klausel = QStringLiteral("WHERE Nummer >= %1 AND Nummer < %2").arg(s).arg(s + kBlock);
-        Wert sätze;
-        if (!m_ohnePrüfsumme) {
-            // A server whose journal has no checksum field answers with an error;
-            // its journal is read as before.
-            try {
-                sätze = journal->RecordSetLesen(mitSumme, klausel);
-            } catch (const std::exception&) {
-                m_ohnePrüfsumme = true;
-            }
-        }
-        if (m_ohnePrüfsumme)
-            sätze = journal->RecordSetLesen(ohneSumme, klausel);
+        const Wert sätze = journal->RecordSetLesen(felder, klausel);
         if (!sätze.istListe())
             continue;
         for (int i = 1; i <= sätze.obergrenze(); ++i) {

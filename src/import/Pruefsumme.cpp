@@ -27,9 +27,21 @@ void Prüfsumme::stück(QStringView zeile)
     qsizetype n = zeile.size();
     while (n > 0 && (zeile[n - 1] == u' ' || zeile[n - 1] == u'\t' || zeile[n - 1] == u'\r'))
         --n;
-    m_utf8 = zeile.left(n).toUtf8();
-    m_utf8.append('\n');
-    m_hash.addData(m_utf8);
+    // Every line of an import passes here: ASCII lines are narrowed into a
+    // buffer that is kept, the rest goes through the UTF-8 encoder.
+    m_utf8.resize(n + 1);
+    char* aus = m_utf8.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = zeile[i].unicode();
+        if (c >= 0x80) {
+            m_hash.addData(zeile.left(n).toUtf8());
+            m_hash.addData(QByteArrayView("\n", 1));
+            return;
+        }
+        aus[i] = char(c);
+    }
+    aus[n] = '\n';
+    m_hash.addData(QByteArrayView(aus, n + 1));
 }
 
 QString Prüfsumme::ergebnis()

@@ -154,6 +154,7 @@ TEST_F(VorschauBericht, APreviewSaysWhatTheRunThenDoesAndChangesNothing)
         SCOPED_TRACE(s.name);
         dateien(s.dateien);
         const QByteArray vorher = serverDatei();
+        const QStringList protokolle = QDir(logs).entryList(QDir::Files);
         const Ergebnis v = batch({QStringLiteral("--vorschau"), QStringLiteral("--bericht"), ordner.datei(QStringLiteral("vorschau.json"))});
         EXPECT_EQ(v.code, s.code) << v.aus.toStdString() << v.fehler.toStdString();
         const QStringList zeilen = v.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -162,6 +163,7 @@ TEST_F(VorschauBericht, APreviewSaysWhatTheRunThenDoesAndChangesNothing)
         EXPECT_EQ(zeilen.last(), QStringLiteral("Vorschau beendet: Es wurde nichts geändert."));
         EXPECT_TRUE(v.aus.contains(QStringLiteral("Zusammenfassung: ")));
         EXPECT_EQ(serverDatei(), vorher) << "the server is byte for byte as before";
+        EXPECT_EQ(QDir(logs).entryList(QDir::Files), protokolle) << "no protocol file";
         const QJsonObject vb = bericht(QStringLiteral("vorschau.json"));
         EXPECT_TRUE(vb[QLatin1String("vorschau")].toBool());
 
