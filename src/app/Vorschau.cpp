@@ -5,9 +5,6 @@
 #include "Fehler.h"
 #include "Session.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace stammlader::app {
@@ -42,12 +39,6 @@ int Steuerung::VorschauAusführen(const QString& kommandozeile)
         a.StatusSetzen(QStringLiteral("Ohne DXImport.cfg"));
     }
 
-    // The files of the command line's log folder before the connection: the
-    // check whether it takes the protocol may leave the run's protocol file
-    // behind, empty, and a preview writes none.
-    const qsizetype posL = kommandozeile.indexOf(QStringLiteral(" L:"));
-    const QString logOrdner = posL >= 0 ? kommandozeile.mid(posL + 3) : QString();
-    const QStringList vorher = logOrdner.isEmpty() ? QStringList() : QDir(logOrdner).entryList(QDir::Files);
     bool verbunden = false;
     try {
         verbunden = m_verbindung->ServerVerbinden();
@@ -55,9 +46,6 @@ int Steuerung::VorschauAusführen(const QString& kommandozeile)
         Write2Proto(QStringLiteral("Fehler beim Verbinden:"));
         Write2Proto(Fehlerbeschreibung(e));
     }
-    const QFileInfo protokoll(z.LogDatei);
-    if (!logOrdner.isEmpty() && protokoll.exists() && protokoll.size() == 0 && !vorher.contains(protokoll.fileName()))
-        QFile::remove(z.LogDatei);
     if (!verbunden || !z.Session) {
         a.StatusSetzen(QStringLiteral("Keine Verbindung zum Objektserver"));
         Write2Proto(QStringLiteral("Fehler: Verbindung zum Objektserver nicht möglich!"));

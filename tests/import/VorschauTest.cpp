@@ -147,12 +147,13 @@ TEST(Prüfsummenhinweis, OnlyAChangedContentUnderTheSameRevisionGivesAHint)
         bool ohneSummeImJournal;
         bool hinweis;
     };
-    const QByteArray crlf = "( $REV: 1 $ )\r\n[Orte]\r\nKennung=A\r\nName=Aachen\r\n";
+    const QByteArray crlf = "( $REV: 1 $ )\r\n[Orte]\r\nKennung=A\r\nName=K\xf6ln\r\n";   // Windows-1252
     const Fall fälle[] = {
         {"unverändert", {}, false, false},
-        {"Leerzeichen und Tabulatoren am Zeilenende", "( $REV: 1 $ )  \r\n[Orte]\t\r\nKennung=A \r\nName=Aachen   \r\n", false, false},
-        {"anderer Wert", "( $REV: 1 $ )\r\n[Orte]\r\nKennung=A\r\nName=Aix\r\n", false, true},
-        {"alter Journalsatz ohne Summe", "( $REV: 1 $ )\r\n[Orte]\r\nKennung=A\r\nName=Aix\r\n", true, false},
+        {"Leerzeichen und Tabulatoren am Zeilenende", "( $REV: 1 $ )  \r\n[Orte]\t\r\nKennung=A \r\nName=K\xf6ln   \r\n", false, false},
+        {"LF und UTF-8", "( $REV: 1 $ )\n[Orte]\nKennung=A\nName=K\xc3\xb6ln \n", false, false},
+        {"anderer Wert", "( $REV: 1 $ )\r\n[Orte]\r\nKennung=A\r\nName=Kolonia\r\n", false, true},
+        {"alter Journalsatz ohne Summe", "( $REV: 1 $ )\r\n[Orte]\r\nKennung=A\r\nName=Kolonia\r\n", true, false},
     };
     for (const Fall& fall : fälle) {
         SCOPED_TRACE(fall.name);
@@ -177,7 +178,7 @@ TEST(Prüfsummenhinweis, OnlyAChangedContentUnderTheSameRevisionGivesAHint)
         ASSERT_FALSE(u.importieren()) << "the revision decides, never the sum";
         const QString hinweis = QStringLiteral("Orte.kon|1|1|Datei geändert, Revision unverändert: Orte.kon");
         EXPECT_EQ(u.hinweise().contains(hinweis), fall.hinweis) << u.hinweise().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Name")}), QStringList{QStringLiteral("Aachen")});
+        EXPECT_EQ(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Name")}), QStringList{QStringLiteral("Köln")});
     }
 }
 
