@@ -85,6 +85,9 @@ TEST_P(VorschauFälle, DecidesAsTheRunThenDoesAndLeavesTheServerAsItWas)
     ImportUmgebung u;
     fall.vorher(u);
     u.später();
+    // what the runs before wrote is committed as a logoff commits it
+    u.session->SessionAbmelden();
+    u.session->SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QStringLiteral("Stammlader"));
 
     import::Dateiberichte vorschau;
     u.dienst.setzeBeobachter(&vorschau);
