@@ -89,7 +89,7 @@ void migrieren(Datenbank& db, int von)
     }
     if (von < 2) {
         // the journal keeps each file's checksum; a new server gets the column with its table
-        const std::set<QString> spalten = spaltenVon(db, QStringLiteral("k_ImportProtokoll"));
+        const std::set<QString> spalten = db.spaltenVon(QStringLiteral("k_ImportProtokoll"));
         if (!spalten.empty() && !spalten.count(QStringLiteral("prüfsumme")))
             db.ausfuehren("ALTER TABLE \"k_ImportProtokoll\" ADD COLUMN \"Prüfsumme\" TEXT");
     }

@@ -13,7 +13,7 @@ namespace {
 // Every row of every table, as text: what the server holds, byte for byte.
 QString Serverinhalt(const QString& db)
 {
-    objektserver::Datenbank d(db, false);
+    objektserver::SqliteDatenbank d(db, false);
     QStringList tabellen;
     {
         objektserver::Anweisung a =
@@ -24,9 +24,15 @@ QString Serverinhalt(const QString& db)
     QString text;
     for (const QString& t : std::as_const(tabellen)) {
         text += QStringLiteral("== ") + t + QLatin1Char('\n');
+        int spalten = 0;
+        {
+            objektserver::Anweisung n = d.anweisung(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1')").arg(t));
+            n.schritt();
+            spalten = int(n.ganzzahl(0));
+        }
         objektserver::Anweisung a = d.anweisung(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
         while (a.schritt()) {
-            for (int i = 0; i < a.spalten(); ++i)
+            for (int i = 0; i < spalten; ++i)
                 text += (a.istNull(i) ? QStringLiteral("<null>") : a.text(i)) + QLatin1Char('|');
             text += QLatin1Char('\n');
         }
@@ -170,7 +176,7 @@ TEST(Prüfsummenhinweis, OnlyAChangedContentUnderTheSameRevisionGivesAHint)
         EXPECT_EQ(summen[1].size(), 64) << "a SHA-256 in hex per journal record";
         if (fall.ohneSummeImJournal) {
             u.session->SessionAbmelden();
-            objektserver::Datenbank d(u.db, false);
+            objektserver::SqliteDatenbank d(u.db, false);
             d.ausfuehren("UPDATE \"k_ImportProtokoll\" SET \"Prüfsumme\" = NULL");
             u.session->SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QStringLiteral("Stammlader"));
         }

@@ -13,7 +13,7 @@ TEST(JournalSchema, AnOlderServerGainsTheChecksumAndKeepsItsRecords)
     TestServer t;
     JournalEintragen(*t.session(), QStringLiteral("Alt.kon"), QStringLiteral("3"));
     {
-        objektserver::Datenbank db(t.pfad, false);
+        objektserver::SqliteDatenbank db(t.pfad, false);
         db.ausfuehren("ALTER TABLE \"k_ImportProtokoll\" DROP COLUMN \"Prüfsumme\";"
                       "UPDATE meta SET wert = '1' WHERE schluessel = 'schema'");
     }
@@ -46,7 +46,7 @@ TEST(JournalSchema, AnOlderServerGainsTheChecksumAndKeepsItsRecords)
     EXPECT_EQ(sätze[2][2].text(), QStringLiteral("2"));
     EXPECT_EQ(sätze[2][3].text(), QStringLiteral("ab12"));
 
-    objektserver::Datenbank db(t.pfad, false);
+    objektserver::SqliteDatenbank db(t.pfad, false);
     objektserver::Anweisung a = db.anweisung(QStringLiteral("SELECT wert FROM meta WHERE schluessel = 'schema'"));
     ASSERT_TRUE(a.schritt());
     EXPECT_EQ(a.text(0), QString::number(objektserver::Speicher::SchemaVersion));
