@@ -13,7 +13,10 @@ build() {  # build DIR [cmake options...]
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The first tree is the package's: Release with Debian's build flags.
+mapfile -t release < <(./scripts/paket.sh --cmake-optionen)
+build build "${release[@]}"
+./scripts/pakettest.sh build
 if [ "${STAMMLADER_OHNE_SANITIZER:-}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     build build-san -DCMAKE_BUILD_TYPE=Debug -DSTAMMLADER_SANITIZE=ON -DSTAMMLADER_BENCH=OFF
