@@ -16,7 +16,9 @@ build() {  # build DIR [cmake options...]
 # The first tree is the package's: Release with Debian's build flags.
 mapfile -t release < <(./scripts/paket.sh --cmake-optionen)
 build build "${release[@]}"
-./scripts/pakettest.sh build
+# A release names its maintainer; the check of a test build needs one too.
+STAMMLADER_MAINTAINER=${STAMMLADER_MAINTAINER:-"Stammlader Testbau <testbau@example.org>"} \
+  ./scripts/pakettest.sh build
 if [ "${STAMMLADER_OHNE_SANITIZER:-}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     build build-san -DCMAKE_BUILD_TYPE=Debug -DSTAMMLADER_SANITIZE=ON -DSTAMMLADER_BENCH=OFF
