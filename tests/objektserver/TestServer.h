@@ -21,7 +21,12 @@ inline bool MitPostgres() { return qEnvironmentVariable("STAMMLADER_TEST_SPEICHE
 
 inline QString PostgresBasis()
 {
-    QFile f(qEnvironmentVariable("STAMMLADER_TEST_PG"));
+    QString datei = qEnvironmentVariable("STAMMLADER_TEST_PG");
+#ifdef STAMMLADER_TEST_PG_DATEI
+    if (datei.isEmpty())
+        datei = QStringLiteral(STAMMLADER_TEST_PG_DATEI);
+#endif
+    QFile f(datei);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("STAMMLADER_TEST_PG names no connection file of the test cluster");
     return QString::fromUtf8(f.readAll()).trimmed();
