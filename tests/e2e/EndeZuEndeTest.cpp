@@ -1,4 +1,4 @@
-#include "TempOrdner.h"
+#include "Programmlauf.h"
 #include "TestServer.h"
 
 #include <QDate>
@@ -21,61 +21,13 @@
 
 namespace {
 
-struct Ergebnis {
-    int code = -1;
-    QString aus;      // protocol lines and the details text
-    QString fehler;   // status, progress and messages
-};
-
 // A delivery folder with the programs beside it and a server of its own.
-class EndeZuEndeTest : public ::testing::Test {
+class EndeZuEndeTest : public ::testing::Test, protected Programmlauf {
 protected:
-    TempOrdner ordner;
-    QString lieferung = ordner.datei(QStringLiteral("Lieferung"));
     ServerOrt serverOrt{ordner};   // a file, or a schema of the test cluster in the run against PostgreSQL
     QString db = serverOrt.ort();
-    QString logs = ordner.datei(QStringLiteral("Logs"));
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
 
-    void SetUp() override
-    {
-        QDir().mkpath(lieferung + QStringLiteral("/ImportDaten"));
-        QDir().mkpath(logs);
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-            const QString pfad = ordner.datei(QStringLiteral("home/") + QLatin1String(name));
-            QDir().mkpath(pfad);
-            QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            umgebung.insert(QLatin1String(name), pfad);
-        }
-        umgebung.insert(QStringLiteral("DEXTRION_SERVER_DB"), db);
-        umgebung.remove(QStringLiteral("STAMMLADER_PROGRAMMPFAD"));
-        QFile::copy(QStringLiteral(STAMMLADER_BATCH), lieferung + QStringLiteral("/stammlader-batch"));
-    }
-
-    Ergebnis starten(const QString& programm, const QStringList& argumente, int sekunden = 300)
-    {
-        QProcess p;
-        p.setProcessEnvironment(umgebung);
-        p.setWorkingDirectory(ordner.pfad());
-        p.start(programm, argumente);
-        Ergebnis e;
-        if (!p.waitForStarted() || !p.waitForFinished(sekunden * 1000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << programm.toStdString() << " did not finish";
-            return e;
-        }
-        e.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        e.aus = QString::fromUtf8(p.readAllStandardOutput());
-        e.fehler = QString::fromUtf8(p.readAllStandardError());
-        return e;
-    }
-
-    void admin(const QStringList& argumente)
-    {
-        const Ergebnis e = starten(QStringLiteral(DEXTRION_SERVER), argumente);
-        ASSERT_EQ(e.code, 0) << argumente.join(QLatin1Char(' ')).toStdString() << ": " << e.fehler.toStdString();
-    }
+    void SetUp() override { serverNennen(db); }
 
     void serverAnlegen(const QString& katalog, const QString& version = QStringLiteral("3.24.0.1"),
                        const QString& bereich = QStringLiteral("KH"))
@@ -86,16 +38,26 @@ protected:
         admin({QStringLiteral("dauerauftrag"), db, QStringLiteral("STATUS_PRÜFEN")});
     }
 
-    // A small delivery of procedures; the scripts as deliveries write them.
-    void kleineLieferung(const std::map<QString, QString>& dateien)
+    // The client installed with its profile file and started for the user MUSTER.
+    void clientStarten(QProcess& client, const QStringList& zusatz)
     {
-        for (const auto& [name, text] : dateien) {
-            QString inhalt = text;
-            inhalt.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-            QStringEncoder cp1252("windows-1252");
-            ordner.schreiben(QStringLiteral("Lieferung/") + name, cp1252(inhalt));
-        }
+        const passwd* konto = ::getpwuid(::getuid());
+        ASSERT_NE(konto, nullptr);
+        const QString clientOrdner = ordner.datei(QStringLiteral("quiLOGA/Client"));
+        QDir().mkpath(clientOrdner);
+        ordner.schreiben(QStringLiteral("quiLOGA/quiLOGA.ini"),
+                         "[Global]\r\nServerProtokoll=NCACN_IP_TCP ; Transport-Protokoll\r\n[User."
+                             + QByteArray(konto->pw_name) + "]\r\nServerName=localhost ; Rechner-Name\r\n");
+        const QString clientProgramm = clientOrdner + QStringLiteral("/quiLOGA Dextrion Client.exe");
+        QFile::copy(QStringLiteral(DEXTRION_CLIENT), clientProgramm);
+        client.setProcessEnvironment(umgebung);
+        client.start(clientProgramm, QStringList{QStringLiteral("--benutzer"), QStringLiteral("MUSTER")} + zusatz);
+        ASSERT_TRUE(client.waitForStarted());
+        ASSERT_TRUE(client.waitForReadyRead(10000));
     }
+
+    // A small delivery of procedures; the scripts as deliveries write them.
+    void kleineLieferung(const std::map<QString, QString>& dateien) { lieferungSchreiben(dateien); }
 
     void demoLieferung()
     {
@@ -337,21 +299,8 @@ TEST_F(EndeZuEndeTest, ClientFormWithTheRunningClient)
                      {QStringLiteral("ImportDaten/ImportStammDaten.kon"), Haupt},
                      {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
     // The client installed with its profile file, started, its user logging on a little later.
-    const passwd* konto = ::getpwuid(::getuid());
-    ASSERT_NE(konto, nullptr);
-    const QString clientOrdner = ordner.datei(QStringLiteral("quiLOGA/Client"));
-    QDir().mkpath(clientOrdner);
-    ordner.schreiben(QStringLiteral("quiLOGA/quiLOGA.ini"),
-                     "[Global]\r\nServerProtokoll=NCACN_IP_TCP ; Transport-Protokoll\r\n[User."
-                         + QByteArray(konto->pw_name) + "]\r\nServerName=localhost ; Rechner-Name\r\n");
-    const QString clientProgramm = clientOrdner + QStringLiteral("/quiLOGA Dextrion Client.exe");
-    QFile::copy(QStringLiteral(DEXTRION_CLIENT), clientProgramm);
     QProcess client;
-    client.setProcessEnvironment(umgebung);
-    client.start(clientProgramm, {QStringLiteral("--benutzer"), QStringLiteral("MUSTER"),
-                                  QStringLiteral("--anmelden-nach"), QStringLiteral("2")});
-    ASSERT_TRUE(client.waitForStarted());
-    ASSERT_TRUE(client.waitForReadyRead(10000));
+    ASSERT_NO_FATAL_FAILURE(clientStarten(client, {QStringLiteral("--anmelden-nach"), QStringLiteral("2")}));
 
     const Ergebnis e = batch({});
     EXPECT_EQ(e.code, 0) << e.aus.toStdString() << e.fehler.toStdString();
@@ -376,20 +325,8 @@ TEST_F(EndeZuEndeTest, HelpAndVersionLeaveTheRunningClientAlone)
     kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
                      {QStringLiteral("ImportDaten/ImportStammDaten.kon"), Haupt},
                      {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
-    const passwd* konto = ::getpwuid(::getuid());
-    ASSERT_NE(konto, nullptr);
-    const QString clientOrdner = ordner.datei(QStringLiteral("quiLOGA/Client"));
-    QDir().mkpath(clientOrdner);
-    ordner.schreiben(QStringLiteral("quiLOGA/quiLOGA.ini"),
-                     "[Global]\r\nServerProtokoll=NCACN_IP_TCP ; Transport-Protokoll\r\n[User."
-                         + QByteArray(konto->pw_name) + "]\r\nServerName=localhost ; Rechner-Name\r\n");
-    const QString clientProgramm = clientOrdner + QStringLiteral("/quiLOGA Dextrion Client.exe");
-    QFile::copy(QStringLiteral(DEXTRION_CLIENT), clientProgramm);
     QProcess client;
-    client.setProcessEnvironment(umgebung);
-    client.start(clientProgramm, {QStringLiteral("--benutzer"), QStringLiteral("MUSTER")});
-    ASSERT_TRUE(client.waitForStarted());
-    ASSERT_TRUE(client.waitForReadyRead(10000));
+    ASSERT_NO_FATAL_FAILURE(clientStarten(client, {}));
 
     struct Fall {
         QStringList argumente;

@@ -1,6 +1,6 @@
 // Hostile deliveries against the real programs: each case must end with the
 // outcome it names, and the records a clean delivery stored before stay.
-#include "TempOrdner.h"
+#include "Programmlauf.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,60 +16,12 @@
 
 namespace {
 
-struct Ergebnis {
-    int code = -1;
-    QString aus;
-    QString fehler;
-};
-
-class Lieferung {
+class Lieferung : public Programmlauf {
 public:
-    TempOrdner ordner;
-    QString lieferung = ordner.datei(QStringLiteral("Lieferung"));
     QString daten = lieferung + QStringLiteral("/ImportDaten");
     QString db = ordner.datei(QStringLiteral("server.db"));
-    QString logs = ordner.datei(QStringLiteral("Logs"));
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
 
-    Lieferung()
-    {
-        QDir().mkpath(daten);
-        QDir().mkpath(logs);
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-            const QString pfad = ordner.datei(QStringLiteral("home/") + QLatin1String(name));
-            QDir().mkpath(pfad);
-            QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            umgebung.insert(QLatin1String(name), pfad);
-        }
-        umgebung.insert(QStringLiteral("DEXTRION_SERVER_DB"), db);
-        umgebung.remove(QStringLiteral("STAMMLADER_PROGRAMMPFAD"));
-        QFile::copy(QStringLiteral(STAMMLADER_BATCH), lieferung + QStringLiteral("/stammlader-batch"));
-    }
-
-    Ergebnis starten(const QString& programm, const QStringList& argumente)
-    {
-        QProcess p;
-        p.setProcessEnvironment(umgebung);
-        p.setWorkingDirectory(ordner.pfad());
-        p.start(programm, argumente);
-        Ergebnis e;
-        if (!p.waitForStarted() || !p.waitForFinished(300 * 1000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << programm.toStdString() << " did not finish";
-            return e;
-        }
-        e.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        e.aus = QString::fromUtf8(p.readAllStandardOutput());
-        e.fehler = QString::fromUtf8(p.readAllStandardError());
-        return e;
-    }
-
-    void admin(const QStringList& argumente)
-    {
-        const Ergebnis e = starten(QStringLiteral(DEXTRION_SERVER), argumente);
-        ASSERT_EQ(e.code, 0) << argumente.join(QLatin1Char(' ')).toStdString() << ": " << e.fehler.toStdString();
-    }
+    Lieferung() { serverNennen(db); }
 
     // A script as deliveries write it: CR LF, Windows-1252.
     void skript(const QString& name, const QByteArray& text)

@@ -1,7 +1,7 @@
 // The preview and the report of stammlader-batch, as an administrator uses
 // them: programs copied into a delivery folder, a server of its own.
 #include "JsonSchemaPruefung.h"
-#include "TempOrdner.h"
+#include "Programmlauf.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +15,6 @@
 
 namespace {
 
-struct Ergebnis {
-    int code = -1;
-    QString aus;
-    QString fehler;
-};
-
 QJsonObject schema()
 {
     QFile f(QStringLiteral(BERICHT_SCHEMA));
@@ -28,27 +22,13 @@ QJsonObject schema()
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-class VorschauBericht : public ::testing::Test {
+class VorschauBericht : public ::testing::Test, protected Programmlauf {
 protected:
-    TempOrdner ordner;
-    QString lieferung = ordner.datei(QStringLiteral("Lieferung"));
     QString db = ordner.datei(QStringLiteral("server.db"));
-    QString logs = ordner.datei(QStringLiteral("Logs"));
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
 
     void SetUp() override
     {
-        QDir().mkpath(lieferung + QStringLiteral("/ImportDaten"));
-        QDir().mkpath(logs);
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-            const QString pfad = ordner.datei(QStringLiteral("home/") + QLatin1String(name));
-            QDir().mkpath(pfad);
-            QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            umgebung.insert(QLatin1String(name), pfad);
-        }
-        umgebung.insert(QStringLiteral("DEXTRION_SERVER_DB"), db);
-        umgebung.remove(QStringLiteral("STAMMLADER_PROGRAMMPFAD"));
-        QFile::copy(QStringLiteral(STAMMLADER_BATCH), lieferung + QStringLiteral("/stammlader-batch"));
+        serverNennen(db);
         admin({QStringLiteral("anlegen"), db, ordner.schreiben(QStringLiteral("katalog.json"), R"({"klassen": [
             {"name": "Kostentraeger", "bezeichnungen": ["Kostenträger"], "identifikation": ["IK"],
              "felder": [{"name": "IK"}, {"name": "Name"}, {"name": "Betten", "typ": "Long"}]}]})")});
@@ -56,38 +36,7 @@ protected:
         admin({QStringLiteral("dauerauftrag"), db, QStringLiteral("STATUS_PRÜFEN")});
     }
 
-    Ergebnis starten(const QString& programm, const QStringList& argumente)
-    {
-        QProcess p;
-        p.setProcessEnvironment(umgebung);
-        p.setWorkingDirectory(ordner.pfad());
-        p.start(programm, argumente);
-        Ergebnis e;
-        if (!p.waitForStarted() || !p.waitForFinished(300000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << programm.toStdString() << " did not finish";
-            return e;
-        }
-        e.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        e.aus = QString::fromUtf8(p.readAllStandardOutput());
-        e.fehler = QString::fromUtf8(p.readAllStandardError());
-        return e;
-    }
-    void admin(const QStringList& argumente)
-    {
-        const Ergebnis e = starten(QStringLiteral(DEXTRION_SERVER), argumente);
-        ASSERT_EQ(e.code, 0) << e.fehler.toStdString();
-    }
-    void dateien(const std::map<QString, QString>& inhalt)
-    {
-        for (const auto& [name, text] : inhalt) {
-            QString t = text;
-            t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-            QStringEncoder cp1252("windows-1252");
-            ordner.schreiben(QStringLiteral("Lieferung/") + name, cp1252(t));
-        }
-    }
+    void dateien(const std::map<QString, QString>& inhalt) { lieferungSchreiben(inhalt); }
     Ergebnis batch(QStringList argumente)
     {
         argumente << QStringLiteral("S:localhost") << QStringLiteral("P:NCACN_IP_TCP") << QStringLiteral("L:") + logs;
