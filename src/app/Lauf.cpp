@@ -107,16 +107,7 @@ void Steuerung::Lauf()
         WarteAnzeige();
 
         // 5.
-        bool verbunden = false;
-        try {
-            verbunden = m_verbindung->ServerVerbinden();
-        } catch (const std::exception& e) {
-            Write2Proto(QStringLiteral("Fehler beim Verbinden:"));
-            Write2Proto(Fehlerbeschreibung(e));
-        }
-        if (!verbunden || !z.Session) {
-            a.StatusSetzen(QStringLiteral("Keine Verbindung zum Objektserver"));
-            Write2Proto(QStringLiteral("Fehler: Verbindung zum Objektserver nicht möglich!"));
+        if (!ServerVerbindenGemeldet()) {
             Write2Proto(QStringLiteral("Hinweis: Stammlader.exe 'Als Administrator ausführen'!?"));
             if (!UpdaterVorhanden() || z.WiederholungErfolgt)
                 SchrittFehler(0);
@@ -384,6 +375,22 @@ QString Steuerung::DetailsZusammenstellen()
     for (const QString& zeile : zeilen)
         text += zeile + CrLf;
     return text;
+}
+
+bool Steuerung::ServerVerbindenGemeldet()
+{
+    bool verbunden = false;
+    try {
+        verbunden = m_verbindung->ServerVerbinden();
+    } catch (const std::exception& e) {
+        Write2Proto(QStringLiteral("Fehler beim Verbinden:"));
+        Write2Proto(Fehlerbeschreibung(e));
+    }
+    if (verbunden && m_zustand.Session)
+        return true;
+    ansicht().StatusSetzen(QStringLiteral("Keine Verbindung zum Objektserver"));
+    Write2Proto(QStringLiteral("Fehler: Verbindung zum Objektserver nicht möglich!"));
+    return false;
 }
 
 } // namespace stammlader::app

@@ -102,6 +102,8 @@ public:
 
 private:
     void Lauf();
+    // Connects; a failure is named in the status line and the protocol.
+    bool ServerVerbindenGemeldet();
     bool Verbunden();
     // Reads the server's version into the run state; true when the full
     // import (with its journal) is allowed.

@@ -39,18 +39,8 @@ int Steuerung::VorschauAusführen(const QString& kommandozeile)
         a.StatusSetzen(QStringLiteral("Ohne DXImport.cfg"));
     }
 
-    bool verbunden = false;
-    try {
-        verbunden = m_verbindung->ServerVerbinden();
-    } catch (const std::exception& e) {
-        Write2Proto(QStringLiteral("Fehler beim Verbinden:"));
-        Write2Proto(Fehlerbeschreibung(e));
-    }
-    if (!verbunden || !z.Session) {
-        a.StatusSetzen(QStringLiteral("Keine Verbindung zum Objektserver"));
-        Write2Proto(QStringLiteral("Fehler: Verbindung zum Objektserver nicht möglich!"));
+    if (!ServerVerbindenGemeldet())
         return ende(Exitcode::NichtAusgeführt);
-    }
     PatchlevelProtokollieren();
     const bool vollerImport = VersionPrüfen();
 
