@@ -10,6 +10,8 @@
 #include "TempOrdner.h"
 #include "Uhr.h"
 
+#include "Anwendung.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -27,17 +29,6 @@ using app::Knopf;
 
 namespace {
 
-struct Anwendung {
-    Anwendung()
-    {
-        static int argc = 1;
-        static char name[] = "gui_lauf_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-};
-
 const QByteArray Katalog = R"({"klassen": [
   {"name": "Ort", "identifikation": ["Kennung"],
    "felder": [{"name": "Kennung", "typ": "String"}, {"name": "Name", "typ": "String"},
@@ -53,7 +44,7 @@ const QByteArray Skript = "( $REV: 1 $ )\r\n"
 // program in the command-line form against them.
 class FensterLauf : public ::testing::Test {
 protected:
-    Anwendung anwendung;
+    Anwendung anwendung{"gui_lauf_tests"};
     TempOrdner ordner;
     QString lieferung = ordner.datei(QStringLiteral("Lieferung"));
     QString db = ordner.datei(QStringLiteral("server.db"));

@@ -8,6 +8,8 @@
 #include "TempOrdner.h"
 #include "Uhr.h"
 
+#include "Anwendung.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -31,18 +33,6 @@ using gui::frmStammlader;
 using gui::Rechteck;
 
 namespace {
-
-// One application for the whole test program; widgets need it first.
-struct Anwendung {
-    Anwendung()
-    {
-        static int argc = 1;
-        static char name[] = "gui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-};
 
 class EditorDouble : public Editorstart {
 public:

@@ -2,6 +2,8 @@
 
 #include "TempOrdner.h"
 
+#include "Anwendung.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,17 +17,6 @@ using namespace stammlader;
 using gui::Lieferungswahl;
 
 namespace {
-
-struct Anwendung {
-    Anwendung()
-    {
-        static int argc = 1;
-        static char name[] = "gui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-};
 
 // Each test keeps its remembered choice in a configuration folder of its own.
 class Wahl : public ::testing::Test {

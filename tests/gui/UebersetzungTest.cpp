@@ -1,5 +1,7 @@
 #include "Uebersetzung.h"
 
+#include "Anwendung.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,17 +12,6 @@
 using namespace stammlader;
 
 namespace {
-
-struct Anwendung {
-    Anwendung()
-    {
-        static int argc = 1;
-        static char name[] = "gui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-};
 
 // The standard buttons of a question as the window shows it.
 QStringList Knopftexte()
