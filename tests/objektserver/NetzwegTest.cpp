@@ -13,16 +13,6 @@ using namespace stammlader::objektserver;
 
 namespace {
 
-QString FehlerText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Fehler& e) {
-        return e.text();
-    }
-    return {};
-}
-
 } // namespace
 
 TEST(Netzweg, ServerNamesBecomeConnectionTexts)

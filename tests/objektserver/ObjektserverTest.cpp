@@ -56,17 +56,6 @@ int FehlerNummer(F&& f)
     return 0;
 }
 
-template <typename F>
-QString FehlerText(F&& f)
-{
-    try {
-        f();
-    } catch (const Fehler& e) {
-        return e.text();
-    }
-    return {};
-}
-
 } // namespace
 
 TEST(Anmeldung, OnlyTheTechnicalUserWithItsPasswordLogsOn)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fehler.h"
 #include "Postgres.h"
 #include "ServerSession.h"
 #include "Speicher.h"
@@ -13,6 +14,18 @@
 
 #include <memory>
 #include <stdexcept>
+
+// The text of the fault f throws, empty when it throws none.
+template <typename F>
+QString FehlerText(F&& f)
+{
+    try {
+        f();
+    } catch (const stammlader::Fehler& e) {
+        return e.text();
+    }
+    return {};
+}
 
 // The suite runs once per storage: STAMMLADER_TEST_SPEICHER=postgresql runs
 // it against the throwaway PostgreSQL cluster of the test run, whose URI
