@@ -13,31 +13,32 @@ Importanbindung::Importanbindung(Steuerung& steuerung, server::ObjektFabrik& fab
     m_dienst.setzeBeobachter(&m_berichte);
 }
 
-bool Importanbindung::ImportDurchführen(server::Session& session, const QString& importDatei,
-                                        const QString& logDatei, bool& vollerImport)
+template <typename Lauf>
+bool Importanbindung::MeldungenFesthalten(Lauf&& lauf)
 {
     m_berichte.Leeren();
     m_letzteMeldungen = {};
-    // The lists as the interpreter leaves them, also when it fails: the
-    // summary calls after it may change them.
     struct Festhalten {
         Importanbindung& a;
         ~Festhalten() { a.m_letzteMeldungen = a.m_dienst.Meldungen(); }
     } festhalten{*this};
-    return m_dienst.ImportDurchführen(session, importDatei, logDatei, Wert::nichtAngegeben(), true,
-                                      Wert::nichtAngegeben(), vollerImport);
+    return lauf();
+}
+
+bool Importanbindung::ImportDurchführen(server::Session& session, const QString& importDatei,
+                                        const QString& logDatei, bool& vollerImport)
+{
+    return MeldungenFesthalten([&] {
+        return m_dienst.ImportDurchführen(session, importDatei, logDatei, Wert::nichtAngegeben(), true,
+                                          Wert::nichtAngegeben(), vollerImport);
+    });
 }
 
 bool Importanbindung::VorschauDurchführen(server::Session& session, const QString& importDatei,
                                           const QString& logDatei, bool vollerImport)
 {
-    m_berichte.Leeren();
-    m_letzteMeldungen = {};
-    struct Festhalten {
-        Importanbindung& a;
-        ~Festhalten() { a.m_letzteMeldungen = a.m_dienst.Meldungen(); }
-    } festhalten{*this};
-    return m_dienst.VorschauDurchführen(session, importDatei, logDatei, vollerImport);
+    return MeldungenFesthalten(
+        [&] { return m_dienst.VorschauDurchführen(session, importDatei, logDatei, vollerImport); });
 }
 
 int Importanbindung::SätzeZählen(const QString& pfad)

@@ -46,6 +46,11 @@ public:
     import::Importdienst& Dienst() { return m_dienst; }
 
 private:
+    // Runs the interpreter and keeps its lists as it leaves them, also when
+    // it fails: the summary calls after it may change them.
+    template <typename Lauf>
+    bool MeldungenFesthalten(Lauf&& lauf);
+
     Steuerung& m_s;
     import::Importdienst m_dienst;
     import::Dateiberichte m_berichte;
