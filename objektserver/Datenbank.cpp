@@ -135,12 +135,17 @@ void Transaktion::bestaetigen()
     m_db.bestaetigen();
 }
 
-Sicherungspunkt::Sicherungspunkt(Datenbank& db) : m_db(db) { m_db.anweisung(QByteArrayLiteral("SAVEPOINT op")).ausfuehren(); }
+Sicherungspunkt::Sicherungspunkt(Datenbank& db) : m_db(db)
+{
+    m_db.anweisung(QByteArrayLiteral("SAVEPOINT op")).ausfuehren();
+    ++m_db.m_sicherungspunkte;
+}
 
 Sicherungspunkt::~Sicherungspunkt()
 {
     if (!m_offen)
         return;
+    --m_db.m_sicherungspunkte;
     try {
         m_db.ausfuehren("ROLLBACK TO SAVEPOINT op");
         m_db.ausfuehren("RELEASE SAVEPOINT op");
@@ -153,6 +158,7 @@ void Sicherungspunkt::freigeben()
 {
     m_db.anweisung(QByteArrayLiteral("RELEASE SAVEPOINT op")).ausfuehren();
     m_offen = false;
+    --m_db.m_sicherungspunkte;
 }
 
 Speicherart SpeicherartVon(const QString& ort)

@@ -33,6 +33,10 @@ public:
     virtual void bindenNull(int index) = 0;
     virtual bool schritt() = 0;        // next row: true while there is one
     virtual void ausfuehren() = 0;     // runs a statement that returns no rows
+    // A write whose answer may wait: a storage across the network queues it
+    // with the transaction's other writes and raises a failure at the latest
+    // when the next answer is needed (a read, the commit).
+    virtual void einreihen() { ausfuehren(); }
     virtual void zuruecksetzen() = 0;  // ready to run again with new bindings
     virtual bool istNull(int spalte) const = 0;
     virtual qint64 ganzzahl(int spalte) const = 0;
@@ -59,6 +63,7 @@ public:
     void bindenNull(int index) { m_abfrage->bindenNull(index); }
     bool schritt() { return m_abfrage->schritt(); }
     void ausfuehren() { m_abfrage->ausfuehren(); }
+    void einreihen() { m_abfrage->einreihen(); }
     void zuruecksetzen() { m_abfrage->zuruecksetzen(); }
     bool istNull(int spalte) const { return m_abfrage->istNull(spalte); }
     qint64 ganzzahl(int spalte) const { return m_abfrage->ganzzahl(spalte); }
@@ -128,6 +133,10 @@ public:
     virtual QString ort() const = 0;
     // Statements sent to the storage and answers waited for (a network round trip each).
     virtual quint64 rundreisen() const { return 0; }
+    // Whether a look-up kept in memory spares a round trip: true across the network.
+    virtual bool lokaleSucheLohnt() const { return false; }
+    // Savepoints open: a failure inside one must be known at once.
+    int sicherungspunkte() const { return m_sicherungspunkte; }
 
 protected:
     Datenbank() = default;
@@ -137,6 +146,8 @@ protected:
 
 private:
     friend class Anweisung;
+    friend class Sicherungspunkt;
+    int m_sicherungspunkte = 0;
     void zurueckgeben(std::unique_ptr<Abfrage> abfrage, Platz& platz) noexcept;
     void begrenzen() noexcept;
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <utility>
 
 namespace stammlader::objektserver {
 
@@ -74,6 +75,11 @@ public:
     {
         m_ergebnis = m_db.vorbereitetAusfuehren(m_name, m_werte, m_nullen);
         m_ergebnis.reset();
+    }
+    void einreihen() override
+    {
+        m_ergebnis.reset();
+        m_db.einreihen(m_name, m_werte, m_nullen);
     }
     void zuruecksetzen() override
     {
@@ -246,6 +252,9 @@ PgDatenbank::Ergebnis PgDatenbank::pruefen(PGresult* r)
 
 std::unique_ptr<Abfrage> PgDatenbank::vorbereiten(const QByteArray& sql)
 {
+    bereitPruefen();
+    if (imStrom())
+        abgleichen();
     int anzahl = 0;
     const QByteArray text = platzhalter(sql, anzahl);
     auto it = m_namen.find(sql);
@@ -267,6 +276,11 @@ void PgDatenbank::nameFreigeben(const QByteArray& sql) noexcept
     m_namen.erase(it);
     if (m_schliessen || PQstatus(m_conn) != CONNECTION_OK)
         return;
+    if (imStrom()) {
+        // queued writes may still name it
+        m_spaeterFreigeben.push_back(name);
+        return;
+    }
     // keeps the server's side as bounded as the cache
     PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
     ++m_rundreisen;
@@ -275,16 +289,179 @@ void PgDatenbank::nameFreigeben(const QByteArray& sql) noexcept
 PgDatenbank::Ergebnis PgDatenbank::vorbereitetAusfuehren(const QByteArray& name, const std::vector<QByteArray>& werte,
                                                          const std::vector<char>& nullen)
 {
+    bereitPruefen();
+    if (imStrom()) {
+        // the read follows the queued writes in the same round trip
+        Ergebnis e = abgleichen(&name, &werte, &nullen);
+        --m_rundreisen;   // pruefen counts the read's answer once more
+        return pruefen(e.release());
+    }
     std::vector<const char*> zeiger(werte.size());
     for (size_t i = 0; i < werte.size(); ++i)
         zeiger[i] = nullen[i] ? nullptr : werte[i].constData();
     return pruefen(PQexecPrepared(m_conn, name.constData(), int(zeiger.size()), zeiger.data(), nullptr, nullptr, 0));
 }
 
-void PgDatenbank::ausfuehren(const char* sql) { pruefen(PQexec(m_conn, sql)); }
+void PgDatenbank::einreihen(const QByteArray& name, const std::vector<QByteArray>& werte, const std::vector<char>& nullen)
+{
+    bereitPruefen();
+    // outside a transaction, or inside a savepoint, a failure must be known at once
+    if (!imStrom() && (PQtransactionStatus(m_conn) != PQTRANS_INTRANS || sicherungspunkte() > 0)) {
+        vorbereitetAusfuehren(name, werte, nullen);
+        return;
+    }
+    if (sicherungspunkte() > 0) {
+        abgleichen();
+        vorbereitetAusfuehren(name, werte, nullen);
+        return;
+    }
+    if (!imStrom() && PQenterPipelineMode(m_conn) != 1)
+        fehler(nullptr);
+    std::vector<const char*> zeiger(werte.size());
+    for (size_t i = 0; i < werte.size(); ++i)
+        zeiger[i] = nullen[i] ? nullptr : werte[i].constData();
+    if (PQsendQueryPrepared(m_conn, name.constData(), int(zeiger.size()), zeiger.data(), nullptr, nullptr, 0) != 1) {
+        m_stapelFehler = utf8(PQerrorMessage(m_conn));
+        scheitern();
+    }
+    if (++m_gesammelt < SammelGrenze)
+        return;
+    abschicken();
+    // two batches on their way at most: the older one is read while the server works on the newer
+    if (m_unterwegs > 1) {
+        stapelLesen(nullptr);
+        if (!m_stapelFehler.isEmpty())
+            scheitern();
+    }
+}
+
+void PgDatenbank::bereitPruefen() const
+{
+    if (!m_gescheitert.isEmpty())
+        throw serverFehler(ServerFehlernummer::Datenbank, m_gescheitert);
+}
+
+void PgDatenbank::abschicken()
+{
+    if (m_gesammelt == 0)
+        return;
+    if (PQpipelineSync(m_conn) != 1) {
+        m_stapelFehler = utf8(PQerrorMessage(m_conn));
+        scheitern();
+    }
+    ++m_rundreisen;
+    ++m_unterwegs;
+    m_gesammelt = 0;
+}
+
+void PgDatenbank::stapelLesen(Ergebnis* lesen)
+{
+    int leer = 0;
+    for (;;) {
+        Ergebnis r(PQgetResult(m_conn));
+        if (!r) {
+            // one empty answer ends each statement's answers; a lost connection gives nothing more
+            if (PQstatus(m_conn) == CONNECTION_BAD && ++leer > 1) {
+                if (m_stapelFehler.isEmpty())
+                    m_stapelFehler = utf8(PQerrorMessage(m_conn));
+                m_unterwegs = 0;
+                return;
+            }
+            continue;
+        }
+        leer = 0;
+        const ExecStatusType s = PQresultStatus(r.get());
+        if (s == PGRES_PIPELINE_SYNC) {
+            --m_unterwegs;
+            return;
+        }
+        // a read's own failure is its answer; a write's is the batch's
+        if (s == PGRES_FATAL_ERROR && !lesen && m_stapelFehler.isEmpty()) {
+            const QString text = utf8(PQresultErrorMessage(r.get()));
+            m_stapelFehler = text.isEmpty() ? utf8(PQerrorMessage(m_conn)) : text;
+        }
+        if (lesen)
+            *lesen = std::move(r);
+    }
+}
+
+PgDatenbank::Ergebnis PgDatenbank::abgleichen(const QByteArray* lesen, const std::vector<QByteArray>* werte,
+                                              const std::vector<char>* nullen)
+{
+    abschicken();
+    if (lesen) {
+        std::vector<const char*> zeiger(werte->size());
+        for (size_t i = 0; i < werte->size(); ++i)
+            zeiger[i] = (*nullen)[i] ? nullptr : (*werte)[i].constData();
+        if (PQsendQueryPrepared(m_conn, lesen->constData(), int(zeiger.size()), zeiger.data(), nullptr, nullptr, 0) != 1
+            || PQpipelineSync(m_conn) != 1) {
+            if (m_stapelFehler.isEmpty())
+                m_stapelFehler = utf8(PQerrorMessage(m_conn));
+        } else {
+            ++m_rundreisen;
+            ++m_unterwegs;
+        }
+    }
+    Ergebnis antwort;
+    while (m_unterwegs > 0)
+        stapelLesen(lesen && m_unterwegs == 1 ? &antwort : nullptr);
+    if (PQstatus(m_conn) == CONNECTION_OK && PQexitPipelineMode(m_conn) != 1 && m_stapelFehler.isEmpty())
+        m_stapelFehler = utf8(PQerrorMessage(m_conn));
+    if (!m_stapelFehler.isEmpty())
+        scheitern();
+    for (const QByteArray& name : std::exchange(m_spaeterFreigeben, {})) {
+        PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+        ++m_rundreisen;
+    }
+    return antwort;
+}
+
+// A queued write failed: the writes after it were not applied either, so the
+// whole transaction goes, and the connection takes nothing more; the caller's
+// run ends and the next run redoes every file whose journal record is missing.
+void PgDatenbank::scheitern()
+{
+    const QString grund = m_stapelFehler;
+    m_stapelFehler.clear();
+    if (PQstatus(m_conn) == CONNECTION_BAD)
+        m_gescheitert = QStringLiteral("Die Verbindung zum Datenbankserver '%1' ist abgebrochen: %2; "
+                                       "die offenen Schreibvorgänge sind nicht gespeichert")
+                            .arg(m_ort, grund);
+    else
+        m_gescheitert = QStringLiteral("Ein gesammelter Schreibvorgang ist gescheitert: %1; alle Schreibvorgänge "
+                                       "seit der letzten Bestätigung sind zurückgenommen")
+                            .arg(grund);
+    if (PQstatus(m_conn) == CONNECTION_OK) {
+        // answers still on their way are read and dropped before the rollback
+        if (m_gesammelt > 0 && PQpipelineSync(m_conn) == 1)
+            ++m_unterwegs;
+        m_gesammelt = 0;
+        while (m_unterwegs > 0 && PQstatus(m_conn) == CONNECTION_OK)
+            stapelLesen(nullptr);
+        m_stapelFehler.clear();
+        m_gesammelt = 0;
+        PQexitPipelineMode(m_conn);
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+        ++m_rundreisen;
+    }
+    m_gesammelt = 0;
+    m_unterwegs = 0;
+    m_spaeterFreigeben.clear();
+    throw serverFehler(ServerFehlernummer::Datenbank, m_gescheitert);
+}
+
+void PgDatenbank::ausfuehren(const char* sql)
+{
+    bereitPruefen();
+    if (imStrom())
+        abgleichen();
+    pruefen(PQexec(m_conn, sql));
+}
 
 bool PgDatenbank::inTransaktion() const
 {
+    if (imStrom())
+        return true;
     const PGTransactionStatusType s = PQtransactionStatus(m_conn);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
@@ -293,6 +470,9 @@ void PgDatenbank::schreibenBeginnen() { ausfuehren("BEGIN"); }
 
 void PgDatenbank::bestaetigen()
 {
+    bereitPruefen();
+    if (imStrom())
+        abgleichen();
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
         zuruecknehmen();
         throw serverFehler(ServerFehlernummer::Datenbank,
@@ -307,7 +487,16 @@ void PgDatenbank::bestaetigen()
 
 void PgDatenbank::zuruecknehmen() noexcept
 {
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    if (imStrom()) {
+        try {
+            abgleichen();
+        } catch (...) {
+            return;   // rolled back already
+        }
+    }
+    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE)
         return;
     PQclear(PQexec(m_conn, "ROLLBACK"));
     ++m_rundreisen;
@@ -364,6 +553,13 @@ bool PgDatenbank::importSperreVersuchen()
 
 void PgDatenbank::importSperreFreigeben()
 {
+    if (!m_gescheitert.isEmpty()) {
+        // nothing is written any more, but the lock goes back
+        PQclear(PQexec(m_conn, "SELECT pg_advisory_unlock(hashtextextended('dextrion-import ' || current_database() "
+                               "|| '.' || coalesce(current_schema(), ''), 0))"));
+        ++m_rundreisen;
+        return;
+    }
     Anweisung a = anweisung(QByteArrayLiteral(
         "SELECT pg_advisory_unlock(hashtextextended('dextrion-import ' || current_database() || '.' || "
         "coalesce(current_schema(), ''), 0))"));

@@ -35,6 +35,12 @@ public:
 
     QString ort() const override { return m_ort; }
     quint64 rundreisen() const override { return m_rundreisen; }
+    bool lokaleSucheLohnt() const override { return true; }
+
+    // Writes queued in pipeline mode before the answers are read: a batch
+    // is sent with a sync once it holds this many, and at most two batches
+    // are on their way, so the server works while the next one is built.
+    static constexpr int SammelGrenze = 1000;
 
     // The connection text as shown to people: every setting but the password.
     static QString OhneGeheimnis(const QString& verbindung);
@@ -46,6 +52,7 @@ public:
     using Ergebnis = std::unique_ptr<PGresult, ErgebnisLoeschen>;
     Ergebnis vorbereitetAusfuehren(const QByteArray& name, const std::vector<QByteArray>& werte,
                                    const std::vector<char>& nullen);
+    void einreihen(const QByteArray& name, const std::vector<QByteArray>& werte, const std::vector<char>& nullen);
     void nameFreigeben(const QByteArray& sql) noexcept;
 
 protected:
@@ -54,6 +61,17 @@ protected:
 private:
     Ergebnis pruefen(PGresult* r);
     [[noreturn]] void fehler(const PGresult* r) const;
+    void bereitPruefen() const;   // raises while the connection's writes have failed
+    bool imStrom() const { return m_gesammelt > 0 || m_unterwegs > 0; }
+    void abschicken();            // sends the collected batch with a sync
+    // Reads the answers of the oldest batch on its way; the last answer of a
+    // read's batch goes to lesen.
+    void stapelLesen(Ergebnis* lesen);
+    // Waits for every answer and leaves pipeline mode; a read sent with
+    // them comes back. Raises, after the rollback, when a queued write failed.
+    Ergebnis abgleichen(const QByteArray* lesen = nullptr, const std::vector<QByteArray>* werte = nullptr,
+                        const std::vector<char>* nullen = nullptr);
+    [[noreturn]] void scheitern();
 
     PGconn* m_conn = nullptr;
     QString m_ort;
@@ -69,6 +87,11 @@ private:
     quint64 m_rundreisen = 0;
     qint64 m_geaendert = 0;
     bool m_schliessen = false;
+    int m_gesammelt = 0;        // writes queued since the last sync
+    int m_unterwegs = 0;        // syncs sent whose answers are still to be read
+    QString m_stapelFehler;     // the first failure among the answers read
+    QString m_gescheitert;      // set once queued writes failed: the connection takes no more
+    std::vector<QByteArray> m_spaeterFreigeben;   // statements dropped while writes were queued
 };
 
 } // namespace stammlader::objektserver

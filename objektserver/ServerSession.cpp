@@ -154,8 +154,10 @@ std::shared_ptr<server::KlassenObjekt> ServerSession::CreateObject(const QString
 bool ServerSession::ImportSperren()
 {
     m_zustand->pruefen();
-    if (!m_importSperre)
+    if (!m_importSperre) {
         m_importSperre = speicher().db().importSperreVersuchen();
+        speicher().importSperreGehalten(m_importSperre);
+    }
     return m_importSperre;
 }
 
@@ -164,6 +166,7 @@ void ServerSession::ImportFreigeben()
     if (!m_importSperre)
         return;
     m_importSperre = false;
+    speicher().importSperreGehalten(false);
     try {
         speicher().bestaetigen();
     } catch (...) {
@@ -195,6 +198,20 @@ ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustan
     m_stringref = QStringLiteral("%1@%2").arg(m_klasse.name, m_zustand->speicher->pfad());
     m_istKreis = m_klasse.name == QLatin1String("NummernkreisTyp");
     m_istJournal = m_klasse.name == QLatin1String("ImportProtokoll");
+    // the classes of a delivery: only the cursor writes them during an import
+    m_lokal = !m_sofort && !m_istKreis && !m_istJournal && m_klasse.name != QLatin1String("Verfahren");
+    QStringList vergleiche;
+    for (const QString& id : m_klasse.identifikation) {
+        const FeldDef* f = m_klasse.feld(id);
+        m_kennungsFelder.push_back(f);
+        m_kennungsIndexe.push_back(f ? size_t(f - m_klasse.felder.data()) : 0);
+        if (f)
+            vergleiche << bezeichner(f->name) + QLatin1String(" = ?");
+    }
+    m_lokal = m_lokal && KennungsIndex::Geeignet(m_kennungsFelder);
+    // the condition that names every identification field, as the filter writes it
+    m_kennungsBedingung = vergleiche.size() == 1 ? vergleiche.front()
+                                                 : QLatin1Char('(') + vergleiche.join(QLatin1String(" AND ")) + QLatin1Char(')');
     QStringList spalten;
     for (const FeldDef& f : m_klasse.felder)
         spalten << bezeichner(f.name);
@@ -325,6 +342,23 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
     m_auswahlSql = m_auswahlPlatz->sql;
     m_offen = true;
     m_seitenAnfang = 0;
+    if (m_lokal && m_parameter.size() == m_kennungsFelder.size() && form.where == m_kennungsBedingung) {
+        if (const KennungsIndex* index = sp().kennungsIndex(m_klasse)) {
+            std::vector<const SqlWert*>& werte = m_werte;
+            werte.clear();
+            for (const SqlWert& w : m_parameter)
+                werte.push_back(&w);
+            const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsFelder, werte.data());
+            if (h && !index->vielleicht(*h)) {
+                // no object has these values: an empty cursor without asking the storage
+                m_seite.clear();
+                m_index = 0;
+                m_neu.reset();
+                m_seiteVoll = false;
+                return;
+            }
+        }
+    }
     seiteLaden();
 }
 
@@ -474,7 +508,10 @@ void ServerKlassenObjekt::Update()
                 a.binden(1, nummer);
                 for (size_t i = 0; i < werte.size(); ++i)
                     binden(a, int(i) + 2, *werte[i]);
-                a.ausfuehren();
+                if (m_sofort || m_istKreis)
+                    a.ausfuehren();
+                else
+                    a.einreihen();
             } catch (const Fehler&) {
                 s.nummerZurueck(m_klasse);
                 throw;
@@ -499,7 +536,10 @@ void ServerKlassenObjekt::Update()
                 for (size_t i = 0; i < werte.size(); ++i)
                     binden(a, int(i) + 1, *werte[i]);
                 a.binden(int(werte.size()) + 1, nummer);
-                a.ausfuehren();
+                if (m_sofort || m_istKreis)
+                    a.ausfuehren();
+                else
+                    a.einreihen();
             }
         }
         for (size_t t = 0; t < m_klasse.teile.size(); ++t) {
@@ -533,6 +573,8 @@ void ServerKlassenObjekt::Update()
         }
         if (punkt)
             punkt->freigeben();
+        if (m_lokal)
+            kennungMerken(form);
     }
     // the stored record becomes the current one for Feld
     if (m_modus == Modus::Neu) {
@@ -554,6 +596,32 @@ void ServerKlassenObjekt::Update()
         s.einheitEnde();   // a file's journal record closes its unit of writes
     else
         s.schreibEnde();
+}
+
+void ServerKlassenObjekt::kennungMerken(const QByteArray& form)
+{
+    Speicher& s = sp();
+    KennungsIndex* index = s.kennungsIndex(m_klasse);
+    if (!index)
+        return;
+    if (m_modus == Modus::Aendern) {
+        for (size_t i : m_kennungsIndexe)
+            if (form[qsizetype(i)] == '1') {
+                // a changed identification: rare enough to let the storage answer from now on
+                s.kennungsIndexVerwerfen(m_klasse);
+                return;
+            }
+        return;
+    }
+    std::vector<const SqlWert*> werte;
+    for (size_t i : m_kennungsIndexe) {
+        if (!m_aenderungen[i] || std::holds_alternative<std::monostate>(*m_aenderungen[i]))
+            return;   // a null identification value is never found by "="
+        werte.push_back(&*m_aenderungen[i]);
+    }
+    const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsFelder, werte.data());
+    if (!h || !index->hinzufuegen(*h))
+        s.kennungsIndexVerwerfen(m_klasse);
 }
 
 void ServerKlassenObjekt::CloseRecordSet()

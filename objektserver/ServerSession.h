@@ -113,12 +113,17 @@ private:
     QString ort(const TeilDef* teil) const;
     void setzen(const char* feld, SqlWert wert);
     bool existiert(qint64 nummer);
+    void kennungMerken(const QByteArray& form);   // a written record's identification for the index
 
     std::shared_ptr<SitzungsZustand> m_zustand;
     const KlassenDef& m_klasse;
     bool m_sofort;   // every write commits at once
     bool m_istKreis;  // the number ranges themselves
     bool m_istJournal;   // the import journal: its records end a unit of writes
+    bool m_lokal;   // look-ups by identification may be answered from the server's index
+    std::vector<const FeldDef*> m_kennungsFelder;
+    std::vector<size_t> m_kennungsIndexe;
+    QString m_kennungsBedingung;
     QString m_spalten;
     // SQL texts by the shape of the statement
     FilterLeser m_filter;

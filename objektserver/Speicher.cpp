@@ -398,6 +398,75 @@ void Speicher::zaehlerVergessen()
     m_zaehlerGeaendert.clear();
 }
 
+void Speicher::importSperreGehalten(bool gehalten)
+{
+    m_importSperre = gehalten;
+    m_kennungen.clear();
+}
+
+KennungsIndex* Speicher::kennungsIndex(const KlassenDef& klasse)
+{
+    if (!m_importSperre || !m_db->lokaleSucheLohnt())
+        return nullptr;
+    auto it = m_kennungen.find(klasse.name);
+    if (it == m_kennungen.end())
+        it = m_kennungen.emplace(klasse.name, Kennungen{kennungenLaden(klasse)}).first;
+    return it->second.index.get();
+}
+
+void Speicher::kennungsIndexVerwerfen(const KlassenDef& klasse) { m_kennungen[klasse.name].index.reset(); }
+
+std::unique_ptr<KennungsIndex> Speicher::kennungenLaden(const KlassenDef& klasse)
+{
+    std::vector<const FeldDef*> felder;
+    QString spalten;
+    for (const QString& id : klasse.identifikation) {
+        felder.push_back(klasse.feld(id));
+        if (felder.back())
+            spalten += QLatin1Char(',') + bezeichner(felder.back()->name);
+    }
+    if (!KennungsIndex::Geeignet(felder))
+        return nullptr;
+    // in slices by key: the answer of one read stays small however large the class
+    constexpr qint64 scheibe = 50000;
+    const QByteArray sql = QStringLiteral("SELECT \"Nummer\"%1 FROM %2 WHERE \"Nummer\" > ? ORDER BY \"Nummer\" LIMIT ?")
+                               .arg(spalten, bezeichner(klasse.tabelle()))
+                               .toUtf8();
+    auto index = std::make_unique<KennungsIndex>();
+    std::vector<SqlWert> werte(felder.size());
+    std::vector<const SqlWert*> zeiger(felder.size());
+    for (size_t i = 0; i < werte.size(); ++i)
+        zeiger[i] = &werte[i];
+    qint64 nach = std::numeric_limits<qint64>::min();
+    for (;;) {
+        Anweisung a = m_db->anweisung(sql);
+        a.binden(1, nach);
+        a.binden(2, scheibe);
+        qint64 zeilen = 0;
+        while (a.schritt()) {
+            ++zeilen;
+            nach = a.ganzzahl(0);
+            bool mitNull = false;
+            for (size_t i = 0; i < felder.size(); ++i) {
+                const int s = int(i) + 1;
+                if (a.istNull(s))
+                    mitNull = true;
+                else if (felder[i]->istGanzzahl())
+                    werte[i] = a.ganzzahl(s);
+                else
+                    werte[i] = a.text(s);
+            }
+            if (mitNull)
+                continue;   // never equal to anything
+            const std::optional<quint64> h = KennungsIndex::Streuung(felder, zeiger.data());
+            if (!h || !index->hinzufuegen(*h))
+                return nullptr;
+        }
+        if (zeilen < scheibe)
+            return index;
+    }
+}
+
 bool Speicher::nummernkreiseReparieren()
 {
     schreibAnfang();

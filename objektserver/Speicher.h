@@ -2,6 +2,7 @@
 
 #include "Katalog.h"
 #include "Datenbank.h"
+#include "KennungsIndex.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -71,7 +72,22 @@ public:
     void zaehlerSchreiben();
     void zaehlerVergessen();
 
+    // While this connection holds the import lock no other run writes, so
+    // on a storage across the network the identification values of a class
+    // are loaded once and kept as fingerprints: a look-up by identification
+    // that misses needs no round trip. Null: ask the storage.
+    void importSperreGehalten(bool gehalten);
+    KennungsIndex* kennungsIndex(const KlassenDef& klasse);
+    // The index can no longer vouch for every object of the class.
+    void kennungsIndexVerwerfen(const KlassenDef& klasse);
+
 private:
+    struct Kennungen {
+        std::unique_ptr<KennungsIndex> index;   // null: the storage answers
+    };
+    std::map<QString, Kennungen> m_kennungen;
+    bool m_importSperre = false;
+    std::unique_ptr<KennungsIndex> kennungenLaden(const KlassenDef& klasse);
     std::unique_ptr<Datenbank> m_db;
     Katalog m_katalog;
     QString m_pfad;

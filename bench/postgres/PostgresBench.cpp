@@ -59,11 +59,16 @@ double schnittstelle(const QString& ort, const std::vector<int>& folge, quint64&
     Speicher::Anlegen(ort, kKatalog, QString());
     ServerSession session(ort);
     session.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QStringLiteral("Bench"));
-    auto k = session.CreateObject(QStringLiteral("Partner"));
-    Wert optionen = Wert::liste(0, 0);
     const quint64 vorher = session.speicher().db().rundreisen();
     QElapsedTimer zeit;
     zeit.start();
+    // as a run does: the import lock from the first look-up to the last write
+    if (!session.ImportSperren()) {
+        std::fprintf(stderr, "import lock not taken\n");
+        std::exit(1);
+    }
+    auto k = session.CreateObject(QStringLiteral("Partner"));
+    Wert optionen = Wert::liste(0, 0);
     for (int i : folge) {
         k->OpenRecordSet(QStringLiteral("Kennung = '%1'").arg(kennung(i)));
         if (k->Eof())
@@ -81,6 +86,7 @@ double schnittstelle(const QString& ort, const std::vector<int>& folge, quint64&
         k->CloseRecordSet();
     }
     k->CloseObject();
+    session.ImportFreigeben();
     session.SessionAbmelden();
     const double ms = double(zeit.elapsed());
     rundreisen = session.speicher().db().rundreisen() - vorher;

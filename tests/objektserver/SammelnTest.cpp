@@ -1,0 +1,220 @@
+// Queued writes and look-ups answered from memory while a run holds the
+// import lock: what is stored and what is written is always found, a failed
+// write is never lost and takes its whole group with it.
+
+#include "TestServer.h"
+
+#include "KennungsIndex.h"
+#include "ServerFehler.h"
+
+#include <gtest/gtest.h>
+
+using namespace stammlader;
+using namespace stammlader::objektserver;
+using server::KlassenObjekt;
+
+namespace {
+
+const QByteArray kKatalog = R"({"klassen": [
+  {"name": "Partner", "identifikation": ["Kennung"], "eindeutig": true,
+   "felder": [{"name": "Kennung", "typ": "String"}, {"name": "Name", "typ": "String"}]},
+  {"name": "Stelle", "identifikation": ["Kreis", "Nr"],
+   "felder": [{"name": "Kreis", "typ": "String"}, {"name": "Nr", "typ": "Long"}, {"name": "Name", "typ": "String"}]}]})";
+
+void Anlegen(KlassenObjekt& k, const QStringList& zeilen)
+{
+    k.AddNew();
+    Wert z = Zeilen(zeilen);
+    Wert o = Optionen();
+    k.Import(z, o);
+    k.Update();
+    k.CloseRecordSet();
+}
+
+// Find or create as the record import does.
+void Schreiben(KlassenObjekt& k, const QString& bedingung, const QStringList& zeilen)
+{
+    k.OpenRecordSet(bedingung);
+    if (k.Eof())
+        k.AddNew();
+    else
+        k.Edit();
+    Wert z = Zeilen(zeilen);
+    Wert o = Optionen();
+    k.Import(z, o);
+    k.Update();
+    k.CloseRecordSet();
+}
+
+FeldDef Feld(const char* name, FeldTyp typ)
+{
+    FeldDef f;
+    f.name = QString::fromUtf8(name);
+    f.typ = typ;
+    return f;
+}
+
+int Anzahl(KlassenObjekt& k, const QString& bedingung = {})
+{
+    int n = 0;
+    for (k.OpenRecordSet(bedingung); !k.Eof(); k.MoveNext())
+        ++n;
+    k.CloseRecordSet();
+    return n;
+}
+
+} // namespace
+
+TEST(KennungsIndex, EveryAddedFingerprintIsFoundAndOthersAlmostNever)
+{
+    const FeldDef kennung = Feld("Kennung", FeldTyp::String);
+    const std::vector<const FeldDef*> felder{&kennung};
+    auto streuung = [&](const QString& text) {
+        const SqlWert w(text);
+        const SqlWert* z[] = {&w};
+        return *KennungsIndex::Streuung(felder, z);
+    };
+    KennungsIndex index;
+    for (int i = 0; i < 300000; ++i)
+        ASSERT_TRUE(index.hinzufuegen(streuung(QStringLiteral("K%1").arg(i))));
+    EXPECT_EQ(index.anzahl(), 300000u);
+    int fehlend = 0;
+    int falsch = 0;
+    for (int i = 0; i < 300000; ++i) {
+        fehlend += index.vielleicht(streuung(QStringLiteral("K%1").arg(i))) ? 0 : 1;
+        falsch += index.vielleicht(streuung(QStringLiteral("L%1").arg(i))) ? 1 : 0;
+    }
+    EXPECT_EQ(fehlend, 0);
+    EXPECT_LT(falsch, 3);
+}
+
+TEST(KennungsIndex, OnlyValuesThatSqlComparesExactlyGetAFingerprint)
+{
+    const FeldDef text = Feld("Kreis", FeldTyp::String);
+    const FeldDef zahl = Feld("Nr", FeldTyp::Long);
+    const FeldDef datum = Feld("Tag", FeldTyp::Date);
+    const std::vector<const FeldDef*> felder{&text, &zahl};
+    auto streuung = [&](SqlWert a, SqlWert b) {
+        const SqlWert* z[] = {&a, &b};
+        return KennungsIndex::Streuung(felder, z);
+    };
+    EXPECT_EQ(streuung(QStringLiteral("X"), qint64(1)), streuung(QStringLiteral("X"), qint64(1)));
+    EXPECT_NE(streuung(QStringLiteral("X"), qint64(1)), streuung(QStringLiteral("X"), qint64(2)));
+    EXPECT_NE(streuung(QStringLiteral("Ä€\U0001D11E"), qint64(1)), streuung(QStringLiteral("A€\U0001D11E"), qint64(1)));
+    EXPECT_FALSE(streuung(std::monostate{}, qint64(1)));                  // null: never equal
+    EXPECT_FALSE(streuung(QStringLiteral("X"), QStringLiteral("1")));     // not the column's kind
+    EXPECT_FALSE(streuung(QString(QChar(0xD800)), qint64(1)));            // a lone surrogate
+    EXPECT_FALSE(KennungsIndex::Geeignet({&text, &datum}));
+    EXPECT_TRUE(KennungsIndex::Geeignet(felder));
+}
+
+// Whatever was stored before the lock and whatever the run writes under it
+// is found again, by any form of the condition.
+TEST(Sammeln, LookUpsUnderTheImportLockFindStoredAndWrittenObjects)
+{
+    TestServer server(kKatalog);
+    {
+        auto vorher = server.session();
+        Anlegen(*vorher->CreateObject(QStringLiteral("Partner")), {"[Partner]", "Kennung=P1", "Name=Eins"});
+        Anlegen(*vorher->CreateObject(QStringLiteral("Stelle")), {"[Stelle]", "Kreis=X", "Nr=1"});
+        vorher->SessionAbmelden();
+    }
+    auto s = server.session();
+    ASSERT_TRUE(s->ImportSperren());
+    auto partner = s->CreateObject(QStringLiteral("Partner"));
+    auto stelle = s->CreateObject(QStringLiteral("Stelle"));
+    EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P1'")), 1);
+    EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P2'")), 0);
+    Schreiben(*partner, QStringLiteral("Kennung = 'P2'"), {"[Partner]", "Kennung=P2"});
+    Schreiben(*partner, QStringLiteral("Kennung = 'Ä€\U0001D11E'"), {"[Partner]", "Kennung=Ä€\U0001D11E"});
+    Schreiben(*partner, QStringLiteral("Kennung = 'P2'"), {"[Partner]", "Name=Zwei"});   // found: changed, not doubled
+    EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P2'")), 1);
+    EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'Ä€\U0001D11E'")), 1);
+    EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'A€\U0001D11E'")), 0);
+
+    EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'X' AND Nr = 1")), 1);
+    EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Nr = 1 AND Kreis = 'X'")), 1);
+    EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'X' AND Nr = 2")), 0);
+    Schreiben(*stelle, QStringLiteral("Kreis = 'X' AND Nr = 2"), {"[Stelle]", "Kreis=X", "Nr=2"});
+    EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'X' AND Nr = 2")), 1);
+    EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'X' AND Nr = '2'")), 1);
+
+    // a changed identification is found by its new value only
+    Schreiben(*partner, QStringLiteral("Kennung = 'P1'"), {"[Partner]", "Kennung=P9"});
+    EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P9'")), 1);
+    EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P1'")), 0);
+    Schreiben(*partner, QStringLiteral("Kennung = 'P1'"), {"[Partner]", "Kennung=P1"});
+    EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P1'")), 1);
+    s->ImportFreigeben();
+    s->SessionAbmelden();
+
+    auto danach = server.session();
+    EXPECT_EQ(Anzahl(*danach->CreateObject(QStringLiteral("Partner"))), 4);
+    EXPECT_EQ(Anzahl(*danach->CreateObject(QStringLiteral("Stelle"))), 2);
+}
+
+// A first import under the lock asks the storage nothing per record: the
+// look-ups miss in memory and the writes travel in batches.
+TEST(Sammeln, AFirstImportUnderTheLockNeedsFarFewerRoundTripsThanRecords)
+{
+    TestServer server(kKatalog);
+    auto s = server.session();
+    ASSERT_TRUE(s->ImportSperren());
+    auto partner = s->CreateObject(QStringLiteral("Partner"));
+    const quint64 vorher = s->speicher().db().rundreisen();
+    for (int i = 0; i < 3000; ++i)
+        Schreiben(*partner, QStringLiteral("Kennung = 'K%1'").arg(i), {"[Partner]", QStringLiteral("Kennung=K%1").arg(i)});
+    partner->CloseObject();
+    EXPECT_LT(s->speicher().db().rundreisen() - vorher, 30u);
+    s->ImportFreigeben();
+    EXPECT_EQ(Anzahl(*server.session()->CreateObject(QStringLiteral("Partner"))), 3000);
+}
+
+// A write that fails is reported at the latest by the journal record that
+// would close its group; a journal record never stands without the group's
+// records. A storage that learns of the failure late rolls the whole group
+// back and takes no more writes on that connection.
+TEST(Sammeln, AFailedWriteIsNeverLostAndNoJournalRecordStandsWithoutItsRecords)
+{
+    struct Fall {
+        const char* name;
+        int danach;   // records written after the failing one
+    } fälle[] = {{"journal record next", 0}, {"many records next", 2500}};
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        TestServer server(kKatalog);
+        auto s = server.session();
+        ASSERT_TRUE(s->ImportSperren());
+        auto partner = s->CreateObject(QStringLiteral("Partner"));
+        QString erster;
+        auto merken = [&](const QString& text) {
+            if (erster.isEmpty())
+                erster = text;
+        };
+        Anlegen(*partner, {"[Partner]", "Kennung=A"});
+        Anlegen(*partner, {"[Partner]", "Kennung=B"});
+        merken(FehlerText([&] { Anlegen(*partner, {"[Partner]", "Kennung=A"}); }));   // a second A
+        for (int i = 0; i < fall.danach; ++i)
+            merken(FehlerText([&] { Anlegen(*partner, {"[Partner]", QStringLiteral("Kennung=C%1").arg(i)}); }));
+        merken(FehlerText([&] { JournalEintragen(*s, QStringLiteral("Partner.kon"), QStringLiteral("1")); }));
+        EXPECT_TRUE(erster.contains(QLatin1String("Partner"))) << erster.toStdString();
+        if (MitPostgres()) {
+            EXPECT_TRUE(erster.contains(QLatin1String("gesammelter Schreibvorgang"))) << erster.toStdString();
+            // the connection takes nothing more, with the same reason
+            EXPECT_EQ(FehlerText([&] { Anzahl(*partner); }), erster);
+        }
+        EXPECT_EQ(FehlerText([&] {
+                      s->ImportFreigeben();
+                      s->SessionAbmelden();
+                  }),
+                  QString());
+
+        auto danach = server.session();
+        EXPECT_TRUE(danach->ImportSperren());   // the lock went back
+        const int journal = Anzahl(*danach->CreateObject(QStringLiteral("ImportProtokoll")));
+        auto p = danach->CreateObject(QStringLiteral("Partner"));
+        EXPECT_EQ(Anzahl(*p, QStringLiteral("Kennung = 'A'")), journal);
+        EXPECT_EQ(Anzahl(*p, QStringLiteral("Kennung = 'B'")), journal);
+        EXPECT_EQ(journal, MitPostgres() ? 0 : 1);
+    }
+}
