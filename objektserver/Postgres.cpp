@@ -356,20 +356,17 @@ void PgDatenbank::abschicken()
 
 void PgDatenbank::stapelLesen(Ergebnis* lesen)
 {
-    int leer = 0;
     for (;;) {
-        Ergebnis r(PQgetResult(m_conn));
-        if (!r) {
-            // one empty answer ends each statement's answers; a lost connection gives nothing more
-            if (PQstatus(m_conn) == CONNECTION_BAD && ++leer > 1) {
-                if (m_stapelFehler.isEmpty())
-                    m_stapelFehler = utf8(PQerrorMessage(m_conn));
-                m_unterwegs = 0;
-                return;
-            }
-            continue;
+        if (PQstatus(m_conn) == CONNECTION_BAD) {
+            // nothing more comes: every answer on its way is lost
+            if (m_stapelFehler.isEmpty())
+                m_stapelFehler = utf8(PQerrorMessage(m_conn));
+            m_unterwegs = 0;
+            return;
         }
-        leer = 0;
+        Ergebnis r(PQgetResult(m_conn));
+        if (!r)
+            continue;   // the end of one statement's answers
         const ExecStatusType s = PQresultStatus(r.get());
         if (s == PGRES_PIPELINE_SYNC) {
             --m_unterwegs;
