@@ -135,17 +135,14 @@ void Transaktion::bestaetigen()
     m_db.bestaetigen();
 }
 
-Sicherungspunkt::Sicherungspunkt(Datenbank& db) : m_db(db)
-{
-    m_db.anweisung(QByteArrayLiteral("SAVEPOINT op")).ausfuehren();
-    ++m_db.m_sicherungspunkte;
-}
+// Set and released with the queued writes: a rollback to it waits for
+// their answers first, so it undoes exactly what was written since.
+Sicherungspunkt::Sicherungspunkt(Datenbank& db) : m_db(db) { m_db.anweisung(QByteArrayLiteral("SAVEPOINT op")).einreihen(); }
 
 Sicherungspunkt::~Sicherungspunkt()
 {
     if (!m_offen)
         return;
-    --m_db.m_sicherungspunkte;
     try {
         m_db.ausfuehren("ROLLBACK TO SAVEPOINT op");
         m_db.ausfuehren("RELEASE SAVEPOINT op");
@@ -156,9 +153,8 @@ Sicherungspunkt::~Sicherungspunkt()
 
 void Sicherungspunkt::freigeben()
 {
-    m_db.anweisung(QByteArrayLiteral("RELEASE SAVEPOINT op")).ausfuehren();
+    m_db.anweisung(QByteArrayLiteral("RELEASE SAVEPOINT op")).einreihen();
     m_offen = false;
-    --m_db.m_sicherungspunkte;
 }
 
 Speicherart SpeicherartVon(const QString& ort)

@@ -135,8 +135,6 @@ public:
     virtual quint64 rundreisen() const { return 0; }
     // Whether a look-up kept in memory spares a round trip: true across the network.
     virtual bool lokaleSucheLohnt() const { return false; }
-    // Savepoints open: a failure inside one must be known at once.
-    int sicherungspunkte() const { return m_sicherungspunkte; }
 
 protected:
     Datenbank() = default;
@@ -146,8 +144,6 @@ protected:
 
 private:
     friend class Anweisung;
-    friend class Sicherungspunkt;
-    int m_sicherungspunkte = 0;
     void zurueckgeben(std::unique_ptr<Abfrage> abfrage, Platz& platz) noexcept;
     void begrenzen() noexcept;
 

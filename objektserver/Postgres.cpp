@@ -305,13 +305,8 @@ PgDatenbank::Ergebnis PgDatenbank::vorbereitetAusfuehren(const QByteArray& name,
 void PgDatenbank::einreihen(const QByteArray& name, const std::vector<QByteArray>& werte, const std::vector<char>& nullen)
 {
     bereitPruefen();
-    // outside a transaction, or inside a savepoint, a failure must be known at once
-    if (!imStrom() && (PQtransactionStatus(m_conn) != PQTRANS_INTRANS || sicherungspunkte() > 0)) {
-        vorbereitetAusfuehren(name, werte, nullen);
-        return;
-    }
-    if (sicherungspunkte() > 0) {
-        abgleichen();
+    // outside a transaction a failure must be known at once
+    if (!imStrom() && PQtransactionStatus(m_conn) != PQTRANS_INTRANS) {
         vorbereitetAusfuehren(name, werte, nullen);
         return;
     }

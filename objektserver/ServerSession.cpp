@@ -549,7 +549,10 @@ void ServerKlassenObjekt::Update()
             const QString tabelle = bezeichner(m_klasse.teilTabelle(teil));
             Anweisung loeschen = db.anweisung(QStringLiteral("DELETE FROM %1 WHERE \"Besitzer\"=?").arg(tabelle));
             loeschen.binden(1, nummer);
-            loeschen.ausfuehren();
+            if (m_sofort || m_istKreis)
+                loeschen.ausfuehren();
+            else
+                loeschen.einreihen();
             int position = 0;
             for (const TeilZeile& zeile : *m_teile[t]) {
                 ++position;
@@ -568,7 +571,10 @@ void ServerKlassenObjekt::Update()
                 for (size_t f = 0; f < teil.felder.size(); ++f)
                     if (zeile[f])
                         binden(a, p++, *zeile[f]);
-                a.ausfuehren();
+                if (m_sofort || m_istKreis)
+                    a.ausfuehren();
+                else
+                    a.einreihen();
             }
         }
         if (punkt)

@@ -19,7 +19,9 @@ const QByteArray kKatalog = R"({"klassen": [
   {"name": "Partner", "identifikation": ["Kennung"], "eindeutig": true,
    "felder": [{"name": "Kennung", "typ": "String"}, {"name": "Name", "typ": "String"}]},
   {"name": "Stelle", "identifikation": ["Kreis", "Nr"],
-   "felder": [{"name": "Kreis", "typ": "String"}, {"name": "Nr", "typ": "Long"}, {"name": "Name", "typ": "String"}]}]})";
+   "felder": [{"name": "Kreis", "typ": "String"}, {"name": "Nr", "typ": "Long"}, {"name": "Name", "typ": "String"}]},
+  {"name": "Kasse", "identifikation": ["IK"], "felder": [{"name": "IK", "typ": "Long"}, {"name": "Name", "typ": "String"}],
+   "teile": [{"name": "Termine", "felder": [{"name": "Tag", "typ": "Long"}, {"name": "Text", "typ": "String"}]}]}]})";
 
 void Anlegen(KlassenObjekt& k, const QStringList& zeilen)
 {
@@ -168,6 +170,39 @@ TEST(Sammeln, AFirstImportUnderTheLockNeedsFarFewerRoundTripsThanRecords)
     EXPECT_LT(s->speicher().db().rundreisen() - vorher, 30u);
     s->ImportFreigeben();
     EXPECT_EQ(Anzahl(*server.session()->CreateObject(QStringLiteral("Partner"))), 3000);
+}
+
+// Parts travel with their record: no round trip per row, and a record
+// whose part cannot be stored leaves neither itself nor any row behind.
+TEST(Sammeln, RecordsWithPartsTravelInBatchesAndStandOrFallWithTheirParts)
+{
+    TestServer server(kKatalog);
+    auto s = server.session();
+    ASSERT_TRUE(s->ImportSperren());
+    auto kasse = s->CreateObject(QStringLiteral("Kasse"));
+    const quint64 vorher = s->speicher().db().rundreisen();
+    for (int i = 0; i < 1000; ++i)
+        Schreiben(*kasse, QStringLiteral("IK = %1").arg(i),
+                  {"[Kasse]", QStringLiteral("IK=%1").arg(i), "<Termine>", "Tag=1", "<Termine>", "Tag=2", "Text=x"});
+    EXPECT_LT(s->speicher().db().rundreisen() - vorher, 30u);
+    // a text with the character 0: the embedded server keeps it, the shared one refuses it
+    const QString fehler = FehlerText([&] {
+        Schreiben(*kasse, QStringLiteral("IK = 5000"),
+                  {"[Kasse]", "IK=5000", "Name=Neu", "<Termine>", "Tag=1", "<Termine>", QStringLiteral("Text=a") + QChar(0) + u'b'});
+    });
+    EXPECT_EQ(fehler.isEmpty(), !MitPostgres()) << fehler.toStdString();
+    Schreiben(*kasse, QStringLiteral("IK = 5001"), {"[Kasse]", "IK=5001", "<Termine>", "Tag=3"});   // the run goes on
+    kasse->CloseObject();
+    s->ImportFreigeben();
+    s->SessionAbmelden();
+
+    const int gespeichert = fehler.isEmpty() ? 1 : 0;
+    auto danach = server.session();
+    EXPECT_EQ(Anzahl(*danach->CreateObject(QStringLiteral("Kasse"))), 1001 + gespeichert);
+    Speicher sp(server.pfad);
+    Anweisung a = sp.db().anweisung(QStringLiteral("SELECT count(*) FROM \"t_Kasse_Termine\""));
+    ASSERT_TRUE(a.schritt());
+    EXPECT_EQ(a.ganzzahl(0), 2001 + 2 * gespeichert);
 }
 
 // A write that fails is reported at the latest by the journal record that
