@@ -52,14 +52,16 @@ Bestand Lesen(const QString& datei, const QByteArray& inhalt, const QString& auc
     return b;
 }
 
+// The file's lines without their ends. A last line without a line end is a
+// line, even when it is a lone CR.
 QList<QByteArray> Zeilen(QByteArray inhalt)
 {
     QList<QByteArray> z = inhalt.split('\n');
+    if (!z.isEmpty() && z.last().isEmpty())
+        z.removeLast();
     for (QByteArray& zeile : z)
         if (zeile.endsWith('\r'))
             zeile.chop(1);
-    if (!z.isEmpty() && z.last().isEmpty())
-        z.removeLast();
     return z;
 }
 
@@ -69,7 +71,13 @@ QByteArray DateiLesen(const QString& pfad)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString Zeigen(const QList<QByteArray>& z) { return QString::fromLatin1(z.join("|")); }
+// NUL and CR shown as escapes, so a report is not cut short or overprinted
+QString Zeigen(const QList<QByteArray>& z)
+{
+    QString s = QString::fromLatin1(z.join("|"));
+    s.replace(QChar(0), QStringLiteral("\\0")).replace(u'\r', QStringLiteral("\\r"));
+    return s;
+}
 
 bool Gültig(const QString& name)
 {
