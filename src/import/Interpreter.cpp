@@ -134,6 +134,8 @@ void ImportLauf::ebeneSchließen(Ebene& e)
         e.datei->CloseFile();
         e.datei.reset();
     }
+    // a closed level waits for reuse; its sum's buffer goes now
+    e.summe.reset();
     e.kettenSchlüssel.clear();
 }
 

@@ -1,10 +1,15 @@
 #include "Pruefsumme.h"
 
 #include "File.h"
+#include "Sha256.h"
 #include "Skriptformat.h"
 #include "Text.h"
 
 namespace stammlader::import {
+
+Prüfsumme::Prüfsumme() : m_hash(std::make_unique<Sha256>()) {}
+
+Prüfsumme::~Prüfsumme() = default;
 
 void Prüfsumme::zeileHinzufügen(QStringView zeile)
 {
@@ -22,31 +27,44 @@ void Prüfsumme::zeileHinzufügen(QStringView zeile)
     }
 }
 
+namespace {
+constexpr qsizetype kStück = 64 * 1024;
+}
+
 void Prüfsumme::stück(QStringView zeile)
 {
     qsizetype n = zeile.size();
     while (n > 0 && (zeile[n - 1] == u' ' || zeile[n - 1] == u'\t' || zeile[n - 1] == u'\r'))
         --n;
-    // Every line of an import passes here: ASCII lines are narrowed into a
-    // buffer that is kept, the rest goes through the UTF-8 encoder.
-    m_utf8.resize(n + 1);
-    char* aus = m_utf8.data();
+    // Every line of an import passes here: ASCII lines are narrowed straight
+    // into the buffer, the rest goes through the UTF-8 encoder.
+    const qsizetype alt = m_puffer.size();
+    m_puffer.resize(alt + n + 1);
+    char* aus = m_puffer.data() + alt;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = zeile[i].unicode();
         if (c >= 0x80) {
-            m_hash.addData(zeile.left(n).toUtf8());
-            m_hash.addData(QByteArrayView("\n", 1));
-            return;
+            m_puffer.resize(alt);
+            m_puffer += zeile.left(n).toUtf8();
+            m_puffer += '\n';
+            aus = nullptr;
+            break;
         }
         aus[i] = char(c);
     }
-    aus[n] = '\n';
-    m_hash.addData(QByteArrayView(aus, n + 1));
+    if (aus)
+        aus[n] = '\n';
+    if (m_puffer.size() >= kStück) {
+        m_hash->hinzufügen(m_puffer);
+        m_puffer.resize(0);
+    }
 }
 
 QString Prüfsumme::ergebnis()
 {
-    return QString::fromLatin1(m_hash.result().toHex());
+    m_hash->hinzufügen(m_puffer);
+    m_puffer.resize(0);
+    return QString::fromLatin1(m_hash->ergebnis().toHex());
 }
 
 Dateiinhalt DateiinhaltLesen(const QString& pfad, server::ObjektFabrik* fabrik)

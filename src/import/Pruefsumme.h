@@ -1,8 +1,14 @@
 #pragma once
 
-#include <QCryptographicHash>
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
+
+#include <memory>
+
+namespace stammlader {
+class Sha256;
+}
 
 namespace stammlader::server {
 class ObjektFabrik;
@@ -17,7 +23,10 @@ namespace stammlader::import {
 // at them, so a file with LF line ends gives the same sum.
 class Prüfsumme {
 public:
-    Prüfsumme() : m_hash(QCryptographicHash::Sha256) {}
+    Prüfsumme();
+    ~Prüfsumme();
+    Prüfsumme(const Prüfsumme&) = delete;
+    Prüfsumme& operator=(const Prüfsumme&) = delete;
 
     void zeileHinzufügen(QStringView zeile);
     // Lower-case hex digits; the sum is finished by the call.
@@ -26,8 +35,10 @@ public:
 private:
     void stück(QStringView zeile);
 
-    QCryptographicHash m_hash;
-    QByteArray m_utf8;
+    std::unique_ptr<Sha256> m_hash;
+    // The lines go to the hash in large pieces: one call per line costs more
+    // than hashing the line itself.
+    QByteArray m_puffer;
 };
 
 // What one whole read of a script tells: its sum and its record headers.

@@ -3,6 +3,8 @@
 #include "CodePage.h"
 #include "TempOrdner.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 using namespace stammlader::import;
@@ -51,4 +53,19 @@ TEST(Prüfsumme, AWholeReadGivesTheSumOfTheDecodedTextAndTheRecordHeaders)
     // the sum is over characters, not bytes: the same text in UTF-8 gives it
     EXPECT_EQ(inhalt.prüfsumme, summe(text.split(QStringLiteral("\r\n")).mid(0, 6)));
     EXPECT_THROW(DateiinhaltLesen(ordner.datei(QStringLiteral("fehlt.kon")), nullptr), std::exception);
+}
+
+TEST(Prüfsumme, ALongScriptGivesTheSumOfItsWholeText)
+{
+    // far more lines than one piece of the hash holds, with umlauts between them
+    QStringList zeilen;
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i) {
+        const QString z = i % 997 == 0 ? QStringLiteral("Name=Köln %1").arg(i) : QStringLiteral("Kennung=O%1").arg(i);
+        zeilen << z + QStringLiteral("  ");
+        text += z.toUtf8() + '\n';
+    }
+    EXPECT_EQ(summe(zeilen), QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()));
+    Prüfsumme p;
+    EXPECT_EQ(p.ergebnis(), QString::fromLatin1(QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex()));
 }
