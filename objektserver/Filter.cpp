@@ -534,8 +534,42 @@ void formSchluessel(const std::vector<Token>& tokens, QString& schluessel)
 FilterLeser::FilterLeser(const KlassenDef& klasse) : m_klasse(klasse) {}
 FilterLeser::~FilterLeser() = default;
 
+namespace {
+
+// Where the text of a clause's only literal begins, when that literal is a
+// text that ends the clause and holds no quote; -1 otherwise.
+qsizetype schlussText(const QString& klausel, const std::vector<Token>& tokens,
+                      const std::vector<std::pair<int, const FeldDef*>>& literale)
+{
+    if (literale.size() != 1 || tokens.size() < 2 || literale.front().first != int(tokens.size()) - 2)
+        return -1;
+    const Token& t = tokens[tokens.size() - 2];
+    const qsizetype anfang = t.position + 1;
+    if (t.art != Token::Art::Text || klausel.size() < anfang + 1 || !klausel.endsWith(QLatin1Char('\''))
+        || QStringView(klausel).mid(anfang, klausel.size() - 1 - anfang).contains(QLatin1Char('\'')))
+        return -1;
+    return anfang;
+}
+
+} // namespace
+
 const FilterForm& FilterLeser::lesen(const QString& klausel, std::vector<SqlWert>& parameter)
 {
+    // A bulk load asks the same question with another key for every record.
+    if (const Eintrag* e = m_letzte.eintrag) {
+        const qsizetype anfang = m_letzte.vorsatz.size();
+        if (klausel.size() > anfang && klausel.endsWith(QLatin1Char('\'')) && klausel.startsWith(m_letzte.vorsatz)) {
+            const QStringView text = QStringView(klausel).mid(anfang, klausel.size() - 1 - anfang);
+            if (!text.contains(QLatin1Char('\''))) {
+                Token t;
+                t.art = Token::Art::Text;
+                t.text = text.toString();
+                t.position = int(anfang - 1);
+                parameter.push_back(literalWert(*e->literale.front().second, t, klausel));
+                return e->form;
+            }
+        }
+    }
     const std::vector<Token> tokens = Zerleger(klausel).alle();
     QString& schluessel = m_schluessel;
     formSchluessel(tokens, schluessel);
@@ -544,6 +578,8 @@ const FilterForm& FilterLeser::lesen(const QString& klausel, std::vector<SqlWert
         if (it != m_formen.end()) {
             for (const auto& [index, feld] : it->second.literale)
                 parameter.push_back(literalWert(*feld, tokens[size_t(index)], klausel));
+            const qsizetype anfang = schlussText(klausel, tokens, it->second.literale);
+            m_letzte = anfang < 0 ? Letzte() : Letzte{klausel.left(anfang), &it->second};
             return it->second.form;
         }
     }
@@ -560,9 +596,14 @@ const FilterForm& FilterLeser::lesen(const QString& klausel, std::vector<SqlWert
         return m_einzeln;
     }
     // a script builds few shapes; a bound keeps a pathological one from growing without end
-    if (m_formen.size() >= 256)
+    if (m_formen.size() >= 256) {
         m_formen.clear();
-    return m_formen.emplace(schluessel, std::move(eintrag)).first->second.form;
+        m_letzte = Letzte();
+    }
+    const Eintrag& neu = m_formen.emplace(schluessel, std::move(eintrag)).first->second;
+    const qsizetype anfang = schlussText(klausel, tokens, neu.literale);
+    m_letzte = anfang < 0 ? Letzte() : Letzte{klausel.left(anfang), &neu};
+    return neu.form;
 }
 
 std::optional<SqlWert> TextAlsSpaltenwert(const FeldDef& feld, QStringView text)

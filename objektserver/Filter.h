@@ -79,8 +79,17 @@ private:
         FilterForm form;
         std::vector<std::pair<int, const FeldDef*>> literale;   // token index and field, in parameter order
     };
+    // The last clause whose only literal is a text at its very end, such as
+    // "Kennung = 'X'": a clause with the same text before that literal and
+    // no quote inside it has the same reading.
+    struct Letzte {
+        QString vorsatz;   // up to and including the literal's opening quote
+        const Eintrag* eintrag = nullptr;
+    };
+
     const KlassenDef& m_klasse;
     std::unordered_map<QString, Eintrag> m_formen;
+    Letzte m_letzte;
     FilterForm m_einzeln;
     QString m_schluessel;   // kept between calls to spare an allocation
     quint64 m_zaehler = 0;

@@ -130,6 +130,12 @@ TEST_F(FilterTest, ConditionsOfOneFormConvertEachLiteralAnew)
         {"IK = '3'", {3}, false},
         {"Name = 'O''Brien'", {2}, false},
         {"Name = 'Alpha'", {1}, false},
+        // the same text before the last literal, but quotes inside it
+        {"Name = 'x'' OR ''1''=''1'", {3}, false},
+        {"Name = 'Alpha' OR Name = 'O''Brien'", {1, 2}, false},
+        {"Name = 'Alpha' OR Name = 'Beta'", {1}, false},
+        {"Name = 'Alpha' ORDER BY IK", {1}, false},
+        {"Name = 'Alpha'", {1}, false},
         {"Name = ''", {}, false},
         {"Aktiv = True", {1, 3}, false},
         {"Aktiv = False", {2}, false},
