@@ -178,6 +178,8 @@ void ServerSession::ImportFreigeben()
     speicher().db().importSperreFreigeben();
 }
 
+bool ServerSession::VerbindungBesteht() { return speicher().db().verbunden(); }
+
 void ServerSession::SessionAbmelden()
 {
     ImportFreigeben();

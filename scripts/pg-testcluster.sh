@@ -38,12 +38,18 @@ start)
   [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$ordner"
   als_dienst "$bin/initdb" -D "$ordner/daten" -U stammlader --auth=trust -E UTF8 --no-locale --no-sync \
     >"$ordner/initdb.log" 2>&1 || { cat "$ordner/initdb.log" >&2; exit 1; }
+  # Members of "dextrion_passwort" must give a password over the loopback
+  # port: the tests that prove no password is written anywhere need one.
+  hba="$ordner/daten/pg_hba.conf"
+  { echo "host all +dextrion_passwort 127.0.0.1/32 scram-sha-256"; cat "$hba"; } >"$hba.neu"
+  cat "$hba.neu" >"$hba" && rm -f "$hba.neu"
   for versuch in 1 2 3 4 5 6 7 8; do
     port=$((20000 + (RANDOM * 7 + $$ + versuch * 131) % 40000))
     if als_dienst "$bin/pg_ctl" -D "$ordner/daten" -l "$ordner/server.log" -w -t 60 \
          -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$ordner -c fsync=off \
              -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null; then
       "$bin/createdb" -h "$ordner" -p "$port" -U stammlader dextrion
+      "$bin/psql" -q -h "$ordner" -p "$port" -U stammlader -d dextrion -c "CREATE ROLE dextrion_passwort NOLOGIN" >/dev/null
       echo "postgresql:///dextrion?host=$ordner&port=$port&user=stammlader" >"$stand/verbindung"
       exit 0
     fi

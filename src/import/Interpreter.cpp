@@ -208,8 +208,10 @@ bool ImportLauf::ausführen(const QString& importDatei, const QString& logDatei,
         try {
             ebeneBearbeiten();
         } catch (const Fehler& f) {
+            verbindungPrüfen(datei, f.nummer(), f.text());
             fehlerBehandeln(f.nummer(), f.text());
         } catch (const std::exception& e) {
+            verbindungPrüfen(datei, Fehlernummer::Allgemein, QString::fromLocal8Bit(e.what()));
             fehlerBehandeln(Fehlernummer::Allgemein, QString::fromLocal8Bit(e.what()));
         }
     }
@@ -230,6 +232,24 @@ void ImportLauf::abbrechen(const QString& datei, const Fehler& f)
     m_protokollDatei.reset();
     throw Fehler::allgemein(QStringLiteral("Service Import : Fehler beim Import der Datei ") + datei
                             + QStringLiteral(": ") + f.text());
+}
+
+void ImportLauf::verbindungPrüfen(const QString& datei, int nummer, const QString& text)
+{
+    if (m_session.VerbindungBesteht())
+        return;
+    // Without the server every later file would fail on its own and could
+    // not even be marked in the journal: the run ends here. The server has
+    // rolled back the open write group with the connection, so the next run
+    // imports exactly the files whose journal records are missing.
+    const Ebene& L = m_ebenen[size_t(std::max(m_tiefe, 0))];
+    try {
+        Protokoll::FehlerBlock(m_protokoll->direkt(), L.importName, L.revision, nummer, text);
+    } catch (...) {
+    }
+    m_status = QStringLiteral("X");
+    m_meldungen.FehlerHinzufügen(L.importName, L.revision, text, nummer);
+    abbrechen(datei, Fehler(nummer, text));
 }
 
 void ImportLauf::starten(QString& importDatei, const QString& logDatei, bool& abgelehnt, qint32& gelesenSätze)

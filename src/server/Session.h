@@ -35,6 +35,10 @@ public:
     // such a lock answers true.
     virtual bool ImportSperren();
     virtual void ImportFreigeben();
+    // False once the connection to the server's storage is lost: every later
+    // call fails as well, so a run ends instead of failing record by record.
+    // A server without a connection answers true.
+    virtual bool VerbindungBesteht();
 
     // local session
     virtual QString BenutzerKennung();

@@ -4,16 +4,31 @@
 // delivery folder, a home of its own, the server named by DEXTRION_SERVER_DB.
 #include "TempOrdner.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringEncoder>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+
+// Waits for a state another process brings about, looking every few milliseconds.
+inline bool WarteBis(const std::function<bool()>& bedingung, int sekunden = 60)
+{
+    const QDeadlineTimer frist(sekunden * 1000);
+    while (!bedingung()) {
+        if (frist.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
 
 struct Ergebnis {
     int code = -1;

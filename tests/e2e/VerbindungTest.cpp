@@ -1,0 +1,318 @@
+// Runs against the shared server on PostgreSQL where the connection itself is
+// the subject: lost in the middle of an import, and a role with a password
+// that no file of a run may hold.
+#include "Programmlauf.h"
+#include "TestServer.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using stammlader::objektserver::Anweisung;
+using stammlader::objektserver::PgDatenbank;
+
+namespace {
+
+const char* const kKatalog = R"({"klassen": [
+    {"name": "Kostentraeger", "identifikation": ["IK"], "felder": [{"name": "IK"}, {"name": "Name"}]},
+    {"name": "Notiz", "felder": [{"name": "Text"}]}]})";
+
+// Two catalogue files, a file whose records run into a class the test can
+// block, and a file after it.
+std::map<QString, QString> Dateien()
+{
+    auto kassen = [](int von, int bis) {
+        QString t = QStringLiteral("( $REV: 1 $ )\n");
+        for (int i = von; i <= bis; ++i)
+            t += QStringLiteral("[Kostentraeger]\nIK=%1\nName=Kasse %1\n").arg(i);
+        return t;
+    };
+    return {{QStringLiteral("DXImport.cfg"), QStringLiteral("ImportName:DXImport_20261201\n")},
+            {QStringLiteral("ImportDaten/ImportStammDaten.kon"),
+             QStringLiteral("( $REV: 1 $ )\n(#INCLUDE K1.kon)\n(#INCLUDE K2.kon)\n(#INCLUDE Gemischt.kon)\n"
+                            "(#INCLUDE Spaeter.kon)\n")},
+            {QStringLiteral("ImportDaten/K1.kon"), kassen(100, 119)},
+            {QStringLiteral("ImportDaten/K2.kon"), kassen(200, 219)},
+            {QStringLiteral("ImportDaten/Gemischt.kon"),
+             kassen(300, 309) + QStringLiteral("[Notiz]\nText=Gemischt 1\n[Notiz]\nText=Gemischt 2\n")},
+            {QStringLiteral("ImportDaten/Spaeter.kon"),
+             kassen(400, 409) + QStringLiteral("[Notiz]\nText=Später\n")}};
+}
+
+// Every identified object once, every record without identification once,
+// every file once in the journal.
+void VollständigPrüfen(const std::function<QStringList(const QString&, const QString&)>& abfrage)
+{
+    const QStringList iks = abfrage(QStringLiteral("Kostentraeger"), QStringLiteral("IK"));
+    QSet<QString> soll;
+    for (int basis : {100, 200, 300, 400})
+        for (int i = 0; i < (basis <= 200 ? 20 : 10); ++i)
+            soll.insert(QString::number(basis + i));
+    EXPECT_EQ(iks.size(), soll.size());
+    EXPECT_EQ(QSet<QString>(iks.begin(), iks.end()), soll);
+    QStringList notizen = abfrage(QStringLiteral("Notiz"), QStringLiteral("Text"));
+    notizen.sort();
+    EXPECT_EQ(notizen, (QStringList{QStringLiteral("Gemischt 1"), QStringLiteral("Gemischt 2"), QStringLiteral("Später")}));
+    QStringList journal = abfrage(QStringLiteral("ImportProtokoll"), QStringLiteral("Datei"));
+    journal.sort();
+    EXPECT_EQ(journal, (QStringList{QStringLiteral("Gemischt.kon"), QStringLiteral("ImportStammDaten.kon"),
+                                    QStringLiteral("K1.kon"), QStringLiteral("K2.kon"), QStringLiteral("Spaeter.kon")}));
+}
+
+class VerbindungTest : public ::testing::Test, protected Programmlauf {
+protected:
+    ServerOrt server{ordner, QString(), true};
+    QString db = server.ort();
+
+    void SetUp() override
+    {
+        lieferungSchreiben(Dateien());
+        const QString katalog = ordner.schreiben(QStringLiteral("katalog.json"), kKatalog);
+        serverNennen(db);
+        admin({QStringLiteral("anlegen"), db, katalog});
+        admin({QStringLiteral("setzen"), db, QStringLiteral("version"), QStringLiteral("3.24.0.1")});
+    }
+
+    QStringList abfrage(const QString& klasse, const QString& felder)
+    {
+        const Ergebnis e = starten(QStringLiteral(DEXTRION_SERVER),
+                                   {QStringLiteral("abfrage"), db, klasse, QStringLiteral("--felder"), felder});
+        EXPECT_EQ(e.code, 0) << e.fehler.toStdString();
+        return e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The protocol files the runs wrote into the log folder.
+    QString protokolldateien() const
+    {
+        QString text;
+        for (const QString& name : QDir(logs).entryList({QStringLiteral("Protokoll Import *.txt")}, QDir::Files)) {
+            QFile f(logs + QLatin1Char('/') + name);
+            if (f.open(QIODevice::ReadOnly))
+                text += QString::fromLatin1(f.readAll());
+        }
+        return text;
+    }
+};
+
+// The backend of the run that holds this server's import lock, 0 while none does.
+qint64 ImportBackend(PgDatenbank& pg)
+{
+    Anweisung a = pg.anweisung(QByteArrayLiteral(
+        "SELECT l.pid FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted "
+        "AND ((l.classid::bigint << 32) | l.objid::bigint) = "
+        "hashtextextended('dextrion-import ' || current_database() || '.' || coalesce(current_schema(), ''), 0)"));
+    return a.schritt() ? a.ganzzahl(0) : 0;
+}
+
+bool WartetAufSperre(PgDatenbank& pg, qint64 pid)
+{
+    Anweisung a = pg.anweisung(QByteArrayLiteral("SELECT wait_event_type FROM pg_stat_activity WHERE pid = ?"));
+    a.binden(1, pid);
+    return a.schritt() && a.text(0) == QLatin1String("Lock");
+}
+
+struct Weg {
+    const char* name;
+    bool netz;   // the network way of the command line, or the local way to the same server
+};
+
+void PrintTo(const Weg& w, std::ostream* os) { *os << w.name; }
+
+class VerloreneVerbindung : public VerbindungTest, public ::testing::WithParamInterface<Weg> {};
+
+TEST_P(VerloreneVerbindung, EndsTheRunAtOnceAndTheNextRunFinishesTheDelivery)
+{
+    const bool netz = GetParam().netz;
+    const QString kommando = netz ? QStringLiteral("S:") + db + QStringLiteral(" P:IIOP L:") + logs
+                                  : QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs;
+    if (netz)
+        serverNennen(ordner.datei(QStringLiteral("kein-server.db")));   // the local way would find nothing
+    const QString geheim = QStringLiteral("Geheim-%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    umgebung.insert(QStringLiteral("PGPASSWORD"), geheim);
+    umgebung.insert(QStringLiteral("DEXTRION_SCHREIBGRUPPE"), QStringLiteral("1"));   // every file commits
+
+    // The test holds the notes' table, so the run stops at the first note
+    // with the records of Gemischt.kon in its open write group.
+    PgDatenbank sperre(db);
+    sperre.schreibenBeginnen();
+    sperre.ausfuehren("LOCK TABLE \"k_Notiz\" IN ACCESS EXCLUSIVE MODE");
+    PgDatenbank beobachter(db);
+
+    QProcess lauf;
+    lauf.setProcessEnvironment(umgebung);
+    lauf.setWorkingDirectory(ordner.pfad());
+    lauf.start(lieferung + QStringLiteral("/stammlader-batch"), {kommando});
+    ASSERT_TRUE(lauf.waitForStarted());
+    qint64 pid = 0;
+    ASSERT_TRUE(WarteBis([&] {
+        pid = ImportBackend(beobachter);
+        return pid != 0 && WartetAufSperre(beobachter, pid);
+    })) << "the run never waited for the notes' table";
+    Anweisung beenden = beobachter.anweisung(QByteArrayLiteral("SELECT pg_terminate_backend(?)"));
+    beenden.binden(1, pid);
+    ASSERT_TRUE(beenden.schritt());
+    beenden = Anweisung();
+    sperre.zuruecknehmen();
+
+    ASSERT_TRUE(lauf.waitForFinished(60000));
+    const QString aus = QString::fromUtf8(lauf.readAllStandardOutput());
+    const QString fehler = QString::fromUtf8(lauf.readAllStandardError());
+    const QString protokoll = protokolldateien();
+    EXPECT_EQ(lauf.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(lauf.exitCode(), 1) << aus.toStdString() << fehler.toStdString();
+    EXPECT_TRUE(aus.contains(QStringLiteral("Fehler beim Stammdatenimport:"))) << aus.toStdString();
+    EXPECT_TRUE(aus.contains(QStringLiteral("Service Import : Fehler beim Import der Datei ")));
+    EXPECT_TRUE(aus.contains(QStringLiteral("Die Verbindung zum Datenbankserver '"))) << aus.toStdString();
+    EXPECT_TRUE(protokoll.contains(QStringLiteral("Gemischt.kon"))) << protokoll.toStdString();
+    // at once: the file after the break was never begun
+    EXPECT_FALSE((aus + protokoll).contains(QStringLiteral("Spaeter.kon"))) << protokoll.toStdString();
+    for (const QString& text : {geheim, QStringLiteral("8026917")})
+        EXPECT_FALSE((aus + fehler + protokoll).contains(text)) << text.toStdString();
+
+    // What the broken run committed: whole files with their journal records, nothing of the open group.
+    EXPECT_EQ(abfrage(QStringLiteral("ImportProtokoll"), QStringLiteral("Datei")).size(), 2);
+    EXPECT_EQ(abfrage(QStringLiteral("Kostentraeger"), QStringLiteral("IK")).size(), 40);
+    EXPECT_TRUE(abfrage(QStringLiteral("Notiz"), QStringLiteral("Text")).isEmpty());
+
+    const Ergebnis zweit = starten(lieferung + QStringLiteral("/stammlader-batch"), {kommando});
+    EXPECT_EQ(zweit.code, 0) << zweit.aus.toStdString() << zweit.fehler.toStdString();
+    EXPECT_TRUE(zweit.aus.contains(QStringLiteral("Stammlader erfolgreich abgeschlossen")));
+    VollständigPrüfen([this](const QString& k, const QString& f) { return abfrage(k, f); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Wege, VerloreneVerbindung,
+                         ::testing::Values(Weg{"Lokal", false}, Weg{"Netz", true}),
+                         [](const ::testing::TestParamInfo<Weg>& i) { return std::string(i.param.name); });
+
+// A role of its own that must give its password over the loopback port.
+class PasswortTest : public VerbindungTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    QString rolle = QStringLiteral("pw_%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    QString passwort = QStringLiteral("Pw-%1-Geheim").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    QString falsch = QStringLiteral("Falsch-%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    TempOrdner anderswo;   // where a password file may lie that the runs do not write
+    QString mitPasswort;   // the server as the role reaches it
+
+    void SetUp() override
+    {
+        VerbindungTest::SetUp();
+        PgDatenbank pg(db);
+        Anweisung s = pg.anweisung(QByteArrayLiteral("SELECT current_schema()"));
+        ASSERT_TRUE(s.schritt());
+        const QString schema = s.text(0);
+        s = Anweisung();
+        const QByteArray r = rolle.toUtf8();
+        pg.ausfuehren(("CREATE ROLE " + r + " LOGIN PASSWORD '" + passwort.toUtf8() + "' IN ROLE dextrion_passwort")
+                          .constData());
+        pg.ausfuehren(("GRANT USAGE ON SCHEMA " + schema.toUtf8() + " TO " + r + "; GRANT ALL ON ALL TABLES IN SCHEMA "
+                       + schema.toUtf8() + " TO " + r + "; GRANT ALL ON ALL SEQUENCES IN SCHEMA " + schema.toUtf8()
+                       + " TO " + r)
+                          .constData());
+        const QUrlQuery basis(QUrl(PostgresBasis()).query());
+        mitPasswort = QStringLiteral("postgresql://%1@127.0.0.1:%2/dextrion").arg(rolle, basis.queryItemValue(QStringLiteral("port")))
+                      + QStringLiteral("?options=-csearch_path%3D") + schema;
+    }
+    void TearDown() override
+    {
+        try {
+            PgDatenbank(PostgresBasis()).ausfuehren(("DROP OWNED BY " + rolle.toUtf8() + "; DROP ROLE " + rolle.toUtf8()).constData());
+        } catch (...) {
+        }
+    }
+
+    // The password where libpq looks for it: the variable, a file it names, or ~/.pgpass.
+    void passwortGeben(const QString& pw)
+    {
+        const QString quelle = QString::fromLatin1(GetParam());
+        umgebung.remove(QStringLiteral("PGPASSWORD"));
+        umgebung.remove(QStringLiteral("PGPASSFILE"));
+        umgebung.insert(QStringLiteral("HOME"), ordner.datei(QStringLiteral("home")));
+        QFile::remove(ordner.datei(QStringLiteral("home/.pgpass")));
+        if (pw.isEmpty())
+            return;
+        if (quelle == QLatin1String("PGPASSWORD")) {
+            umgebung.insert(QStringLiteral("PGPASSWORD"), pw);
+            return;
+        }
+        const QString datei = quelle == QLatin1String("PGPASSFILE") ? anderswo.datei(QStringLiteral("passwoerter"))
+                                                                      : ordner.datei(QStringLiteral("home/.pgpass"));
+        QFile f(datei);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("*:*:*:%1:%2\n").arg(rolle, pw).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        if (quelle == QLatin1String("PGPASSFILE"))
+            umgebung.insert(QStringLiteral("PGPASSFILE"), datei);
+    }
+};
+
+TEST_P(PasswortTest, NoFileARunWritesHoldsThePassword)
+{
+    struct Lauf {
+        const char* name;
+        bool netz;
+        int passwort;   // 0 the right one, 1 a wrong one, 2 none
+        int code;
+        const char* zeile;
+    };
+    const Lauf läufe[] = {
+        {"import, the local way", false, 0, 0, "Stammlader erfolgreich abgeschlossen"},
+        {"wrong password, the network way", true, 1, 2, "Fehler: Verbindung zum Objektserver nicht möglich!"},
+        {"no password, the local way", false, 2, 2, "Fehler: Verbindung zum Objektserver nicht möglich!"},
+        {"again, the network way", true, 0, 0, "Import wurde bereits ausgeführt am:"},
+    };
+    QString ausgaben;
+    for (const Lauf& l : läufe) {
+        SCOPED_TRACE(l.name);
+        ASSERT_NO_FATAL_FAILURE(passwortGeben(l.passwort == 0 ? passwort : l.passwort == 1 ? falsch : QString()));
+        serverNennen(l.netz ? ordner.datei(QStringLiteral("kein-server.db")) : mitPasswort);
+        const QString kommando = l.netz ? QStringLiteral("S:") + mitPasswort + QStringLiteral(" P:IIOP L:") + logs
+                                        : QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs;
+        const Ergebnis e = starten(lieferung + QStringLiteral("/stammlader-batch"), {kommando});
+        EXPECT_EQ(e.code, l.code) << e.aus.toStdString() << e.fehler.toStdString();
+        EXPECT_TRUE(e.aus.contains(QString::fromUtf8(l.zeile))) << e.aus.toStdString();
+        ausgaben += e.aus + e.fehler;
+    }
+    // the role really had to give its password
+    EXPECT_TRUE(ausgaben.contains(QStringLiteral("password authentication failed"))) << ausgaben.toStdString();
+    EXPECT_TRUE(ausgaben.contains(QStringLiteral("no password supplied"))) << ausgaben.toStdString();
+    EXPECT_EQ(abfrage(QStringLiteral("Kostentraeger"), QStringLiteral("IK")).size(), 60);
+
+    // Every file below the runs' folder: delivery, log folder, home, configuration and
+    // temporary folders; not the program the test put there, which holds the technical login.
+    const QString pgpass = ordner.datei(QStringLiteral("home/.pgpass"));
+    const QString programm = lieferung + QStringLiteral("/stammlader-batch");
+    int dateien = 0;
+    QDirIterator it(ordner.pfad(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString pfad = it.next();
+        if (pfad == pgpass || pfad == programm)
+            continue;
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << pfad.toStdString();
+        const QByteArray inhalt = f.readAll();
+        ++dateien;
+        for (const QString& text : {passwort, falsch, QStringLiteral("8026917")}) {
+            EXPECT_FALSE(inhalt.contains(text.toUtf8())) << pfad.toStdString() << " holds " << text.toStdString();
+            EXPECT_FALSE(inhalt.contains(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)))
+                << pfad.toStdString();
+        }
+    }
+    EXPECT_GE(dateien, 5);   // the programs, the delivery, the protocols
+    for (const QString& text : {passwort, falsch, QStringLiteral("8026917")})
+        EXPECT_FALSE(ausgaben.contains(text)) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Quellen, PasswortTest, ::testing::Values("PGPASSWORD", "PGPASSFILE", "pgpass"));
+
+} // namespace
