@@ -25,7 +25,10 @@ namespace {
 const char* const hilfe = R"(Aufruf: dextrion-server BEFEHL DB ...
        dextrion-server --help | -h | --version
 
-Verwaltet einen eingebetteten Dextrion-Server (eine SQLite-Datenbank DB).
+Verwaltet einen Dextrion-Server. DB ist der Pfad einer SQLite-Datenbank (der
+eingebettete Server) oder eine postgresql://-URI (der gemeinsame Server auf
+PostgreSQL; Rolle und Passwort aus PGUSER, PGPASSWORD, ~/.pgpass oder
+PGSERVICE, nie aus der URI).
 
 Befehle:
   anlegen DB [KATALOG.json] [--service-passwort - | --passwort-datei DATEI]

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Datenbank.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -39,15 +41,17 @@ protected:
     }
 
     // The client installed with its profile file and started for the user MUSTER.
-    void clientStarten(QProcess& client, const QStringList& zusatz)
+    void clientStarten(QProcess& client, const QStringList& zusatz,
+                       const QByteArray& protokoll = QByteArrayLiteral("NCACN_IP_TCP"),
+                       const QByteArray& servername = QByteArrayLiteral("localhost"))
     {
         const passwd* konto = ::getpwuid(::getuid());
         ASSERT_NE(konto, nullptr);
         const QString clientOrdner = ordner.datei(QStringLiteral("quiLOGA/Client"));
         QDir().mkpath(clientOrdner);
         ordner.schreiben(QStringLiteral("quiLOGA/quiLOGA.ini"),
-                         "[Global]\r\nServerProtokoll=NCACN_IP_TCP ; Transport-Protokoll\r\n[User."
-                             + QByteArray(konto->pw_name) + "]\r\nServerName=localhost ; Rechner-Name\r\n");
+                         "[Global]\r\nServerProtokoll=" + protokoll + " ; Transport-Protokoll\r\n[User."
+                             + QByteArray(konto->pw_name) + "]\r\nServerName=" + servername + " ; Rechner-Name\r\n");
         const QString clientProgramm = clientOrdner + QStringLiteral("/quiLOGA Dextrion Client.exe");
         QFile::copy(QStringLiteral(DEXTRION_CLIENT), clientProgramm);
         client.setProcessEnvironment(umgebung);
@@ -317,6 +321,91 @@ TEST_F(EndeZuEndeTest, ClientFormWithTheRunningClient)
     EXPECT_EQ(client.exitCode(), 0);
     client.kill();
     client.waitForFinished();
+}
+
+TEST_F(EndeZuEndeTest, ClientFormTakesTheNetworkWayItsConfigurationNames)
+{
+    serverAnlegen(katalog());   // the local way's server, which must stay untouched
+    ServerOrt netz(ordner, QStringLiteral("netz.db"), true);
+    admin({QStringLiteral("anlegen"), netz.ort(), katalog()});
+    admin({QStringLiteral("setzen"), netz.ort(), QStringLiteral("version"), QStringLiteral("3.24.0.1")});
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"), Haupt},
+                     {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
+    QProcess client;
+    ASSERT_NO_FATAL_FAILURE(clientStarten(client, {}, "IIOP", netz.ort().toUtf8()));
+
+    const Ergebnis e = batch({});
+    EXPECT_EQ(e.code, 0) << e.aus.toStdString() << e.fehler.toStdString();
+    EXPECT_TRUE(enthält(e.aus, QStringLiteral("Angemeldeter Benutzer: MUSTER")));
+    EXPECT_TRUE(enthält(e.fehler, QStringLiteral("Try Login Corba 1 / 5"))) << e.fehler.toStdString();
+    EXPECT_FALSE(enthält(e.fehler, QStringLiteral("Try Login Local")));
+    EXPECT_FALSE(enthält(e.aus, QStringLiteral("Protokoll = NCACN_IP_TCP")));
+    EXPECT_FALSE(enthält(e.aus, QStringLiteral("Create:Proxy")));
+    const Ergebnis netzVerfahren = starten(QStringLiteral(DEXTRION_SERVER),
+                                           {QStringLiteral("abfrage"), netz.ort(), QStringLiteral("Verfahren"),
+                                            QStringLiteral("--felder"), QStringLiteral("Kennung")});
+    EXPECT_EQ(netzVerfahren.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("AUFN"), QStringLiteral("ENTL")}));
+    const Ergebnis eintrag = starten(QStringLiteral(DEXTRION_SERVER),
+                                     {QStringLiteral("einstellungen"), netz.ort(), QStringLiteral("DXImport")});
+    EXPECT_TRUE(eintrag.aus.startsWith(QStringLiteral("1\t0\t20261201|MUSTER|"))) << eintrag.aus.toStdString();
+    EXPECT_TRUE(abfrage(QStringLiteral("Verfahren")).isEmpty());
+    EXPECT_TRUE(registrierung().isEmpty());
+    EXPECT_TRUE(client.waitForFinished(10000));
+    client.kill();
+    client.waitForFinished();
+}
+
+TEST_F(EndeZuEndeTest, AKilledRunLeavesNoImportLockBehind)
+{
+    using namespace stammlader::objektserver;
+    serverAnlegen(katalog());
+    QString kassen = QStringLiteral("( $REV: 1 $ )\n");
+    for (int i = 1; i <= 30; ++i)
+        kassen += QStringLiteral("[Kostenträger]\nIK=1099%1\nName=Kasse %1\n").arg(i, 5, 10, QLatin1Char('0'));
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"),
+                      QStringLiteral("( $REV: 1 $ )\n(#INCLUDE Kassen.kon)\n(#INCLUDE Verfahren.kon)\n")},
+                     {QStringLiteral("ImportDaten/Kassen.kon"), kassen},
+                     {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
+    // The test holds the storage so that the run cannot get past its first
+    // record: killed there, it surely holds the import lock.
+    const Speicherart art = SpeicherartVon(db);
+    const std::unique_ptr<Datenbank> sperre = DatenbankOeffnen(db, art, false);
+    sperre->schreibenBeginnen();
+    if (art == Speicherart::Postgres)
+        sperre->ausfuehren("LOCK TABLE \"k_Kostentraeger\" IN ACCESS EXCLUSIVE MODE");
+    QProcess lauf;
+    lauf.setProcessEnvironment(umgebung);
+    lauf.setWorkingDirectory(ordner.pfad());
+    lauf.start(lieferung + QStringLiteral("/stammlader-batch"), {QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs});
+    ASSERT_TRUE(lauf.waitForStarted());
+    QString fehler;
+    ASSERT_TRUE(WarteBis([&] {
+        lauf.waitForReadyRead(100);
+        fehler += QString::fromUtf8(lauf.readAllStandardError());
+        return fehler.contains(QStringLiteral("Importiere: "));   // after the lock, before the first record
+    })) << fehler.toStdString();
+    const std::unique_ptr<Datenbank> probe = DatenbankOeffnen(db, art, false);
+    EXPECT_FALSE(probe->importSperreVersuchen());
+    lauf.kill();   // SIGKILL: nothing of the program runs any more
+    ASSERT_TRUE(lauf.waitForFinished(10000));
+    sperre->zuruecknehmen();
+    // The killed run's server connection ends with it (on PostgreSQL once the
+    // statement it waited in is over), and the lock with the connection.
+    ASSERT_TRUE(WarteBis([&] { return probe->importSperreVersuchen(); }, 10));
+    probe->importSperreFreigeben();
+
+    const Ergebnis e = kommandozeile();
+    EXPECT_EQ(e.code, 0) << e.aus.toStdString() << e.fehler.toStdString();
+    EXPECT_FALSE(enthält(e.fehler, QStringLiteral("Warte auf laufenden Import"))) << e.fehler.toStdString();
+    EXPECT_TRUE(enthält(e.aus, QStringLiteral("Stammlader erfolgreich abgeschlossen")));
+    const QStringList iks = abfrage(QStringLiteral("Kostentraeger"), {}, QStringLiteral("IK"));
+    EXPECT_EQ(iks.size(), 30);
+    EXPECT_EQ(QSet<QString>(iks.begin(), iks.end()).size(), 30);
+    EXPECT_EQ(abfrage(QStringLiteral("Verfahren")).size(), 2);
+    EXPECT_EQ(abfrage(QStringLiteral("ImportProtokoll"), {}, QStringLiteral("Datei")).size(), 3);
 }
 
 TEST_F(EndeZuEndeTest, HelpAndVersionLeaveTheRunningClientAlone)

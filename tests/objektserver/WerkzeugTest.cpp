@@ -201,7 +201,7 @@ TEST(Werkzeug, HelpNamesEveryOptionAndVersionAnswers)
 {
     const Ergebnis hilfe = Werkzeug({"-h"});
     EXPECT_EQ(hilfe.code, 0);
-    for (const char* teil : {"journal DB [--felder", "--service-passwort", "--version", "--help"})
+    for (const char* teil : {"journal DB [--felder", "--service-passwort", "--version", "--help", "SQLite", "postgresql://"})
         EXPECT_TRUE(hilfe.aus.contains(QString::fromUtf8(teil))) << teil;
     const Ergebnis version = Werkzeug({"--version"});
     EXPECT_EQ(version.code, 0);
