@@ -135,8 +135,9 @@ public:
     virtual quint64 rundreisen() const { return 0; }
     // Whether a look-up kept in memory spares a round trip: true across the network.
     virtual bool lokaleSucheLohnt() const { return false; }
-    // False once a connection to a database server is lost; it is never made
-    // again, so every later statement fails.
+    // False once the connection takes no further statement (lost, or given
+    // up after failed queued writes); it is never made again, so every later
+    // statement fails.
     virtual bool verbunden() const { return true; }
 
 protected:

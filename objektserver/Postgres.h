@@ -41,7 +41,7 @@ public:
     // is sent with a sync once it holds this many, and at most two batches
     // are on their way, so the server works while the next one is built.
     static constexpr int SammelGrenze = 1000;
-    bool verbunden() const override { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+    bool verbunden() const override { return m_conn && PQstatus(m_conn) == CONNECTION_OK && m_gescheitert.isEmpty(); }
 
     // The connection text as shown to people: every setting but the password.
     static QString OhneGeheimnis(const QString& verbindung);
