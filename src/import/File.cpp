@@ -4,6 +4,7 @@
 #include "DateiHandle.h"
 #include "Fehler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -54,6 +55,9 @@ QString zugriffsPraefix(bool wr, bool geteilt)
 constexpr qsizetype kGrosserPuffer = 1 << 16;
 // Bytes read from an input file at a time.
 constexpr qint64 kLeseblock = 1 << 16;
+// The most read ahead at once while a long line's end is searched, so that
+// the buffer holds little beyond the line.
+constexpr qint64 kLeseblockMax = 1 << 23;
 
 bool nurAscii(const uchar* p, qsizetype n)
 {
@@ -562,7 +566,8 @@ QString File::zeileLesenEingabe()
         if (treffer >= 0 || m_pufferEnde >= m_ende)
             break;
         suche = std::max(m_pos, m_pufferEnde - (L - 1));
-        puffern(m_pos, std::min(m_ende, m_pufferEnde + std::max<qint64>(kLeseblock, m_pufferEnde - m_pos)));
+        const qint64 schritt = std::clamp<qint64>(m_pufferEnde - m_pos, kLeseblock, kLeseblockMax);
+        puffern(m_pos, std::min(m_ende, m_pufferEnde + schritt));
     }
     if (m_zeilenendeOffen && treffer >= 0) {
         // The first line feed decides: with a carriage return before it the
@@ -591,21 +596,31 @@ QString File::zeileLesenEingabe()
         else if (m_asciiBis == m_pos)
             m_asciiBis = treffer >= 0 ? treffer + L : zeilenEnde;
     }
+    // A huge line goes to the caller alone, and its bytes are let go once it
+    // is text: the object keeps nothing of the size of one line.
+    const bool gross = n > kGrosserPuffer;
+    QString eigene;
+    QString& zeile = gross ? eigene : m_zeile;
     if (utf8) {
-        m_zeile = QString::fromUtf8(reinterpret_cast<const char*>(anfang), n);
+        zeile = QString::fromUtf8(reinterpret_cast<const char*>(anfang), n);
     } else {
-        // The line is built in a buffer that the next call reuses once the
-        // caller has let go of its copy, so reading allocates nothing per line.
-        if (m_zeile.capacity() > kGrosserPuffer && n < m_zeile.capacity() / 4)
-            m_zeile = QString();
-        m_zeile.resize(n);
-        dekodieren(anfang, n, reinterpret_cast<char16_t*>(m_zeile.data()), m_dekodieren.data(), m_asciiUnveraendert);
+        // A small line is built in a buffer that the next call reuses once
+        // the caller has let go of it, so reading allocates nothing per line.
+        if (!zeile.isDetached() || (zeile.capacity() > kGrosserPuffer && n < zeile.capacity() / 4))
+            zeile = QString(n, Qt::Uninitialized);
+        else
+            zeile.resize(n);
+        dekodieren(anfang, n, reinterpret_cast<char16_t*>(zeile.data()), m_dekodieren.data(), m_asciiUnveraendert);
     }
 
     // Without a line end the position stops at the end, so Position never
     // exceeds Länge after a line.
     m_pos = treffer >= 0 ? treffer + L : m_ende;
-    return m_zeile;
+    if (m_puffer.size() > kLeseblockMax) {
+        m_puffer = QByteArray();
+        m_pufferAnfang = m_pufferEnde = 0;
+    }
+    return zeile;
 }
 
 QString File::zeileLesenAusgabe()

@@ -398,11 +398,11 @@ ImportLauf::Leseende ImportLauf::dateiLesen(Ebene& L)
     File& datei = *L.datei;
     while (!datei.Eof()) {
         const qint64 zeilenStart = datei.Position();
-        const QString roh = datei.ZeileLesen();
+        QString roh = datei.ZeileLesen();
         ++L.zeile;
         if (L.summe)
             L.summe->zeileHinzufügen(roh);
-        const QString zeile = LeerzeichenTrimmen(roh);
+        const QString zeile = LeerzeichenTrimmen(std::move(roh));
         if (zeile.isEmpty())
             continue;
         switch (ZeilenartBestimmen(zeile)) {
@@ -445,9 +445,7 @@ ImportLauf::Leseende ImportLauf::dateiLesen(Ebene& L)
             m_kopfGesehen = true;
             m_anzahl = 0;
             m_identSammeln = true;
-            m_identWerte.clear();
-            for (qsizetype k = 0; k < m_satz->aktuelleKlasse()->identFelder.size(); ++k)
-                m_identWerte.append(QString());
+            m_identWerte.assign(size_t(m_satz->aktuelleKlasse()->identFelder.size()), Identwert{});
             m_puffer[0] = zeile;
             m_anzahl = 1;
             continue;
@@ -458,9 +456,9 @@ ImportLauf::Leseende ImportLauf::dateiLesen(Ebene& L)
         case Zeilenart::Feld:
             if (m_identSammeln) {
                 if (const Satzklasse* k = m_satz->aktuelleKlasse()) {
-                    for (qsizetype i = 0; i < k->identFelder.size() && i < m_identWerte.size(); ++i)
-                        if (std::optional<QString> wert = IdentifikationsWert(zeile, k->identFelder[i]))
-                            m_identWerte[i] = std::move(*wert);
+                    for (qsizetype i = 0; i < k->identFelder.size() && size_t(i) < m_identWerte.size(); ++i)
+                        if (std::optional<QStringView> wert = IdentifikationsWert(zeile, k->identFelder[i]))
+                            m_identWerte[size_t(i)] = Identwert{zeile, *wert};
                 }
             }
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fehler.h"
+#include "Satzimport.h"
 #include "Wert.h"
 
 #include <QString>
@@ -26,7 +27,6 @@ class Laufbeobachter;
 struct ImportMeldungen;
 class Prüfsumme;
 class ProtokollPuffer;
-class Satzimport;
 
 // One level of the include stack: a file being read, or a wildcard pattern
 // waiting to be expanded.
@@ -132,7 +132,7 @@ private:
     int m_anzahl = 0;
     bool m_kopfGesehen = false;
     bool m_identSammeln = true;
-    QStringList m_identWerte;
+    std::vector<Identwert> m_identWerte;
     QString m_status;
     bool m_ohneReparatur = false;                // the fault is no server's: nothing to repair
     QSet<QString> m_reparierteStellen;           // file and position of each repair

@@ -24,12 +24,29 @@ void ProtokollPuffer::zeichen(const QString& text) { zeichen({QStringView(text)}
 
 void ProtokollPuffer::zeile(const QString& text) { zeile({QStringView(text)}); }
 
+void ProtokollPuffer::inStückenSchreiben(QStringView text)
+{
+    for (qsizetype von = 0; von < text.size(); von += kSchwelle) {
+        const QStringView stück = text.mid(von, kSchwelle);
+        m_datei->ZeichenSchreiben(QString::fromRawData(stück.data(), stück.size()));
+    }
+}
+
 void ProtokollPuffer::anhängen(std::initializer_list<QStringView> teile, QStringView schluss)
 {
-    // One growth of the buffer for all pieces, then plain copies.
     qsizetype n = schluss.size();
     for (QStringView t : teile)
         n += t.size();
+    if (n >= kSchwelle && m_datei) {
+        // A line with a huge value goes to the file in slices: neither the
+        // buffer nor the bytes for the file grow with it.
+        flush();
+        for (QStringView t : teile)
+            inStückenSchreiben(t);
+        inStückenSchreiben(schluss);
+        return;
+    }
+    // One growth of the buffer for all pieces, then plain copies.
     const qsizetype alt = m_puffer.size();
     m_puffer.resize(alt + n);
     char16_t* aus = reinterpret_cast<char16_t*>(m_puffer.data()) + alt;

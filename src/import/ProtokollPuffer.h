@@ -39,6 +39,7 @@ public:
 private:
     void anhängen(std::initializer_list<QStringView> teile, QStringView schluss);
     void vielleichtSchreiben();
+    void inStückenSchreiben(QStringView text);
 
     File* m_datei;
     QString m_puffer;

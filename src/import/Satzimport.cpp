@@ -51,7 +51,7 @@ QStringView zahlText(size_t n, char16_t (&puffer)[24])
     return QStringView(p, ende);
 }
 
-qint32 zahlAlsLong(const QString& text) { return Wert::waehrung(ZahlLesen(text).zehntausendstel).alsLong(); }
+qint32 zahlAlsLong(QStringView text) { return Wert::waehrung(ZahlLesen(text).zehntausendstel).alsLong(); }
 
 } // namespace
 
@@ -198,7 +198,7 @@ QString Satzimport::KriteriumBilden(const QString& feld, const QString& wert, co
     return aus;
 }
 
-void Satzimport::kriteriumAnhängen(QString& aus, const QString& feld, const QString& wert, const QString& bezeichnung,
+void Satzimport::kriteriumAnhängen(QString& aus, const QString& feld, QStringView wert, const QString& bezeichnung,
                                    server::KlassenObjekt& objekt)
 {
     const Kriterien& k = kriterien(bezeichnung, objekt);
@@ -219,11 +219,11 @@ void Satzimport::kriteriumAnhängen(QString& aus, const QString& feld, const QSt
     } else if (typ == QLatin1String("Long") || typ == QLatin1String("Byte")) {
         aus += SqlZahl(zahlAlsLong(wert));
     } else if (typ == QLatin1String("Date")) {
-        aus += SqlDatum(AlsDatumNeutral(Wert(wert)));
+        aus += SqlDatum(AlsDatumNeutral(Wert(wert.toString())));
     } else if (typ == QLatin1String("Boolean")) {
-        aus += (!wert.isEmpty() && WahrheitswertLesen(Wert(wert))) ? QStringView(u"True") : QStringView(u"False");
+        aus += (!wert.isEmpty() && WahrheitswertLesen(Wert(wert.toString()))) ? QStringView(u"True") : QStringView(u"False");
     } else if (typ == QLatin1String("ListeString")) {
-        const QString gross = wert.toUpper();
+        const QString gross = wert.toString().toUpper();
         for (const auto& p : paare)
             if (p.vor == gross) {
                 SqlTextAnhängen(aus, wertText(p.gespeichert));
@@ -231,8 +231,8 @@ void Satzimport::kriteriumAnhängen(QString& aus, const QString& feld, const QSt
             }
         SqlTextAnhängen(aus, wert);
     } else if (typ == QLatin1String("ListeLong")) {
-        const QString vor = TextVorSemikolon(wert);
-        const QString nach = TextNachSemikolon(wert);
+        const QString vor = TextVorSemikolon(wert.toString());
+        const QString nach = TextNachSemikolon(wert.toString());
         const Kriterien::Paar* treffer = nullptr;
         for (const auto& p : paare)
             if (p.vor == vor) {
@@ -247,7 +247,7 @@ void Satzimport::kriteriumAnhängen(QString& aus, const QString& feld, const QSt
                 }
         aus += treffer ? SqlZahl(LongLesen(treffer->gespeichert)) : SqlZahl(zahlAlsLong(wert));
     } else if (typ == QLatin1String("ListeByte")) {
-        const QString gross = wert.toUpper();
+        const QString gross = wert.toString().toUpper();
         const Kriterien::Paar* treffer = nullptr;
         for (const auto& p : paare)
             if (p.vor == gross) {
@@ -258,19 +258,20 @@ void Satzimport::kriteriumAnhängen(QString& aus, const QString& feld, const QSt
     }
 }
 
-QString Satzimport::bedingung(const QStringList& felder, const QStringList& werte, const Satzklasse& klasse)
+QString Satzimport::bedingung(const QStringList& felder, const std::vector<Identwert>& werte, const Satzklasse& klasse)
 {
     QString b;
     b.reserve(64);
     for (qsizetype k = 0; k < felder.size(); ++k) {
         if (k > 0)
             b += QStringView(u" AND ");
-        kriteriumAnhängen(b, felder[k], k < werte.size() ? werte[k] : QString(), klasse.bezeichnung, *klasse.objekt);
+        kriteriumAnhängen(b, felder[k], size_t(k) < werte.size() ? werte[size_t(k)].wert : QStringView(),
+                          klasse.bezeichnung, *klasse.objekt);
     }
     return b;
 }
 
-void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int anzahl, const QStringList& identWerte,
+void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int anzahl, const std::vector<Identwert>& identWerte,
                                       const Wert& optionen, bool gruppenModus, bool revisionErledigt, qint32& neu,
                                       qint32& geändert)
 {
@@ -326,7 +327,7 @@ void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int an
     ++(istNeu ? neu : geändert);
     for (qsizetype k = 0; k < n; ++k)
         m_protokoll.zeichen({k > 0 ? QStringView(u", ") : QStringView(), klasse.identFelder[k], u" = ",
-                             k < identWerte.size() ? QStringView(identWerte[k]) : QStringView()});
+                             size_t(k) < identWerte.size() ? identWerte[size_t(k)].wert : QStringView()});
 
     Wert optionenKopie = optionen;
     if (nachricht || !gruppenModus) {
@@ -358,7 +359,7 @@ void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int an
     objekt.CloseRecordSet();
 }
 
-void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const QStringList& identWerte,
+void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const std::vector<Identwert>& identWerte,
                                 const Wert& optionen, bool gruppenModus, qint32& neu, qint32& geändert)
 {
     server::KlassenObjekt& objekt = *klasse.objekt;
@@ -403,9 +404,9 @@ void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const Q
     if (istNeu) {
         if (!schlüssel.isEmpty())
             m_vorschauNeu.insert(schlüssel);
-        for (const QString& w : identWerte)
-            if (!w.trimmed().isEmpty())
-                m_vorschauWerte.insert(w.trimmed());
+        for (const Identwert& w : identWerte)
+            if (!w.wert.trimmed().isEmpty())
+                m_vorschauWerte.insert(w.wert.trimmed().toString());
     }
 }
 

@@ -34,6 +34,13 @@ struct Satzklasse {
     QString schlüsselFeld;
 };
 
+// An identification value: a piece of the record line it was read from.
+// It shares that line, so a huge value is never copied.
+struct Identwert {
+    QString zeile;
+    QStringView wert;   // within zeile
+};
+
 // A record kept by the first phase of group mode for the completion.
 struct Gruppeneintrag {
     enum class Art { Gespeichert, NachIdentifikation, OhneIdentifikation };
@@ -41,7 +48,7 @@ struct Gruppeneintrag {
     QString schlüsselFeld;
     Wert schlüsselWert;          // stored object's key; 0 without identification
     QStringList identFelder;
-    QStringList identWerte;
+    std::vector<Identwert> identWerte;
     Wert zeilen;                 // the record's lines, 0 = header
 };
 
@@ -71,7 +78,7 @@ public:
 
     // Imports the record of the first anzahl lines of puffer with the current
     // record class and its identification values. Raises what the server raises.
-    void DatensatzImportieren(const std::vector<QString>& puffer, int anzahl, const QStringList& identWerte,
+    void DatensatzImportieren(const std::vector<QString>& puffer, int anzahl, const std::vector<Identwert>& identWerte,
                               const Wert& optionen, bool gruppenModus, bool revisionErledigt, qint32& neu,
                               qint32& geändert);
 
@@ -91,9 +98,9 @@ public:
 private:
     struct Kriterien;
     const Kriterien& kriterien(const QString& bezeichnung, server::KlassenObjekt& objekt);
-    void kriteriumAnhängen(QString& aus, const QString& feld, const QString& wert, const QString& bezeichnung,
+    void kriteriumAnhängen(QString& aus, const QString& feld, QStringView wert, const QString& bezeichnung,
                            server::KlassenObjekt& objekt);
-    QString bedingung(const QStringList& felder, const QStringList& werte, const Satzklasse& klasse);
+    QString bedingung(const QStringList& felder, const std::vector<Identwert>& werte, const Satzklasse& klasse);
     void fortschritt(double prozent, const QString& text);
 
     server::Session& m_session;
@@ -120,7 +127,7 @@ private:
     QSet<QString> m_vorschauNeu;
     QSet<QString> m_vorschauWerte;
 
-    void vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const QStringList& identWerte,
+    void vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const std::vector<Identwert>& identWerte,
                         const Wert& optionen, bool gruppenModus, qint32& neu, qint32& geändert);
 };
 

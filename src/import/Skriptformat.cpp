@@ -129,7 +129,7 @@ QString AddIfNewEntfernen(const QString& zeile)
     return zeile.left(i) + u'=' + zeile.mid(i + kAddIfNewGleich.size());
 }
 
-std::optional<QString> IdentifikationsWert(QStringView zeile, QStringView feld)
+std::optional<QStringView> IdentifikationsWert(QStringView zeile, QStringView feld)
 {
     // Name and value as the server reads the line: it drops blanks, tabs and
     // other spacing around both, and an object found by anything else would
@@ -137,7 +137,7 @@ std::optional<QString> IdentifikationsWert(QStringView zeile, QStringView feld)
     const qsizetype gleich = zeile.indexOf(u'=');
     if (gleich < 0 || !GleichAußerGroßKlein(zeile.left(gleich).trimmed(), feld))
         return std::nullopt;
-    return zeile.mid(gleich + 1).trimmed().toString();
+    return zeile.mid(gleich + 1).trimmed();
 }
 
 bool GehörtZumKopfteil(QStringView zeile)

@@ -83,8 +83,8 @@ QString AddIfNewEntfernen(const QString& zeile);
 // The value a field line gives to an identification field: the text after
 // the first "=" when the text before it is the field's name (compared in
 // capitals); both without the spacing around them that the server drops.
-// Nothing otherwise.
-std::optional<QString> IdentifikationsWert(QStringView zeile, QStringView feld);
+// Nothing otherwise. The value is a piece of zeile.
+std::optional<QStringView> IdentifikationsWert(QStringView zeile, QStringView feld);
 
 // The header part of a script, as the already-imported check sees it: the
 // first non-empty line must be the revision directive; the part goes on with

@@ -25,6 +25,15 @@ QString LeerzeichenTrimmen(QStringView text)
     return text.mid(a, letzterNichtLeerPlusEins(text, a) - a).toString();
 }
 
+QString LeerzeichenTrimmen(QString&& text)
+{
+    const qsizetype a = ersterNichtLeer(text);
+    const qsizetype e = letzterNichtLeerPlusEins(text, a);
+    text.truncate(e);
+    text.remove(0, a);
+    return std::move(text);
+}
+
 QString LinksTrimmen(QStringView text) { return text.mid(ersterNichtLeer(text)).toString(); }
 
 QString RechtsTrimmen(QStringView text) { return text.left(letzterNichtLeerPlusEins(text, 0)).toString(); }

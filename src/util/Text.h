@@ -7,6 +7,8 @@ namespace stammlader {
 
 // "Trimmed" in this program means spaces (code 32) only, never tabs.
 QString LeerzeichenTrimmen(QStringView text);
+// The same on a text handed over: it keeps its memory, no copy is made.
+QString LeerzeichenTrimmen(QString&& text);
 QString LinksTrimmen(QStringView text);
 QString RechtsTrimmen(QStringView text);
 
