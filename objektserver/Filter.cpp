@@ -161,8 +161,13 @@ private:
                 anfang = ++m_pos;
                 continue;
             }
-            if (wert.isEmpty())
+            if (wert.isEmpty()) {
+                // A long text stays where it is in the clause, which the
+                // caller keeps while the parameters are in use.
+                if (ende - anfang >= LangerText)
+                    return QString::fromRawData(m_text.constData() + anfang, ende - anfang);
                 return m_text.mid(anfang, ende - anfang);
+            }
             wert += QStringView(m_text).mid(anfang, ende - anfang);
             return wert;
         }

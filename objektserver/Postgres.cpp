@@ -1,6 +1,7 @@
 #include "Postgres.h"
 
 #include "ServerFehler.h"
+#include "Werte.h"
 
 #include <QStringList>
 
@@ -55,6 +56,7 @@ public:
             throw serverFehler(ServerFehlernummer::Daten,
                                QStringLiteral("Ein Text mit dem Zeichen 0 kann nicht gespeichert werden"));
         setzen(index, wert.toUtf8());
+        m_langerText = m_langerText || wert.size() >= LangerText;
     }
     void bindenNull(int index) override
     {
@@ -85,6 +87,10 @@ public:
     {
         m_ergebnis.reset();
         m_zeile = -1;
+        // a long text is not kept in the cache until the next use
+        if (std::exchange(m_langerText, false))
+            for (QByteArray& w : m_werte)
+                w = QByteArray();
     }
 
     bool istNull(int spalte) const override { return PQgetisnull(m_ergebnis.get(), m_zeile, spalte) != 0; }
@@ -123,6 +129,7 @@ private:
     std::vector<char> m_nullen;
     PgDatenbank::Ergebnis m_ergebnis;
     int m_zeile = -1;
+    bool m_langerText = false;
 };
 
 struct Optionen {

@@ -334,7 +334,8 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
     if (m_istKreis)
         sp().zaehlerSchreiben();
     m_parameter.clear();
-    const FilterForm& form = m_filter.lesen(bedingung, m_parameter);
+    m_bedingung = bedingung;
+    const FilterForm& form = m_filter.lesen(m_bedingung, m_parameter);
     cacheAbgleichen();
     m_auswahlPlatz = &auswahl(form, -1, [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
@@ -429,15 +430,21 @@ Wert ServerKlassenObjekt::Feld(const QString& name)
     if (i < 0)
         fehler(ServerFehlernummer::Bedingung,
                QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(name, m_klasse.name));
+    // a long text may point into a record line: the caller gets its own
+    auto eigener = [this](Wert w) {
+        if (!m_zeilenHalter.empty() && w.istText() && w.textRef().size() >= LangerText)
+            return Wert(QString(w.textRef().constData(), w.textRef().size()));
+        return w;
+    };
     if (m_modus != Modus::Keiner && m_aenderungen[size_t(i)])
-        return alsWert(m_klasse.felder[size_t(i)], *m_aenderungen[size_t(i)]);
+        return eigener(alsWert(m_klasse.felder[size_t(i)], *m_aenderungen[size_t(i)]));
     if (m_modus == Modus::Neu)
         return {};
     const Zeile* z = aktuell();
     if (!z)
         fehler(ServerFehlernummer::Klasse,
                QStringLiteral("Kein aktueller Datensatz (Klasse '%1', Feld '%2')").arg(m_klasse.name, name));
-    return (*z)[size_t(i)];
+    return eigener((*z)[size_t(i)]);
 }
 
 void ServerKlassenObjekt::AddNew()
@@ -641,6 +648,9 @@ void ServerKlassenObjekt::CloseRecordSet()
     m_modus = Modus::Keiner;
     m_aenderungen.clear();
     m_teile.clear();
+    m_parameter.clear();
+    m_bedingung.clear();
+    m_zeilenHalter.clear();
 }
 
 void ServerKlassenObjekt::CloseObject()
@@ -892,6 +902,14 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
         const bool nurNeu = endetMitAddIfNew(name);
         if (nurNeu && !neu)
             continue;
+        // A long text stays in its line, which is kept while the value is in use.
+        auto langerText = [&](const FeldDef& f) {
+            return f.typ == FeldTyp::String && element.istText() && wert.size() >= LangerText;
+        };
+        auto zeigeInZeile = [&] {
+            m_zeilenHalter.push_back(element);
+            return SqlWert(QString::fromRawData(wert.data(), wert.size()));
+        };
         if (teil) {
             const FeldDef* f = teil->feld(name);
             if (!f) {
@@ -901,7 +919,7 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
                                                       .arg(name.toString(), teil->name, m_klasse.name));
             }
             const size_t fi = size_t(f - teil->felder.data());
-            teile[teilIndex]->back()[fi] = feldWert(*f, wert, teil);
+            teile[teilIndex]->back()[fi] = langerText(*f) ? zeigeInZeile() : feldWert(*f, wert, teil);
             continue;
         }
         const int fi = m_klasse.feldIndex(name);
@@ -923,7 +941,7 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
                 continue;
             }
         }
-        felder.emplace_back(size_t(fi), feldWert(f, wert, nullptr));
+        felder.emplace_back(size_t(fi), langerText(f) ? zeigeInZeile() : feldWert(f, wert, nullptr));
     }
     for (auto& [index, wert] : felder)
         m_aenderungen[index] = std::move(wert);

@@ -141,6 +141,7 @@ private:
     Datenbank::Platz* m_auswahlPlatz = nullptr;   // SELECT ... LIMIT ? OFFSET ?
     QByteArray m_auswahlSql;
     quint64 m_generation = 0;                     // of the connection's cache places kept here
+    QString m_bedingung;                 // long text parameters point into it
     std::vector<SqlWert> m_parameter;
     qint64 m_seitenAnfang = 0;           // offset of m_seite[0]
     std::vector<Zeile> m_seite;
@@ -152,6 +153,9 @@ private:
     Modus m_modus = Modus::Keiner;
     std::vector<std::optional<SqlWert>> m_aenderungen;
     std::vector<std::optional<std::vector<TeilZeile>>> m_teile;   // per part: replacement rows
+    // Record lines that long pending or current values point into, kept
+    // until the record set closes; Feld hands out copies of such values.
+    std::vector<Wert> m_zeilenHalter;
 
     QString m_stringref;
     bool m_noDestroy = false;

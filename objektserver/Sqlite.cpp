@@ -2,12 +2,14 @@
 
 #include "PrivatDatei.h"
 #include "ServerFehler.h"
+#include "Werte.h"
 
 #include <QFileInfo>
 #include <QStringEncoder>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,8 +42,15 @@ public:
         if (!puffer)
             m_db.fehler(SQLITE_NOMEM);
         const char* ende = utf8.appendToBuffer(puffer, wert);
+        const auto laenge = sqlite3_uint64(ende - puffer);
+        if (wert.size() >= LangerText) {
+            // the room asked for is three bytes a character; give back what is not used
+            if (void* kleiner = sqlite3_realloc64(puffer, laenge + 1))
+                puffer = static_cast<char*>(kleiner);
+            m_langerText = true;
+        }
         // SQLite frees the memory even when binding fails
-        pruefen(sqlite3_bind_text64(m_stmt, index, puffer, sqlite3_uint64(ende - puffer), sqlite3_free, SQLITE_UTF8));
+        pruefen(sqlite3_bind_text64(m_stmt, index, puffer, laenge, sqlite3_free, SQLITE_UTF8));
     }
     void bindenNull(int index) override { pruefen(sqlite3_bind_null(m_stmt, index)); }
 
@@ -61,7 +70,13 @@ public:
         }
         sqlite3_reset(m_stmt);
     }
-    void zuruecksetzen() override { sqlite3_reset(m_stmt); }
+    void zuruecksetzen() override
+    {
+        sqlite3_reset(m_stmt);
+        // a long text is not kept bound in the cache until the next use
+        if (std::exchange(m_langerText, false))
+            sqlite3_clear_bindings(m_stmt);
+    }
 
     bool istNull(int spalte) const override { return sqlite3_column_type(m_stmt, spalte) == SQLITE_NULL; }
     qint64 ganzzahl(int spalte) const override { return sqlite3_column_int64(m_stmt, spalte); }
@@ -81,6 +96,7 @@ private:
     }
     const SqliteDatenbank& m_db;
     sqlite3_stmt* m_stmt;
+    bool m_langerText = false;
 };
 
 } // namespace

@@ -9,6 +9,9 @@ namespace stammlader::objektserver {
 
 // A value as it goes into a statement: null, integer, floating point or text.
 using SqlWert = std::variant<std::monostate, qint64, double, QString>;
+// A text of this many characters or more is not copied on its way from a
+// record line or a condition to the storage, and is let go after use.
+inline constexpr qsizetype LangerText = 1 << 16;
 
 // Neutral readings of texts, independent of the user locale.
 std::optional<qint64> GanzzahlLesen(QStringView text);   // "0042", "-7", "+3"

@@ -10,9 +10,9 @@ mb=${1:-200}
 bau=${STAMMLADER_BAU:-build}
 [ -f "$bau/CMakeCache.txt" ] || cmake -S . -B "$bau" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$bau" -j "$(nproc)" --target stammlader-batch dextrion-server >/dev/null
-programm() { find "$bau" -name "$1" -type f -perm -u+x -print -quit; }
-batch=$(programm stammlader-batch)
-admin=$(programm dextrion-server)
+# the programs of this build, not copies that tests installed below it
+batch=$bau/src/cli/stammlader-batch
+admin=$bau/objektserver/dextrion-server
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
