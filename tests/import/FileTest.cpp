@@ -64,6 +64,10 @@ TEST_P(ZeilenLesen, GivesTheLinesAndEndsAtTheEnd)
 const QString kLangMitUmlaut = QStringLiteral("abcdefghijklmnopqrstuvwxyz") + QChar(0x20AC) +
                                QStringLiteral("0123456789ABCDEFGHIJ") + QChar(0xC4) + QStringLiteral("rger");
 
+// Longer than the most the reader keeps buffered beyond a line: after it the
+// reader lets go of its buffer and reads on from the file.
+const QByteArray kRiesig(9 << 20, 'x');
+
 INSTANTIATE_TEST_SUITE_P(
     Faelle, ZeilenLesen,
     ::testing::Values(
@@ -91,7 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         LeseFall{"LangeZeileMitHohenBytes",
                  B("abcdefghijklmnopqrstuvwxyz\x80"
                    "0123456789ABCDEFGHIJ\xC4rger\r\nx"),
-                 {kLangMitUmlaut, "x"}}),
+                 {kLangMitUmlaut, "x"}},
+        LeseFall{"RiesigeZeileDannKurze", B("a\r\n") + kRiesig + B("\r\nb\r\nc"),
+                 {"a", QString::fromLatin1(kRiesig), "b", "c"}},
+        LeseFall{"RiesigeZeileMitLf", kRiesig + B("\nb\n"), {QString::fromLatin1(kRiesig), "b"}},
+        LeseFall{"RiesigeZeileUtf8", B("\xC3\x84\r\n") + kRiesig + B("\xC3\x84\r\nb"),
+                 {QString(QChar(0xC4)), QString::fromLatin1(kRiesig) + QChar(0xC4), "b"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(File, EmptyInputFileIsAtItsEndAtOnce)

@@ -66,17 +66,20 @@ TEST(Protokoll, ARunWritesItsBlocksInTheCodePageWithCrLf)
 
 // The buffer writes the same bytes, in the same order, as writing every
 // piece straight away would: across its own writes of large pieces, with
-// empty pieces, with another line end and with blocks written directly.
+// empty pieces, with another line end, with blocks written directly and
+// with values longer than the buffer, which go to the file in slices.
 TEST(ProtokollPuffer, WritesWhatOneWriteForEveryPieceWould)
 {
     const struct {
         const char* name;
         QString zeilenende;
         int sätze;
+        qsizetype langerWert;   // every tenth record's value has this many characters
     } fälle[] = {
-        {"one record", QStringLiteral("\r\n"), 1},
-        {"several buffer writes", QStringLiteral("\r\n"), 3000},
-        {"line end LF", QStringLiteral("\n"), 3000},
+        {"one record", QStringLiteral("\r\n"), 1, 0},
+        {"several buffer writes", QStringLiteral("\r\n"), 3000, 0},
+        {"line end LF", QStringLiteral("\n"), 3000, 0},
+        {"values longer than the buffer", QStringLiteral("\r\n"), 30, 200001},
     };
     for (const auto& f : fälle) {
         SCOPED_TRACE(f.name);
@@ -89,9 +92,10 @@ TEST(ProtokollPuffer, WritesWhatOneWriteForEveryPieceWould)
             ProtokollPuffer puffer(&datei);
             for (int i = 0; i < f.sätze; ++i) {
                 const QString nummer = QString::number(i);
-                puffer.zeichen({nummer, u". Orte : geändert    , ", QStringView(), u"Kennung", u" = ", nummer});
+                const QString wert = f.langerWert > 0 && i % 10 == 3 ? QString(f.langerWert, QChar(u'ä')) : nummer;
+                puffer.zeichen({nummer, u". Orte : geändert    , ", QStringView(), u"Kennung", u" = ", wert});
                 puffer.zeile({u" (Nummer = ", nummer, u")"});
-                erwartet += nummer + QStringLiteral(". Orte : geändert    , Kennung = ") + nummer
+                erwartet += nummer + QStringLiteral(". Orte : geändert    , Kennung = ") + wert
                             + QStringLiteral(" (Nummer = ") + nummer + QStringLiteral(")") + f.zeilenende;
                 if (i % 1000 == 999) {
                     puffer.zeichen(QStringLiteral("Satz "));

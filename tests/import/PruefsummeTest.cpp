@@ -69,3 +69,30 @@ TEST(Prüfsumme, ALongScriptGivesTheSumOfItsWholeText)
     Prüfsumme p;
     EXPECT_EQ(p.ergebnis(), QString::fromLatin1(QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex()));
 }
+
+TEST(Prüfsumme, ALongLineGivesTheSumOfItsWholeText)
+{
+    // Long lines are summed in pieces; the pieces must not show in the sum,
+    // wherever a multi-byte character or a surrogate pair falls.
+    const QString ascii(10000, QLatin1Char('x'));
+    const QString paar = QString::fromUtf8("\xF0\x9F\x98\x80");   // one character, two UTF-16 units
+    struct Fall {
+        const char* name;
+        QString zeile;
+    };
+    const Fall fälle[] = {
+        {"ASCII only", ascii},
+        {"umlaut after the first piece", ascii.left(5000) + QStringLiteral("ä") + ascii.left(10)},
+        {"umlaut at the end of the first piece", ascii.left(4095) + QStringLiteral("ö") + ascii.left(10)},
+        {"surrogate pair across the first piece's end", ascii.left(4095) + paar + ascii.left(10)},
+        {"trailing blanks after a long text", ascii + QStringLiteral("ü \t ")},
+    };
+    for (const Fall& f : fälle) {
+        QString ohneEnde = f.zeile;
+        while (ohneEnde.endsWith(QLatin1Char(' ')) || ohneEnde.endsWith(QLatin1Char('\t')))
+            ohneEnde.chop(1);
+        const QByteArray erwartet =
+            QCryptographicHash::hash(ohneEnde.toUtf8() + "\n", QCryptographicHash::Sha256).toHex();
+        EXPECT_EQ(summe({f.zeile}), QString::fromLatin1(erwartet)) << f.name;
+    }
+}

@@ -287,6 +287,55 @@ TEST(KlassenObjekt, TextsComeBackAsTheyWereStoredAndAreFoundByThemselves)
     EXPECT_EQ(Anzahl(*ort), 5);
 }
 
+// Long texts reach the storage without copies of their own. What the cursor
+// keeps of them, and what it hands out, must not depend on the caller's
+// lines and condition, which the caller lets go (and the allocator unmaps).
+TEST(KlassenObjekt, LongTextsStayWholeWhenTheCallerLetsGoOfItsLinesAndCondition)
+{
+    TestServer server;
+    auto s = server.session();
+    auto ort = s->CreateObject(QStringLiteral("Ort"));
+    const QString kennung = QString(150000, QChar(u'k')) + QStringLiteral("ä1");
+    const QString name = QString(300000, QChar(u'ö')) + QStringLiteral("😀");
+    const QString bedingung = QStringLiteral("Kennung='") + kennung + QStringLiteral("'");
+    const QString termin = QString(200000, QChar(u't'));
+
+    ort->OpenRecordSet(QString(bedingung.constData(), bedingung.size()));   // a clause of the call alone
+    ASSERT_TRUE(ort->Eof());
+    ort->AddNew();
+    {
+        Wert zeilen = Zeilen({QStringLiteral("[Ort]"), QStringLiteral("Kennung=") + kennung,
+                              QStringLiteral("Name=") + name});
+        Wert optionen = Optionen();
+        ort->Import(zeilen, optionen);
+    }
+    ort->Update();
+    Wert gelesen = ort->Feld(QStringLiteral("Name"));
+    ort->MoveFirst();   // runs the condition again, its text long gone
+    ASSERT_FALSE(ort->Eof());
+    EXPECT_EQ(ort->Feld(QStringLiteral("Kennung")), Wert(kennung));
+    ort->CloseRecordSet();
+    EXPECT_EQ(gelesen, Wert(name));
+    EXPECT_EQ(ort->FeldLesen(QStringLiteral("Name"), bedingung), Wert(name));
+
+    // found by the long value and changed; a long text of a part as well
+    auto kasse = s->CreateObject(QStringLiteral("Kasse"));
+    kasse->OpenRecordSet(QStringLiteral("IK = 1"));
+    kasse->AddNew();
+    {
+        Wert zeilen = Zeilen({QStringLiteral("[Kasse]"), QStringLiteral("IK=1"), QStringLiteral("Name=") + name,
+                              QStringLiteral("<Termine>"), QStringLiteral("Tag=1"), QStringLiteral("Text=") + termin});
+        Wert optionen = Optionen();
+        kasse->Import(zeilen, optionen);
+    }
+    kasse->Update();
+    kasse->CloseRecordSet();
+    EXPECT_EQ(kasse->FeldLesen(QStringLiteral("Name"), QStringLiteral("IK = 1")), Wert(name));
+    FindenOderAnlegen(*ort, bedingung, {QStringLiteral("[Ort]"), QStringLiteral("Kennung=") + kennung, QStringLiteral("Name=kurz")});
+    EXPECT_EQ(Anzahl(*ort), 1);
+    EXPECT_EQ(ort->FeldLesen(QStringLiteral("Name"), bedingung), Wert("kurz"));
+}
+
 TEST(KlassenObjekt, RecordSetLesenGivesRecordsOfTheGivenFields)
 {
     TestServer server;
