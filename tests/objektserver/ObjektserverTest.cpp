@@ -18,33 +18,6 @@ using server::KlassenObjekt;
 
 namespace {
 
-// Creates or changes one object the way the record import does.
-Wert FindenOderAnlegen(KlassenObjekt& k, const QString& bedingung, const QStringList& zeilen,
-                       const QStringList& optionen = {})
-{
-    k.OpenRecordSet(bedingung);
-    if (k.Eof())
-        k.AddNew();
-    else
-        k.Edit();
-    Wert z = Zeilen(zeilen);
-    Wert o = Optionen(optionen);
-    k.Import(z, o);
-    k.Update();
-    Wert nummer = k.Feld(QStringLiteral("Nummer"));
-    k.CloseRecordSet();
-    return nummer;
-}
-
-int Anzahl(KlassenObjekt& k, const QString& bedingung = {})
-{
-    int n = 0;
-    for (k.OpenRecordSet(bedingung); !k.Eof(); k.MoveNext())
-        ++n;
-    k.CloseRecordSet();
-    return n;
-}
-
 template <typename F>
 int FehlerNummer(F&& f)
 {

@@ -33,36 +33,12 @@ void Anlegen(KlassenObjekt& k, const QStringList& zeilen)
     k.CloseRecordSet();
 }
 
-// Find or create as the record import does.
-void Schreiben(KlassenObjekt& k, const QString& bedingung, const QStringList& zeilen)
-{
-    k.OpenRecordSet(bedingung);
-    if (k.Eof())
-        k.AddNew();
-    else
-        k.Edit();
-    Wert z = Zeilen(zeilen);
-    Wert o = Optionen();
-    k.Import(z, o);
-    k.Update();
-    k.CloseRecordSet();
-}
-
 FeldDef Feld(const char* name, FeldTyp typ)
 {
     FeldDef f;
     f.name = QString::fromUtf8(name);
     f.typ = typ;
     return f;
-}
-
-int Anzahl(KlassenObjekt& k, const QString& bedingung = {})
-{
-    int n = 0;
-    for (k.OpenRecordSet(bedingung); !k.Eof(); k.MoveNext())
-        ++n;
-    k.CloseRecordSet();
-    return n;
 }
 
 } // namespace
@@ -127,9 +103,9 @@ TEST(Sammeln, LookUpsUnderTheImportLockFindStoredAndWrittenObjects)
     auto stelle = s->CreateObject(QStringLiteral("Stelle"));
     EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P1'")), 1);
     EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P2'")), 0);
-    Schreiben(*partner, QStringLiteral("Kennung = 'P2'"), {"[Partner]", "Kennung=P2"});
-    Schreiben(*partner, QStringLiteral("Kennung = 'Ä€\U0001D11E'"), {"[Partner]", "Kennung=Ä€\U0001D11E"});
-    Schreiben(*partner, QStringLiteral("Kennung = 'P2'"), {"[Partner]", "Name=Zwei"});   // found: changed, not doubled
+    FindenOderAnlegen(*partner, QStringLiteral("Kennung = 'P2'"), {"[Partner]", "Kennung=P2"});
+    FindenOderAnlegen(*partner, QStringLiteral("Kennung = 'Ä€\U0001D11E'"), {"[Partner]", "Kennung=Ä€\U0001D11E"});
+    FindenOderAnlegen(*partner, QStringLiteral("Kennung = 'P2'"), {"[Partner]", "Name=Zwei"});   // found: changed, not doubled
     EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P2'")), 1);
     EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'Ä€\U0001D11E'")), 1);
     EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'A€\U0001D11E'")), 0);
@@ -137,15 +113,15 @@ TEST(Sammeln, LookUpsUnderTheImportLockFindStoredAndWrittenObjects)
     EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'X' AND Nr = 1")), 1);
     EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Nr = 1 AND Kreis = 'X'")), 1);
     EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'X' AND Nr = 2")), 0);
-    Schreiben(*stelle, QStringLiteral("Kreis = 'X' AND Nr = 2"), {"[Stelle]", "Kreis=X", "Nr=2"});
+    FindenOderAnlegen(*stelle, QStringLiteral("Kreis = 'X' AND Nr = 2"), {"[Stelle]", "Kreis=X", "Nr=2"});
     EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'X' AND Nr = 2")), 1);
     EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'X' AND Nr = '2'")), 1);
 
     // a changed identification is found by its new value only
-    Schreiben(*partner, QStringLiteral("Kennung = 'P1'"), {"[Partner]", "Kennung=P9"});
+    FindenOderAnlegen(*partner, QStringLiteral("Kennung = 'P1'"), {"[Partner]", "Kennung=P9"});
     EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P9'")), 1);
     EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P1'")), 0);
-    Schreiben(*partner, QStringLiteral("Kennung = 'P1'"), {"[Partner]", "Kennung=P1"});
+    FindenOderAnlegen(*partner, QStringLiteral("Kennung = 'P1'"), {"[Partner]", "Kennung=P1"});
     EXPECT_EQ(Anzahl(*partner, QStringLiteral("Kennung = 'P1'")), 1);
     s->ImportFreigeben();
     s->SessionAbmelden();
@@ -165,7 +141,7 @@ TEST(Sammeln, AFirstImportUnderTheLockNeedsFarFewerRoundTripsThanRecords)
     auto partner = s->CreateObject(QStringLiteral("Partner"));
     const quint64 vorher = s->speicher().db().rundreisen();
     for (int i = 0; i < 3000; ++i)
-        Schreiben(*partner, QStringLiteral("Kennung = 'K%1'").arg(i), {"[Partner]", QStringLiteral("Kennung=K%1").arg(i)});
+        FindenOderAnlegen(*partner, QStringLiteral("Kennung = 'K%1'").arg(i), {"[Partner]", QStringLiteral("Kennung=K%1").arg(i)});
     partner->CloseObject();
     EXPECT_LT(s->speicher().db().rundreisen() - vorher, 30u);
     s->ImportFreigeben();
@@ -182,16 +158,16 @@ TEST(Sammeln, RecordsWithPartsTravelInBatchesAndStandOrFallWithTheirParts)
     auto kasse = s->CreateObject(QStringLiteral("Kasse"));
     const quint64 vorher = s->speicher().db().rundreisen();
     for (int i = 0; i < 1000; ++i)
-        Schreiben(*kasse, QStringLiteral("IK = %1").arg(i),
+        FindenOderAnlegen(*kasse, QStringLiteral("IK = %1").arg(i),
                   {"[Kasse]", QStringLiteral("IK=%1").arg(i), "<Termine>", "Tag=1", "<Termine>", "Tag=2", "Text=x"});
     EXPECT_LT(s->speicher().db().rundreisen() - vorher, 30u);
     // a text with the character 0: the embedded server keeps it, the shared one refuses it
     const QString fehler = FehlerText([&] {
-        Schreiben(*kasse, QStringLiteral("IK = 5000"),
+        FindenOderAnlegen(*kasse, QStringLiteral("IK = 5000"),
                   {"[Kasse]", "IK=5000", "Name=Neu", "<Termine>", "Tag=1", "<Termine>", QStringLiteral("Text=a") + QChar(0) + u'b'});
     });
     EXPECT_EQ(fehler.isEmpty(), !MitPostgres()) << fehler.toStdString();
-    Schreiben(*kasse, QStringLiteral("IK = 5001"), {"[Kasse]", "IK=5001", "<Termine>", "Tag=3"});   // the run goes on
+    FindenOderAnlegen(*kasse, QStringLiteral("IK = 5001"), {"[Kasse]", "IK=5001", "<Termine>", "Tag=3"});   // the run goes on
     kasse->CloseObject();
     s->ImportFreigeben();
     s->SessionAbmelden();

@@ -155,3 +155,31 @@ inline stammlader::Wert Optionen(const QStringList& optionen = {})
         w.emplace_back(o);
     return stammlader::Wert::listeAb1(std::move(w));
 }
+
+// Creates or changes one object the way the record import does; its number.
+inline stammlader::Wert FindenOderAnlegen(stammlader::server::KlassenObjekt& k, const QString& bedingung,
+                                          const QStringList& zeilen, const QStringList& optionen = {})
+{
+    k.OpenRecordSet(bedingung);
+    if (k.Eof())
+        k.AddNew();
+    else
+        k.Edit();
+    stammlader::Wert z = Zeilen(zeilen);
+    stammlader::Wert o = Optionen(optionen);
+    k.Import(z, o);
+    k.Update();
+    stammlader::Wert nummer = k.Feld(QStringLiteral("Nummer"));
+    k.CloseRecordSet();
+    return nummer;
+}
+
+// The objects the condition finds.
+inline int Anzahl(stammlader::server::KlassenObjekt& k, const QString& bedingung = {})
+{
+    int n = 0;
+    for (k.OpenRecordSet(bedingung); !k.Eof(); k.MoveNext())
+        ++n;
+    k.CloseRecordSet();
+    return n;
+}
