@@ -517,10 +517,7 @@ void ServerKlassenObjekt::Update()
                 a.binden(1, nummer);
                 for (size_t i = 0; i < werte.size(); ++i)
                     binden(a, int(i) + 2, *werte[i]);
-                if (m_sofort || m_istKreis)
-                    a.ausfuehren();
-                else
-                    a.einreihen();
+                cursorSchreiben(a);
             } catch (const Fehler&) {
                 s.nummerZurueck(m_klasse);
                 throw;
@@ -545,10 +542,7 @@ void ServerKlassenObjekt::Update()
                 for (size_t i = 0; i < werte.size(); ++i)
                     binden(a, int(i) + 1, *werte[i]);
                 a.binden(int(werte.size()) + 1, nummer);
-                if (m_sofort || m_istKreis)
-                    a.ausfuehren();
-                else
-                    a.einreihen();
+                cursorSchreiben(a);
             }
         }
         for (size_t t = 0; t < m_klasse.teile.size(); ++t) {
@@ -558,10 +552,7 @@ void ServerKlassenObjekt::Update()
             const QString tabelle = bezeichner(m_klasse.teilTabelle(teil));
             Anweisung loeschen = db.anweisung(QStringLiteral("DELETE FROM %1 WHERE \"Besitzer\"=?").arg(tabelle));
             loeschen.binden(1, nummer);
-            if (m_sofort || m_istKreis)
-                loeschen.ausfuehren();
-            else
-                loeschen.einreihen();
+            cursorSchreiben(loeschen);
             int position = 0;
             for (const TeilZeile& zeile : *m_teile[t]) {
                 ++position;
@@ -580,10 +571,7 @@ void ServerKlassenObjekt::Update()
                 for (size_t f = 0; f < teil.felder.size(); ++f)
                     if (zeile[f])
                         binden(a, p++, *zeile[f]);
-                if (m_sofort || m_istKreis)
-                    a.ausfuehren();
-                else
-                    a.einreihen();
+                cursorSchreiben(a);
             }
         }
         if (punkt)
@@ -611,6 +599,16 @@ void ServerKlassenObjekt::Update()
         s.einheitEnde();   // a file's journal record closes its unit of writes
     else
         s.schreibEnde();
+}
+
+// Classes that commit at once and the number ranges wait for each answer;
+// the cursor's other writes travel in the storage's batches.
+void ServerKlassenObjekt::cursorSchreiben(Anweisung& a)
+{
+    if (m_sofort || m_istKreis)
+        a.ausfuehren();
+    else
+        a.einreihen();
 }
 
 void ServerKlassenObjekt::kennungMerken(const QByteArray& form)

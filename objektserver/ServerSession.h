@@ -114,6 +114,7 @@ private:
     QString ort(const TeilDef* teil) const;
     void setzen(const char* feld, SqlWert wert);
     bool existiert(qint64 nummer);
+    void cursorSchreiben(Anweisung& a);
     void kennungMerken(const QByteArray& form);   // a written record's identification for the index
 
     std::shared_ptr<SitzungsZustand> m_zustand;
