@@ -1,12 +1,33 @@
 #!/usr/bin/env bash
 # Crash trials at every write and commit of a larger first import: the
 # delivery is MASS times the test's (default 5) and every kill point is
-# tried (SCHRITT 1), hundreds in all. Prints the points tried and the
-# inconsistencies found, which must be 0.
-#   scripts/benchmarks/absturz.sh [BUILD_DIR]
+# tried (SCHRITT 1), hundreds in all; BIS ends the trial at that point.
+# SPEICHER names the storage: sqlite (default), postgresql (on a throwaway
+# cluster started here and stopped at the end) or beide. Prints the points
+# tried and the inconsistencies found, which must be 0.
+#   [SPEICHER=sqlite|postgresql|beide] [MASS=5] [SCHRITT=1] [BIS=N] \
+#     scripts/benchmarks/absturz.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
+speicher=${SPEICHER:-sqlite}
+case $speicher in
+sqlite | postgresql | beide) ;;
+*) echo "SPEICHER ist sqlite, postgresql oder beide" >&2; exit 2 ;;
+esac
 cmake --build "$build" --target e2e_absturz_tests
-STAMMLADER_ABSTURZ_MASS=${MASS:-5} STAMMLADER_ABSTURZ_SCHRITT=${SCHRITT:-1} \
-  "$build/tests/e2e/e2e_absturz_tests" --gtest_filter='AbsturzTest.*'
+
+versuch() {  # versuch STORAGE
+  echo "== $1"
+  STAMMLADER_TEST_SPEICHER=$1 STAMMLADER_ABSTURZ_MASS=${MASS:-5} STAMMLADER_ABSTURZ_SCHRITT=${SCHRITT:-1} \
+    STAMMLADER_ABSTURZ_BIS=${BIS:-0} "$build/tests/e2e/e2e_absturz_tests" --gtest_filter='AbsturzTest.*'
+}
+
+[ "$speicher" = postgresql ] || versuch sqlite
+if [ "$speicher" != sqlite ]; then
+  stand=$(mktemp -d)
+  trap 'scripts/pg-testcluster.sh stop "$stand"; rm -rf "$stand"' EXIT
+  scripts/pg-testcluster.sh start "$stand"
+  # the notices of dropping each kill point's schema say nothing here
+  STAMMLADER_TEST_PG=$stand/verbindung PGOPTIONS='-c client_min_messages=warning' versuch postgresql
+fi

@@ -1,15 +1,23 @@
 // Crash trials: a real stammlader-batch is killed at many points of a first
-// import (the server stops itself at its k-th write or commit), then run
-// again. After the crash no journal record may exist without its records;
-// after the second run the server must hold exactly what a clean import
-// stores: every object once with its fields, records without identification
-// not duplicated, the same journal.
+// import (the server stops itself at its k-th write or commit; on the shared
+// server writes queued in a batch count as they are queued), then run again.
+// After the crash no journal record may exist without its records and no
+// record without its file's journal record; after the second run the server
+// must hold exactly what a clean import stores: every object once with its
+// fields, records without identification not duplicated, the same journal.
+// The suite runs once per storage; the content is read through the storage
+// interface.
 //
-// STAMMLADER_ABSTURZ_SCHRITT (default 2) is the distance between kill points,
-// STAMMLADER_ABSTURZ_MASS (default 1) multiplies the delivery's records;
-// scripts/benchmarks/absturz.sh runs hundreds of points this way.
+// STAMMLADER_ABSTURZ_SCHRITT (default 2, 4 on PostgreSQL) is the distance
+// between kill points, STAMMLADER_ABSTURZ_MASS (default 1) multiplies the
+// delivery's records, STAMMLADER_ABSTURZ_BIS (default none) is the last
+// point tried; scripts/benchmarks/absturz.sh runs hundreds of points.
 
+#include "Programmlauf.h"
 #include "TempOrdner.h"
+#include "TestServer.h"
+
+#include "Datenbank.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +25,18 @@
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
+
+using stammlader::objektserver::Anweisung;
+using stammlader::objektserver::DatenbankOeffnen;
+using stammlader::objektserver::SpeicherartVon;
 
 namespace {
 
@@ -100,48 +114,62 @@ std::vector<Datei> lieferung(int maß)
 
 // The server's content in a form that does not depend on numbers: one line
 // per object (references by the target's identification), one per journal
-// record (file, revision, status).
-std::multiset<QString> inhalt(const QString& db)
+// record (file, revision, status). Read through the storage interface, so
+// the same lines come from either storage.
+std::multiset<QString> inhalt(const QString& ort)
 {
     std::multiset<QString> zeilen;
-    sqlite3* s = nullptr;
-    if (sqlite3_open_v2(db.toUtf8().constData(), &s, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(s);
-        ADD_FAILURE() << "cannot open " << db.toStdString();
+    std::unique_ptr<stammlader::objektserver::Datenbank> db;
+    try {
+        db = DatenbankOeffnen(ort, SpeicherartVon(ort), false);
+    } catch (const stammlader::Fehler& f) {
+        ADD_FAILURE() << "cannot open " << ort.toStdString() << ": " << f.text().toStdString();
         return zeilen;
     }
-    const char* const abfragen[] = {
-        "SELECT 'Kostentraeger|' || IK || '|' || Name FROM k_Kostentraeger",
-        "SELECT 'Notiz|' || Text FROM k_Notiz",
-        "SELECT 'Knoten|' || k.Kennung || '|' || coalesce(k.Name, '') || '|' || "
-        "coalesce((SELECT group_concat(z.Kennung) FROM t_Knoten_Kanten t JOIN k_Knoten z ON z.Nummer = t.Ziel "
-        "WHERE t.Besitzer = k.Nummer), '') FROM k_Knoten k",
-        "SELECT 'Journal|' || Datei || '|' || Revision || '|' || coalesce(Status, '') FROM k_ImportProtokoll",
-    };
-    for (const char* sql : abfragen) {
-        sqlite3_stmt* a = nullptr;
-        if (sqlite3_prepare_v2(s, sql, -1, &a, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(s);
-            continue;
+    // every column as text, null as empty
+    auto lesen = [&](const char* sql, int spalten, const std::function<void(const QStringList&)>& zeile) {
+        Anweisung a = db->anweisung(QByteArray(sql));
+        while (a.schritt()) {
+            QStringList werte;
+            for (int i = 0; i < spalten; ++i)
+                werte << (a.istNull(i) ? QString() : a.text(i));
+            zeile(werte);
         }
-        while (sqlite3_step(a) == SQLITE_ROW)
-            zeilen.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(a, 0))));
-        sqlite3_finalize(a);
-    }
-    sqlite3_close(s);
+    };
+    lesen(R"(SELECT "IK", "Name" FROM "k_Kostentraeger")", 2,
+          [&](const QStringList& w) { zeilen.insert(QStringLiteral("Kostentraeger|") + w.join(QLatin1Char('|'))); });
+    lesen(R"(SELECT "Text" FROM "k_Notiz")", 1, [&](const QStringList& w) { zeilen.insert(QStringLiteral("Notiz|") + w[0]); });
+    std::map<QString, QString> kennung;               // by number
+    std::map<QString, std::map<int, QString>> kanten;   // by owner: targets by position
+    lesen(R"(SELECT "Nummer", "Kennung" FROM "k_Knoten")", 2, [&](const QStringList& w) { kennung[w[0]] = w[1]; });
+    lesen(R"(SELECT "Besitzer", "Position", "Ziel" FROM "t_Knoten_Kanten")", 3,
+          [&](const QStringList& w) { kanten[w[0]][w[1].toInt()] = kennung.count(w[2]) ? kennung[w[2]] : QStringLiteral("?") + w[2]; });
+    lesen(R"(SELECT "Nummer", "Kennung", "Name" FROM "k_Knoten")", 3, [&](const QStringList& w) {
+        QStringList ziele;
+        for (const auto& [position, ziel] : kanten[w[0]])
+            ziele << ziel;
+        zeilen.insert(QStringLiteral("Knoten|%1|%2|%3").arg(w[1], w[2], ziele.join(QLatin1Char(','))));
+    });
+    lesen(R"(SELECT "Datei", "Revision", "Status" FROM "k_ImportProtokoll")", 3,
+          [&](const QStringList& w) { zeilen.insert(QStringLiteral("Journal|") + w.join(QLatin1Char('|'))); });
     return zeilen;
 }
 
 QString liste(const std::multiset<QString>& z) { return QStringList(z.begin(), z.end()).join(QLatin1Char('\n')); }
 
+int zahlAus(const char* variable, int vorgabe)
+{
+    const int wert = qEnvironmentVariableIntValue(variable);
+    return wert > 0 ? wert : vorgabe;
+}
+
 class AbsturzTest : public ::testing::Test {
 protected:
     TempOrdner ordner;
     QString lieferungsOrdner = ordner.datei(QStringLiteral("Lieferung"));
-    QString leer = ordner.datei(QStringLiteral("leer.db"));   // a fresh server, copied for every run
-    std::vector<Datei> dateien = lieferung(qEnvironmentVariableIntValue("STAMMLADER_ABSTURZ_MASS") > 0
-                                               ? qEnvironmentVariableIntValue("STAMMLADER_ABSTURZ_MASS")
-                                               : 1);
+    QString katalog;
+    std::unique_ptr<ServerOrt> leer;   // SQLite: a fresh server, copied for every run
+    std::vector<Datei> dateien = lieferung(zahlAus("STAMMLADER_ABSTURZ_MASS", 1));
 
     void SetUp() override
     {
@@ -152,10 +180,18 @@ protected:
             ordner.schreiben(QStringLiteral("Lieferung/ImportDaten/") + QString(d.name).replace(QLatin1Char('\\'), QLatin1Char('/')),
                              cp1252(text));
         }
-        const QString katalog = ordner.schreiben(QStringLiteral("katalog.json"), kKatalog);
-        for (const QStringList& a : {QStringList{QStringLiteral("anlegen"), leer, katalog},
-                                     QStringList{QStringLiteral("setzen"), leer, QStringLiteral("version"), QStringLiteral("3.24.0.1")},
-                                     QStringList{QStringLiteral("dauerauftrag"), leer, QStringLiteral("STATUS_PRÜFEN")}}) {
+        katalog = ordner.schreiben(QStringLiteral("katalog.json"), kKatalog);
+        if (!MitPostgres()) {
+            leer = std::make_unique<ServerOrt>(ordner, QStringLiteral("leer.db"));
+            ASSERT_NO_FATAL_FAILURE(einrichten(leer->ort()));
+        }
+    }
+
+    void einrichten(const QString& ort)
+    {
+        for (const QStringList& a : {QStringList{QStringLiteral("anlegen"), ort, katalog},
+                                     QStringList{QStringLiteral("setzen"), ort, QStringLiteral("version"), QStringLiteral("3.24.0.1")},
+                                     QStringList{QStringLiteral("dauerauftrag"), ort, QStringLiteral("STATUS_PRÜFEN")}}) {
             QProcess p;
             p.start(QStringLiteral(DEXTRION_SERVER), a);
             ASSERT_TRUE(p.waitForFinished(60000));
@@ -163,11 +199,23 @@ protected:
         }
     }
 
-    // A run of stammlader-batch on its own copy of the fresh server, started
-    // without waiting; abbruch > 0 makes the server stop the process there.
-    std::unique_ptr<QProcess> starten(const QString& db, int abbruch)
+    // A fresh server of its own: a copy of the empty file, or a new schema
+    // set up the same way.
+    std::unique_ptr<ServerOrt> frischerServer(const QString& name)
     {
-        const QString heim = db + QStringLiteral(".heim");
+        auto ort = std::make_unique<ServerOrt>(ordner, name + QStringLiteral(".db"));
+        if (leer)
+            EXPECT_TRUE(QFile::copy(leer->ort(), ort->ort()));
+        else
+            einrichten(ort->ort());
+        return ort;
+    }
+
+    // A run of stammlader-batch on the server, started without waiting;
+    // abbruch > 0 makes the server stop the process there.
+    std::unique_ptr<QProcess> starten(const QString& name, const QString& db, int abbruch)
+    {
+        const QString heim = ordner.datei(name + QStringLiteral(".heim"));
         QDir().mkpath(heim + QStringLiteral("/Logs"));
         QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
         u.insert(QStringLiteral("DEXTRION_SERVER_DB"), db);
@@ -197,23 +245,31 @@ protected:
         return p.exitStatus() == QProcess::CrashExit;
     }
 
-    // After a crash: a file with a journal record has all its objects, and
-    // no object is stored twice.
+    // After a crash: a file with a journal record has all its objects, every
+    // object belongs to a file with a journal record (the open unit went
+    // whole), and no object is stored twice.
     static QString widersprüche(const std::multiset<QString>& stand, const std::vector<Datei>& dateien)
     {
         QStringList fehler;
-        for (const QString& z : stand)
-            if (!z.startsWith(QLatin1String("Journal|")) && stand.count(z) > 1)
-                fehler << QStringLiteral("twice: ") + z;
+        std::set<QString> eingetragene;
         for (const Datei& d : dateien) {
             bool eingetragen = false;
             for (const QString& z : stand)
                 eingetragen = eingetragen || z.startsWith(QStringLiteral("Journal|") + d.name + QLatin1Char('|'));
             if (!eingetragen)
                 continue;
+            eingetragene.insert(d.objekte.begin(), d.objekte.end());
             for (const QString& o : d.objekte)
                 if (stand.count(o) == 0)
                     fehler << QStringLiteral("journal record of %1 without ").arg(d.name) + o;
+        }
+        for (const QString& z : stand) {
+            if (z.startsWith(QLatin1String("Journal|")))
+                continue;
+            if (stand.count(z) > 1)
+                fehler << QStringLiteral("twice: ") + z;
+            if (eingetragene.count(z) == 0)
+                fehler << QStringLiteral("without its file's journal record: ") + z;
         }
         fehler.removeDuplicates();
         return fehler.join(QLatin1Char('\n'));
@@ -222,12 +278,11 @@ protected:
 
 TEST_F(AbsturzTest, AKilledFirstImportRunAgainEqualsACleanImport)
 {
-    const QString sauber = ordner.datei(QStringLiteral("sauber.db"));
-    ASSERT_TRUE(QFile::copy(leer, sauber));
-    auto erster = starten(sauber, 0);
+    const auto sauber = frischerServer(QStringLiteral("sauber"));
+    auto erster = starten(QStringLiteral("sauber"), sauber->ort(), 0);
     ASSERT_FALSE(getötet(*erster));
     ASSERT_EQ(erster->exitCode(), 0) << erster->readAll().toStdString();
-    const std::multiset<QString> soll = inhalt(sauber);
+    const std::multiset<QString> soll = inhalt(sauber->ort());
     // the delivery's objects each once, and every file in the journal
     std::multiset<QString> erwartet;
     for (const Datei& d : dateien) {
@@ -236,50 +291,126 @@ TEST_F(AbsturzTest, AKilledFirstImportRunAgainEqualsACleanImport)
     }
     ASSERT_EQ(liste(soll), liste(erwartet));
 
-    const int schritt = std::max(1, qEnvironmentVariableIntValue("STAMMLADER_ABSTURZ_SCHRITT") > 0
-                                        ? qEnvironmentVariableIntValue("STAMMLADER_ABSTURZ_SCHRITT")
-                                        : 2);
+    // the shared server costs more per point: fewer of them in the suite
+    const int schritt = zahlAus("STAMMLADER_ABSTURZ_SCHRITT", MitPostgres() ? 4 : 2);
+    const int bis = zahlAus("STAMMLADER_ABSTURZ_BIS", std::numeric_limits<int>::max());
     constexpr int kGleichzeitig = 8;   // runs mostly wait for the clock steps of their includes
     int versucht = 0;
+    int mittendrin = 0;   // kills that left some files done and others not
     int widersprüchlich = 0;
     bool ende = false;
-    for (int anfang = 1; !ende; anfang += kGleichzeitig * schritt) {
-        std::vector<std::pair<int, std::unique_ptr<QProcess>>> läufe;
-        for (int i = 0; i < kGleichzeitig; ++i) {
-            const int k = anfang + i * schritt;
-            const QString db = ordner.datei(QStringLiteral("punkt%1.db").arg(k));
-            QFile::copy(leer, db);
-            läufe.emplace_back(k, starten(db, k));
+    for (int anfang = 1; !ende && anfang <= bis; anfang += kGleichzeitig * schritt) {
+        struct Lauf {
+            int k;
+            QString name;
+            std::unique_ptr<ServerOrt> server;
+            std::unique_ptr<QProcess> prozess;
+        };
+        std::vector<Lauf> läufe;
+        for (int i = 0; i < kGleichzeitig && anfang + i * schritt <= bis; ++i) {
+            Lauf l{anfang + i * schritt, {}, {}, {}};
+            l.name = QStringLiteral("punkt%1").arg(l.k);
+            l.server = frischerServer(l.name);
+            l.prozess = starten(l.name, l.server->ort(), l.k);
+            läufe.push_back(std::move(l));
         }
-        std::vector<std::pair<int, std::unique_ptr<QProcess>>> wiederholt;
-        for (auto& [k, p] : läufe) {
-            const QString db = ordner.datei(QStringLiteral("punkt%1.db").arg(k));
-            if (!getötet(*p)) {
+        std::vector<Lauf*> wiederholt;
+        for (Lauf& l : läufe) {
+            if (!getötet(*l.prozess)) {
                 ende = true;   // the import ended before this point
                 continue;
             }
             ++versucht;
-            const QString w = widersprüche(inhalt(db), dateien);
+            const std::multiset<QString> stand = inhalt(l.server->ort());
+            const auto journale = std::count_if(stand.begin(), stand.end(),
+                                                [](const QString& z) { return z.startsWith(QLatin1String("Journal|")); });
+            if (journale > 0 && size_t(journale) < dateien.size())
+                ++mittendrin;
+            const QString w = widersprüche(stand, dateien);
             if (!w.isEmpty()) {
                 ++widersprüchlich;
-                ADD_FAILURE() << "killed at " << k << ":\n" << w.toStdString();
+                ADD_FAILURE() << "killed at " << l.k << ":\n" << w.toStdString();
             }
-            wiederholt.emplace_back(k, starten(db, 0));
+            l.prozess = starten(l.name, l.server->ort(), 0);
+            wiederholt.push_back(&l);
         }
-        for (auto& [k, p] : wiederholt) {
-            const QString db = ordner.datei(QStringLiteral("punkt%1.db").arg(k));
-            EXPECT_FALSE(getötet(*p));
-            EXPECT_EQ(p->exitCode(), 0) << "run after the kill at " << k << ": " << p->readAll().toStdString();
-            const std::multiset<QString> ist = inhalt(db);
+        for (Lauf* l : wiederholt) {
+            EXPECT_FALSE(getötet(*l->prozess));
+            EXPECT_EQ(l->prozess->exitCode(), 0) << "run after the kill at " << l->k << ": " << l->prozess->readAll().toStdString();
+            const std::multiset<QString> ist = inhalt(l->server->ort());
             if (ist != soll) {
                 ++widersprüchlich;
-                ADD_FAILURE() << "killed at " << k << ", run again:\n" << liste(ist).toStdString();
+                ADD_FAILURE() << "killed at " << l->k << ", run again:\n" << liste(ist).toStdString();
             }
         }
     }
-    std::printf("kill points tried: %d, inconsistent: %d\n", versucht, widersprüchlich);
+    std::printf("kill points tried: %d (%d between files), inconsistent: %d\n", versucht, mittendrin, widersprüchlich);
     EXPECT_GE(versucht, 10);
+    EXPECT_GT(mittendrin, versucht / 2);
     EXPECT_EQ(widersprüchlich, 0);
+}
+
+// A file far larger than one batch of queued writes: on the shared server the
+// kill comes while earlier writes of the file are on their way or being
+// applied, and later ones still wait in the client.
+class GrosseDateiTest : public AbsturzTest {
+protected:
+    static constexpr int kNotizen = 2500;
+
+    GrosseDateiTest()
+    {
+        dateien.clear();
+        dateien.push_back({QStringLiteral("ImportStammDaten.kon"),
+                           QStringLiteral("( $REV: 1 $ )\n(#INCLUDE Klein.kon)\n(#INCLUDE Gross.kon)\n"), {}});
+        Datei klein{QStringLiteral("Klein.kon"), QStringLiteral("( $REV: 1 $ )\n"), {}};
+        for (int i = 1; i <= 3; ++i)
+            klein.text += kostenträger(klein.objekte, QString::number(i));
+        dateien.push_back(klein);
+        Datei gross{QStringLiteral("Gross.kon"), QStringLiteral("( $REV: 1 $ )\n"), {}};
+        for (int i = 1; i <= kNotizen; ++i)
+            gross.text += notiz(gross.objekte, QStringLiteral("Notiz %1").arg(i));
+        dateien.push_back(gross);
+    }
+
+    // Rows the shared server ever inserted into the table, rolled-back ones
+    // included; counted once the killed run's connection has ended.
+    static qint64 eingefügt(const QString& ort, const QString& tabelle)
+    {
+        auto db = DatenbankOeffnen(ort, stammlader::objektserver::Speicherart::Postgres, false);
+        Anweisung a = db->anweisung(QByteArrayLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relid = to_regclass(?)"));
+        a.binden(1, tabelle);
+        return a.schritt() ? a.ganzzahl(0) : -1;
+    }
+};
+
+TEST_F(GrosseDateiTest, AKillWithWritesOnTheirWayLosesTheFileWholeAndTheRerunCompletesIt)
+{
+    std::multiset<QString> soll;
+    for (const Datei& d : dateien) {
+        soll.insert(d.objekte.begin(), d.objekte.end());
+        soll.insert(QStringLiteral("Journal|") + d.name + QStringLiteral("|1|"));
+    }
+    std::multiset<QString> nachKlein(dateien[1].objekte.begin(), dateien[1].objekte.end());
+    nachKlein.insert(QStringLiteral("Journal|Klein.kon|1|"));
+    // one batch sent and more queued; two batches sent, the second unanswered
+    for (const int k : {1500, 2400}) {
+        const QString name = QStringLiteral("punkt%1").arg(k);
+        const auto server = frischerServer(name);
+        auto lauf = starten(name, server->ort(), k);
+        ASSERT_TRUE(getötet(*lauf)) << k << ": " << lauf->readAll().toStdString();
+        EXPECT_EQ(liste(inhalt(server->ort())), liste(nachKlein)) << "killed at " << k;
+        if (MitPostgres()) {
+            // the server had received part of the file before it rolled it back
+            qint64 n = 0;
+            EXPECT_TRUE(WarteBis([&] { return (n = eingefügt(server->ort(), QStringLiteral("\"k_Notiz\""))) > 0; }, 30))
+                << "killed at " << k;
+            std::printf("killed at %d: %lld notes had reached the server and were rolled back\n", k, static_cast<long long>(n));
+        }
+        lauf = starten(name, server->ort(), 0);
+        ASSERT_FALSE(getötet(*lauf));
+        EXPECT_EQ(lauf->exitCode(), 0) << lauf->readAll().toStdString();
+        EXPECT_EQ(liste(inhalt(server->ort())), liste(soll)) << "killed at " << k << ", run again";
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Hostile deliveries against the real programs: each case must end with the
-// outcome it names, and the records a clean delivery stored before stay.
+// outcome it names, and the records a clean delivery stored before stay. The
+// suite runs once per storage; what is stored is read through the server.
 #include "Programmlauf.h"
+#include "TestServer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +21,8 @@ namespace {
 class Lieferung : public Programmlauf {
 public:
     QString daten = lieferung + QStringLiteral("/ImportDaten");
-    QString db = ordner.datei(QStringLiteral("server.db"));
+    ServerOrt server{ordner};   // a file, or a schema of the test cluster
+    QString db = server.ort();
 
     Lieferung() { serverNennen(db); }
 
@@ -109,6 +112,7 @@ struct Fall {
     int code;                                        // exit code of the run
     QStringList texte;                               // in its console lines or protocol
     bool neuerSatz;                                  // "NEU" was stored
+    bool nurLeser = false;                           // the hostile part never reaches the server
 };
 
 void PrintTo(const Fall& f, std::ostream* os) { *os << f.name; }
@@ -118,6 +122,8 @@ class FeindlicheEingabe : public testing::TestWithParam<Fall> {};
 TEST_P(FeindlicheEingabe, EndsAsNamedAndKeepsWhatWasStored)
 {
     const Fall& fall = GetParam();
+    if (fall.nurLeser && MitPostgres())
+        GTEST_SKIP() << "the hostile part stays in the script reader; the run with the embedded server covers it";
     Lieferung l;
     const QString katalog = l.ordner.schreiben(
         QStringLiteral("katalog.json"),
@@ -170,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                  RiesigeZeile(l.daten + QStringLiteral("/Verfahren.kon"), RiesigeZeileMB << 20, "( $REV: 2 $ )\r\n",
                               "[Verfahren]\r\nKennung=NEU\r\nBezeichnung=Neu\r\n");
              },
-             0, {}, true},
+             0, {}, true, true},
         Fall{"ZyklischeEinbindung",
              [](Lieferung& l) {
                  l.skript(QStringLiteral("ImportStammDaten.kon"), Haupt2);
