@@ -296,7 +296,7 @@ TEST_F(AbsturzTest, AKilledFirstImportRunAgainEqualsACleanImport)
     const int bis = zahlAus("STAMMLADER_ABSTURZ_BIS", std::numeric_limits<int>::max());
     constexpr int kGleichzeitig = 8;   // runs mostly wait for the clock steps of their includes
     int versucht = 0;
-    int mittendrin = 0;   // kills that left some files done and others not
+    int mittendrin = 0;   // kills after some files were done, before the last
     int widersprüchlich = 0;
     bool ende = false;
     for (int anfang = 1; !ende && anfang <= bis; anfang += kGleichzeitig * schritt) {
@@ -344,7 +344,7 @@ TEST_F(AbsturzTest, AKilledFirstImportRunAgainEqualsACleanImport)
             }
         }
     }
-    std::printf("kill points tried: %d (%d between files), inconsistent: %d\n", versucht, mittendrin, widersprüchlich);
+    std::printf("kill points tried: %d (%d with some files done), inconsistent: %d\n", versucht, mittendrin, widersprüchlich);
     EXPECT_GE(versucht, 10);
     EXPECT_GT(mittendrin, versucht / 2);
     EXPECT_EQ(widersprüchlich, 0);
