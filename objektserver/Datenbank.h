@@ -133,7 +133,8 @@ public:
     virtual QString ort() const = 0;
     // Statements sent to the storage and answers waited for (a network round trip each).
     virtual quint64 rundreisen() const { return 0; }
-    // Whether a look-up kept in memory spares a round trip: true across the network.
+    // Whether a look-up kept in memory spares a round trip, so that stored
+    // keys are worth loading: true across the network.
     virtual bool lokaleSucheLohnt() const { return false; }
     // False once the connection takes no further statement (lost, or given
     // up after failed queued writes); it is never made again, so every later

@@ -406,7 +406,7 @@ void Speicher::importSperreGehalten(bool gehalten)
 
 KennungsIndex* Speicher::kennungsIndex(const KlassenDef& klasse)
 {
-    if (!m_importSperre || !m_db->lokaleSucheLohnt())
+    if (!m_importSperre)
         return nullptr;
     auto it = m_kennungen.find(klasse.name);
     if (it == m_kennungen.end())
@@ -427,6 +427,16 @@ std::unique_ptr<KennungsIndex> Speicher::kennungenLaden(const KlassenDef& klasse
     }
     if (!KennungsIndex::Geeignet(felder))
         return nullptr;
+    if (!m_db->lokaleSucheLohnt()) {
+        // A storage whose own look-up is cheap is asked for stored objects;
+        // only a class that is empty now, whose every object this run
+        // creates, is answered from memory. Loading stored keys would make a
+        // re-run cost time in proportion to the whole class.
+        Anweisung a = m_db->anweisung(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(bezeichner(klasse.tabelle())).toUtf8());
+        if (a.schritt())
+            return nullptr;
+        return std::make_unique<KennungsIndex>();
+    }
     // in slices by key: the answer of one read stays small however large the class
     constexpr qint64 scheibe = 50000;
     const QByteArray sql = QStringLiteral("SELECT \"Nummer\"%1 FROM %2 WHERE \"Nummer\" > ? ORDER BY \"Nummer\" LIMIT ?")

@@ -75,7 +75,8 @@ public:
     // While this connection holds the import lock no other run writes, so
     // on a storage across the network the identification values of a class
     // are loaded once and kept as fingerprints: a look-up by identification
-    // that misses needs no round trip. Null: ask the storage.
+    // that misses needs no round trip. An embedded storage keeps them only
+    // for a class that was empty at its first look-up. Null: ask the storage.
     void importSperreGehalten(bool gehalten);
     KennungsIndex* kennungsIndex(const KlassenDef& klasse);
     // The index can no longer vouch for every object of the class.

@@ -148,6 +148,41 @@ TEST(Sammeln, AFirstImportUnderTheLockNeedsFarFewerRoundTripsThanRecords)
     EXPECT_EQ(Anzahl(*server.session()->CreateObject(QStringLiteral("Partner"))), 3000);
 }
 
+// A class that is empty when the run first looks it up holds only what the
+// run creates, so every storage answers its misses from memory; a class with
+// stored objects is asked of an embedded storage as before, so that a re-run
+// does not load every stored key.
+TEST(Sammeln, AClassEmptyAtItsFirstLookUpIsAnsweredFromMemoryOnEveryStorage)
+{
+    TestServer server(kKatalog);
+    {
+        auto vorher = server.session();
+        Anlegen(*vorher->CreateObject(QStringLiteral("Partner")), {"[Partner]", "Kennung=P1"});
+        vorher->SessionAbmelden();
+    }
+    auto s = server.session();
+    Speicher& sp = s->speicher();
+    const KlassenDef& partnerKlasse = *sp.katalog().klasse(QStringLiteral("Partner"));
+    const KlassenDef& stelleKlasse = *sp.katalog().klasse(QStringLiteral("Stelle"));
+    EXPECT_EQ(sp.kennungsIndex(stelleKlasse), nullptr) << "only under the import lock";
+    ASSERT_TRUE(s->ImportSperren());
+    EXPECT_NE(sp.kennungsIndex(stelleKlasse), nullptr);
+    EXPECT_EQ(sp.kennungsIndex(partnerKlasse) != nullptr, sp.db().lokaleSucheLohnt());
+
+    auto stelle = s->CreateObject(QStringLiteral("Stelle"));
+    for (int nr = 1; nr <= 50; ++nr)
+        FindenOderAnlegen(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = %1").arg(nr), {"[Stelle]", "Kreis=Ü", QStringLiteral("Nr=%1").arg(nr)});
+    FindenOderAnlegen(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 7"), {"[Stelle]", "Name=Sieben"});   // found, not doubled
+    EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 7")), 1);
+    EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'U' AND Nr = 7")), 0);
+    FindenOderAnlegen(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 8"), {"[Stelle]", "Nr=80"});
+    EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 80")), 1);
+    EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 8")), 0);
+    stelle->CloseObject();
+    s->ImportFreigeben();
+    EXPECT_EQ(Anzahl(*server.session()->CreateObject(QStringLiteral("Stelle"))), 50);
+}
+
 // Parts travel with their record: no round trip per row, and a record
 // whose part cannot be stored leaves neither itself nor any row behind.
 TEST(Sammeln, RecordsWithPartsTravelInBatchesAndStandOrFallWithTheirParts)
