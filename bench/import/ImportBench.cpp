@@ -9,7 +9,9 @@
 // database and protocol file (Faktor = written / (database + protocol)); and
 // the raw rate measured just before it (RohJeS) with the ratio (Anteil).
 // BM_Import_Prozess does the same with whole stammlader-batch processes
-// (start, login and waits included). IMPORT_BENCH_SAETZE picks the sizes.
+// (start, login and waits included), and beside the rates the CPU time of
+// the process and of the raw reference (CpuS, RohCpuS, AnteilCpu), which a
+// busy machine disturbs less. IMPORT_BENCH_SAETZE picks the sizes.
 
 #include "CodePage.h"
 #include "Importdienst.h"
@@ -188,7 +190,16 @@ struct Server {
     }
 };
 
-double rohImportieren(int gesamt, bool gestreut);
+double sekunden(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+double prozessCpu()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return sekunden(r.ru_utime) + sekunden(r.ru_stime);
+}
+
+double rohImportieren(int gesamt, bool gestreut, double* cpuSekunden = nullptr);
 
 qint64 dateiGröße(const QString& pfad) { return QFileInfo(pfad).size(); }
 
@@ -265,9 +276,11 @@ void BM_Import_GeänderteDatei(benchmark::State& state)
 }
 
 // The same rows straight into SQLite: select by key, insert or update, one
-// transaction, a 64 MiB page cache. Gives records per second.
-double rohImportieren(int gesamt, bool gestreut)
+// transaction, a 64 MiB page cache. Gives records per second and, if asked,
+// the CPU time it took.
+double rohImportieren(int gesamt, bool gestreut, double* cpuSekunden)
 {
+    const double cpuAnfang = prozessCpu();
     const int sätze = gesamt - kGruppenSätze;   // the rows of the generated files
     QTemporaryDir ordner;
     const QByteArray pfad = (ordner.path() + QStringLiteral("/roh.db")).toUtf8();
@@ -311,6 +324,8 @@ double rohImportieren(int gesamt, bool gestreut)
     sqlite3_finalize(einfügen);
     sqlite3_finalize(ändern);
     sqlite3_close(db);
+    if (cpuSekunden)
+        *cpuSekunden = prozessCpu() - cpuAnfang;
     return sätze / dauer.count();
 }
 
@@ -330,6 +345,7 @@ struct Lauf {
     double sekunden = 0;
     qint64 geschrieben = 0;
     double spitzeMB = 0;
+    double cpuSekunden = 0;   // user and system
 };
 
 Lauf ausführen(const QStringList& argumente, const std::vector<std::pair<QString, QString>>& umgebung)
@@ -378,6 +394,7 @@ Lauf ausführen(const QStringList& argumente, const std::vector<std::pair<QStrin
     lauf.sekunden = dauer.count();
     lauf.geschrieben = qint64(nutzung.ru_oublock) * 512;   // write_bytes / 512 of the child
     lauf.spitzeMB = double(nutzung.ru_maxrss) / 1024.0;
+    lauf.cpuSekunden = sekunden(nutzung.ru_utime) + sekunden(nutzung.ru_stime);
     return lauf;
 }
 
@@ -398,7 +415,8 @@ void BM_Import_Prozess(benchmark::State& state)
     const bool gestreut = state.range(1) != 0;
     Lieferung lieferung(gesamt, gestreut);
     for (auto _ : state) {
-        const double roh = rohImportieren(gesamt, gestreut);
+        double rohCpu = 0;
+        const double roh = rohImportieren(gesamt, gestreut, &rohCpu);
         QTemporaryDir ordner;
         const QString db = ordner.path() + QStringLiteral("/server.db");
         const QString logs = ordner.path() + QStringLiteral("/Logs");
@@ -442,6 +460,10 @@ void BM_Import_Prozess(benchmark::State& state)
         state.counters["ProtokollMB"] = mb(ordnerGröße(logs));
         state.counters["Faktor"] = double(lauf.geschrieben) / double(std::max<qint64>(1, ergebnis));
         state.counters["SpitzeMB"] = lauf.spitzeMB;
+        // on a busy machine the CPU times compare more steadily than the rates
+        state.counters["CpuS"] = lauf.cpuSekunden;
+        state.counters["RohCpuS"] = rohCpu;
+        state.counters["AnteilCpu"] = rohCpu / std::max(1e-9, lauf.cpuSekunden);
     }
 #else
     state.SkipWithError("built without the programs");
