@@ -30,6 +30,9 @@ public:
     virtual void binden(int index, qint64 wert) = 0;
     virtual void binden(int index, double wert) = 0;
     virtual void binden(int index, const QString& wert) = 0;
+    // A text already in UTF-8: the statement shares it, without a copy,
+    // until it is reset.
+    virtual void bindenUtf8(int index, const QByteArray& utf8) = 0;
     virtual void bindenNull(int index) = 0;
     virtual bool schritt() = 0;        // next row: true while there is one
     virtual void ausfuehren() = 0;     // runs a statement that returns no rows
@@ -60,6 +63,7 @@ public:
     void binden(int index, qint64 wert) { m_abfrage->binden(index, wert); }
     void binden(int index, double wert) { m_abfrage->binden(index, wert); }
     void binden(int index, const QString& wert) { m_abfrage->binden(index, wert); }
+    void bindenUtf8(int index, const QByteArray& utf8) { m_abfrage->bindenUtf8(index, utf8); }
     void bindenNull(int index) { m_abfrage->bindenNull(index); }
     bool schritt() { return m_abfrage->schritt(); }
     void ausfuehren() { m_abfrage->ausfuehren(); }

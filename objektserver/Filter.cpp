@@ -162,8 +162,8 @@ private:
                 continue;
             }
             if (wert.isEmpty()) {
-                // A long text stays where it is in the clause, which the
-                // caller keeps while the parameters are in use.
+                // A long text stays where it is in the clause until its
+                // literal is converted.
                 if (ende - anfang >= LangerText)
                     return QString::fromRawData(m_text.constData() + anfang, ende - anfang);
                 return m_text.mid(anfang, ende - anfang);
@@ -191,6 +191,10 @@ SqlWert literalWert(const FeldDef& f, const Token& t, const QString& klausel)
     switch (f.typ) {
     case FeldTyp::String:
     case FeldTyp::ListeString:
+        // a long text leaves the clause as one UTF-8 copy, so that nobody
+        // keeps the clause for it
+        if (t.art == Token::Art::Text && t.text.size() >= LangerText)
+            return Utf8Text{t.text.toUtf8()};
         if (t.art == Token::Art::Text)
             return t.text;
         if (t.art == Token::Art::Zahl)
@@ -568,7 +572,8 @@ const FilterForm& FilterLeser::lesen(const QString& klausel, std::vector<SqlWert
             if (!text.contains(QLatin1Char('\''))) {
                 Token t;
                 t.art = Token::Art::Text;
-                t.text = text.toString();
+                // a long literal is read in place, as the tokenizer reads it
+                t.text = text.size() >= LangerText ? QString::fromRawData(text.data(), text.size()) : text.toString();
                 t.position = int(anfang - 1);
                 parameter.push_back(literalWert(*e->literale.front().second, t, klausel));
                 return e->form;

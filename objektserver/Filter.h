@@ -71,8 +71,8 @@ public:
 
     // The form of the clause, its parameters appended in order. Raises a
     // server error naming the fault for a malformed clause or an unknown
-    // field. Valid until the next call. A text parameter of LangerText
-    // characters or more points into klausel, which must outlive it.
+    // field. Valid until the next call. No parameter points into klausel:
+    // a text of LangerText characters or more becomes a Utf8Text.
     const FilterForm& lesen(const QString& klausel, std::vector<SqlWert>& parameter);
 
 private:

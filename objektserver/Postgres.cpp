@@ -58,6 +58,14 @@ public:
         setzen(index, wert.toUtf8());
         m_langerText = m_langerText || wert.size() >= LangerText;
     }
+    void bindenUtf8(int index, const QByteArray& utf8) override
+    {
+        if (utf8.contains('\0'))
+            throw serverFehler(ServerFehlernummer::Daten,
+                               QStringLiteral("Ein Text mit dem Zeichen 0 kann nicht gespeichert werden"));
+        setzen(index, utf8);
+        m_langerText = true;
+    }
     void bindenNull(int index) override
     {
         pruefeIndex(index);

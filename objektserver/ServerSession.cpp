@@ -6,6 +6,7 @@
 #include "ServerFehler.h"
 #include "Uhr.h"
 
+#include <QAnyStringView>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -26,6 +27,8 @@ void binden(Anweisung& a, int index, const SqlWert& w)
         a.binden(index, *d);
     else if (const auto* t = std::get_if<QString>(&w))
         a.binden(index, *t);
+    else if (const auto* u = std::get_if<Utf8Text>(&w))
+        a.bindenUtf8(index, u->utf8);
     else
         a.bindenNull(index);
 }
@@ -304,6 +307,8 @@ Wert ServerKlassenObjekt::alsWert(const FeldDef& f, const SqlWert& w) const
     switch (f.typ) {
     case FeldTyp::String:
     case FeldTyp::ListeString:
+        if (const auto* u = std::get_if<Utf8Text>(&w))
+            return QString::fromUtf8(u->utf8);
         return std::get<QString>(w);
     case FeldTyp::Double:
         return std::get<double>(w);
@@ -334,8 +339,8 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
     if (m_istKreis)
         sp().zaehlerSchreiben();
     m_parameter.clear();
-    m_bedingung = bedingung;
-    const FilterForm& form = m_filter.lesen(m_bedingung, m_parameter);
+    // the parameters stand on their own: MoveFirst and MoveNext need no condition text
+    const FilterForm& form = m_filter.lesen(bedingung, m_parameter);
     cacheAbgleichen();
     m_auswahlPlatz = &auswahl(form, -1, [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
@@ -499,7 +504,7 @@ void ServerKlassenObjekt::Update()
             if (m_modus == Modus::Aendern && gleich(m_klasse.felder[i], *m_aenderungen[i], (*vorher)[i]))
                 continue;
             form[qsizetype(i)] = '1';
-            werte.push_back(&*m_aenderungen[i]);
+            werte.push_back(&gemeinsam(*m_aenderungen[i]));
         }
         if (m_modus == Modus::Neu) {
             Datenbank::Platz*& sql = m_einfuegen[form];
@@ -601,6 +606,24 @@ void ServerKlassenObjekt::Update()
         s.schreibEnde();
 }
 
+// A long text that the cursor's condition names as well, as a bulk load
+// names a record's identification, goes to the storage as the condition's
+// UTF-8 copy: the record's huge key is then held in UTF-8 once.
+const SqlWert& ServerKlassenObjekt::gemeinsam(const SqlWert& wert) const
+{
+    const auto* t = std::get_if<QString>(&wert);
+    if (!t || t->size() < LangerText)
+        return wert;
+    for (const SqlWert& p : m_parameter) {
+        const auto* u = std::get_if<Utf8Text>(&p);
+        // a UTF-16 unit takes one to three bytes
+        if (u && u->utf8.size() >= t->size() && u->utf8.size() <= 3 * t->size()
+            && QAnyStringView::compare(QUtf8StringView(u->utf8), *t) == 0)
+            return p;
+    }
+    return wert;
+}
+
 // Classes that commit at once and the number ranges wait for each answer;
 // the cursor's other writes travel in the storage's batches.
 void ServerKlassenObjekt::cursorSchreiben(Anweisung& a)
@@ -647,7 +670,6 @@ void ServerKlassenObjekt::CloseRecordSet()
     m_aenderungen.clear();
     m_teile.clear();
     m_parameter.clear();
-    m_bedingung.clear();
     m_zeilenHalter.clear();
 }
 

@@ -115,6 +115,7 @@ private:
     void setzen(const char* feld, SqlWert wert);
     bool existiert(qint64 nummer);
     void cursorSchreiben(Anweisung& a);
+    const SqlWert& gemeinsam(const SqlWert& wert) const;
     void kennungMerken(const QByteArray& form);   // a written record's identification for the index
 
     std::shared_ptr<SitzungsZustand> m_zustand;
@@ -142,8 +143,7 @@ private:
     Datenbank::Platz* m_auswahlPlatz = nullptr;   // SELECT ... LIMIT ? OFFSET ?
     QByteArray m_auswahlSql;
     quint64 m_generation = 0;                     // of the connection's cache places kept here
-    QString m_bedingung;                 // long text parameters point into it
-    std::vector<SqlWert> m_parameter;
+    std::vector<SqlWert> m_parameter;    // of the condition, which is not kept
     qint64 m_seitenAnfang = 0;           // offset of m_seite[0]
     std::vector<Zeile> m_seite;
     size_t m_index = 0;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <utility>
 
 #include <fcntl.h>
@@ -52,6 +53,14 @@ public:
         // SQLite frees the memory even when binding fails
         pruefen(sqlite3_bind_text64(m_stmt, index, puffer, laenge, sqlite3_free, SQLITE_UTF8));
     }
+    void bindenUtf8(int index, const QByteArray& utf8) override
+    {
+        // held here until the bindings are cleared, so SQLite may point into it
+        m_gehalten.push_back(utf8);
+        m_langerText = true;
+        pruefen(sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_STATIC,
+                                    SQLITE_UTF8));
+    }
     void bindenNull(int index) override { pruefen(sqlite3_bind_null(m_stmt, index)); }
 
     bool schritt() override
@@ -74,8 +83,10 @@ public:
     {
         sqlite3_reset(m_stmt);
         // a long text is not kept bound in the cache until the next use
-        if (std::exchange(m_langerText, false))
+        if (std::exchange(m_langerText, false)) {
             sqlite3_clear_bindings(m_stmt);
+            m_gehalten.clear();
+        }
     }
 
     bool istNull(int spalte) const override { return sqlite3_column_type(m_stmt, spalte) == SQLITE_NULL; }
@@ -97,6 +108,7 @@ private:
     const SqliteDatenbank& m_db;
     sqlite3_stmt* m_stmt;
     bool m_langerText = false;
+    std::vector<QByteArray> m_gehalten;   // texts bound without a copy
 };
 
 } // namespace

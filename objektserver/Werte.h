@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -7,10 +8,17 @@
 
 namespace stammlader::objektserver {
 
+// A long text of a condition in the storage's encoding: one shared copy that
+// statements bind without converting it again, half the size of the text.
+struct Utf8Text {
+    QByteArray utf8;
+    bool operator==(const Utf8Text&) const = default;
+};
 // A value as it goes into a statement: null, integer, floating point or text.
-using SqlWert = std::variant<std::monostate, qint64, double, QString>;
+using SqlWert = std::variant<std::monostate, qint64, double, QString, Utf8Text>;
 // A text of this many characters or more is not copied on its way from a
-// record line or a condition to the storage, and is let go after use.
+// record line to the storage, becomes a Utf8Text in a condition, and is let
+// go after use.
 inline constexpr qsizetype LangerText = 1 << 16;
 
 // Neutral readings of texts, independent of the user locale.

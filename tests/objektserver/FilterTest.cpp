@@ -221,3 +221,47 @@ TEST_F(FilterTest, LongChainsAndDeepNestingRunOrAreRefusedNamingTheLimit)
         EXPECT_EQ(ik, f.ik);
     }
 }
+
+// A long text literal leaves the clause as one UTF-8 copy, however the
+// reader came to it (a new form, the form read last, a doubled quote), so
+// that neither a cursor nor a later reading needs the clause's text.
+TEST_F(FilterTest, LongTextLiteralsBecomeOneUtf8CopyThatOutlivesTheClause)
+{
+    const KlassenDef& klasse = *session->speicher().katalog().klasse(QStringLiteral("Kasse"));
+    FilterLeser leser(klasse);
+    const QString a = QString(LangerText, QChar(u'a')) + QStringLiteral("ä😀");
+    const QString b = QString(LangerText + 7, QChar(u'b'));
+    const QString kurz = QStringLiteral("kurz");
+    struct Fall {
+        QString bedingung;
+        std::vector<SqlWert> parameter;
+    } faelle[] = {
+        {QStringLiteral("Name = '%1'").arg(a), {Utf8Text{a.toUtf8()}}},
+        // the form read last: its closing literal is read in place
+        {QStringLiteral("Name = '%1'").arg(b), {Utf8Text{b.toUtf8()}}},
+        {QStringLiteral("Name = '%1'").arg(kurz), {kurz}},
+        {QStringLiteral("Name = '%1'").arg(a), {Utf8Text{a.toUtf8()}}},
+        {QStringLiteral("Name = '%1''%2'").arg(a, b), {Utf8Text{(a + QLatin1Char('\'') + b).toUtf8()}}},
+        {QStringLiteral("IK = 1 AND Name = '%1'").arg(b), {qint64(1), Utf8Text{b.toUtf8()}}},
+        {QStringLiteral("IK = 2 AND Name = '%1'").arg(a), {qint64(2), Utf8Text{a.toUtf8()}}},
+        {QStringLiteral("Name = '%1' OR Name = '%2'").arg(a, kurz), {Utf8Text{a.toUtf8()}, kurz}},
+    };
+    for (const Fall& f : faelle) {
+        std::vector<SqlWert> parameter;
+        {
+            const QString klausel(f.bedingung.constData(), f.bedingung.size());   // the call's own text
+            leser.lesen(klausel, parameter);
+        }
+        EXPECT_EQ(parameter, f.parameter) << f.bedingung.left(40).toStdString();
+    }
+    // a long literal read in place that does not fit its field is the condition error
+    std::vector<SqlWert> p;
+    leser.lesen(QStringLiteral("IK = '2'"), p);
+    int nummer = 0;
+    try {
+        leser.lesen(QStringLiteral("IK = '%1'").arg(a), p);
+    } catch (const Fehler& e) {
+        nummer = e.nummer();
+    }
+    EXPECT_EQ(nummer, ServerFehlernummer::Bedingung);
+}
