@@ -28,32 +28,47 @@ void Prüfsumme::zeileHinzufügen(QStringView zeile)
 }
 
 namespace {
+
 constexpr qsizetype kStück = 64 * 1024;
+
+// Every line of an import passes here: ASCII is narrowed straight into the
+// buffer, the rest goes through the UTF-8 encoder.
+void anhängen(QByteArray& puffer, QStringView text)
+{
+    const qsizetype alt = puffer.size();
+    puffer.resize(alt + text.size());
+    char* aus = puffer.data() + alt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            puffer.resize(alt);
+            puffer += text.toUtf8();
+            return;
+        }
+        aus[i] = char(c);
+    }
 }
+
+} // namespace
 
 void Prüfsumme::stück(QStringView zeile)
 {
     qsizetype n = zeile.size();
     while (n > 0 && (zeile[n - 1] == u' ' || zeile[n - 1] == u'\t' || zeile[n - 1] == u'\r'))
         --n;
-    // Every line of an import passes here: ASCII lines are narrowed straight
-    // into the buffer, the rest goes through the UTF-8 encoder.
-    const qsizetype alt = m_puffer.size();
-    m_puffer.resize(alt + n + 1);
-    char* aus = m_puffer.data() + alt;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = zeile[i].unicode();
-        if (c >= 0x80) {
-            m_puffer.resize(alt);
-            m_puffer += zeile.left(n).toUtf8();
-            m_puffer += '\n';
-            aus = nullptr;
-            break;
-        }
-        aus[i] = char(c);
+    zeile.truncate(n);
+    // a huge line goes to the hash in pieces, so the buffer stays small
+    while (zeile.size() > kStück) {
+        qsizetype teil = kStück;
+        if (zeile[teil - 1].isHighSurrogate())
+            ++teil;   // a surrogate pair stays whole
+        anhängen(m_puffer, zeile.first(teil));
+        zeile = zeile.sliced(teil);
+        m_hash->hinzufügen(m_puffer);
+        m_puffer.resize(0);
     }
-    if (aus)
-        aus[n] = '\n';
+    anhängen(m_puffer, zeile);
+    m_puffer += '\n';
     if (m_puffer.size() >= kStück) {
         m_hash->hinzufügen(m_puffer);
         m_puffer.resize(0);

@@ -76,6 +76,7 @@ TEST(Prüfsumme, ALongLineGivesTheSumOfItsWholeText)
     // wherever a multi-byte character or a surrogate pair falls.
     const QString ascii(10000, QLatin1Char('x'));
     const QString paar = QString::fromUtf8("\xF0\x9F\x98\x80");   // one character, two UTF-16 units
+    const QString riesig(200000, QLatin1Char('y'));
     struct Fall {
         const char* name;
         QString zeile;
@@ -86,6 +87,11 @@ TEST(Prüfsumme, ALongLineGivesTheSumOfItsWholeText)
         {"umlaut at the end of the first piece", ascii.left(4095) + QStringLiteral("ö") + ascii.left(10)},
         {"surrogate pair across the first piece's end", ascii.left(4095) + paar + ascii.left(10)},
         {"trailing blanks after a long text", ascii + QStringLiteral("ü \t ")},
+        // lines longer than the hash's piece go to it in pieces of their own
+        {"huge line", riesig},
+        {"surrogate pair across the end of a huge line's piece", riesig.left(65535) + paar + riesig.left(70000)},
+        {"umlaut at the end of a huge line's piece", riesig.left(65535) + QStringLiteral("ä") + riesig.left(10)},
+        {"umlauts throughout a huge line", QString(150000, QChar(u'ß'))},
     };
     for (const Fall& f : fälle) {
         QString ohneEnde = f.zeile;
