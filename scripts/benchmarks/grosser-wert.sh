@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Peak memory of a run whose one record carries a huge value: first as the
-# identification value, then as a plain field value. Prints the peak resident
-# size of stammlader-batch and its ratio to the value's size.
+# identification value, then as a plain field value, then as the
+# identification values of two records of one class (the second one's
+# condition has the form of the first). Prints the peak resident size of
+# stammlader-batch and its ratio to the value's size.
 #   scripts/benchmarks/grosser-wert.sh [MB]     (default 200)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -21,7 +23,7 @@ cat >"$tmp/katalog.json" <<'JSON'
   "felder": [{"name": "Kennung"}, {"name": "Bezeichnung"}]}]}
 JSON
 
-messen() {  # messen NAME FELD
+messen() {  # messen NAME FELD [SÄTZE]
   local ordner=$tmp/$1
   mkdir -p "$ordner/ImportDaten" "$ordner/Logs"
   cp "$batch" "$ordner/stammlader-batch"
@@ -29,13 +31,17 @@ messen() {  # messen NAME FELD
   "$admin" anlegen "$ordner/server.db" "$tmp/katalog.json"
   "$admin" setzen "$ordner/server.db" version 3.24.0.1
   local skript=$ordner/ImportDaten/ImportStammDaten.kon
-  if [ "$2" = Kennung ]; then
-    printf '( $REV: 1 $ )\r\n[Verfahren]\r\nKennung=' >"$skript"
-  else
-    printf '( $REV: 1 $ )\r\n[Verfahren]\r\nKennung=GROSS\r\n%s=' "$2" >"$skript"
-  fi
-  head -c "$((mb * 1024 * 1024))" /dev/zero | tr '\0' 'x' >>"$skript"
-  printf '\r\n' >>"$skript"
+  printf '( $REV: 1 $ )\r\n' >"$skript"
+  local satz
+  for ((satz = 1; satz <= ${3:-1}; satz++)); do
+    if [ "$2" = Kennung ]; then
+      printf '[Verfahren]\r\nKennung=%s' "$satz" >>"$skript"
+    else
+      printf '[Verfahren]\r\nKennung=GROSS%s\r\n%s=' "$satz" "$2" >>"$skript"
+    fi
+    head -c "$((mb * 1024 * 1024))" /dev/zero | tr '\0' 'x' >>"$skript"
+    printf '\r\n' >>"$skript"
+  done
   DEXTRION_SERVER_DB=$ordner/server.db /usr/bin/time -v -o "$ordner/zeit" \
     "$ordner/stammlader-batch" "S:localhost P:NCACN_IP_TCP L:$ordner/Logs" >"$ordner/aus" 2>&1 || true
   local kb
@@ -46,3 +52,4 @@ messen() {  # messen NAME FELD
 }
 messen Identifikation Kennung
 messen Feldwert Bezeichnung
+messen Zwei-Identifikationen Kennung 2
