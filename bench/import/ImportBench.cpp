@@ -11,7 +11,9 @@
 // BM_Import_Prozess does the same with whole stammlader-batch processes
 // (start, login and waits included), and beside the rates the CPU time of
 // the process and of the raw reference (CpuS, RohCpuS, AnteilCpu), which a
-// busy machine disturbs less. IMPORT_BENCH_SAETZE picks the sizes.
+// busy machine disturbs less. IMPORT_BENCH_SAETZE picks the sizes;
+// IMPORT_BENCH_BATCH runs another build of stammlader-batch, so that two
+// builds can be compared in turns.
 
 #include "CodePage.h"
 #include "Importdienst.h"
@@ -434,7 +436,9 @@ void BM_Import_Prozess(benchmark::State& state)
                                      QStringList{admin, QStringLiteral("dauerauftrag"), db, QStringLiteral("STATUS_PRÜFEN")}})
             if (ausführen(a, {}).code != 0)
                 state.SkipWithError("the server could not be set up");
-        const Lauf lauf = ausführen({QStringLiteral(STAMMLADER_BATCH), QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs},
+        const QString batch = qEnvironmentVariableIsSet("IMPORT_BENCH_BATCH") ? qEnvironmentVariable("IMPORT_BENCH_BATCH")
+                                                                             : QStringLiteral(STAMMLADER_BATCH);
+        const Lauf lauf = ausführen({batch, QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs},
                                     {{QStringLiteral("DEXTRION_SERVER_DB"), db},
                                      {QStringLiteral("STAMMLADER_PROGRAMMPFAD"), lieferung.ordner.path()},
                                      {QStringLiteral("XDG_CONFIG_HOME"), ordner.path()},
