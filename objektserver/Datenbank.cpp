@@ -43,6 +43,12 @@ void Anweisung::freigeben()
 
 Datenbank::~Datenbank() = default;
 
+void Datenbank::gruppeWechseln()
+{
+    bestaetigen();
+    schreibenBeginnen();
+}
+
 void Datenbank::cacheLeeren()
 {
     m_plaetze.clear();
@@ -155,6 +161,13 @@ void Sicherungspunkt::freigeben()
 {
     m_db.anweisung(QByteArrayLiteral("RELEASE SAVEPOINT op")).einreihen();
     m_offen = false;
+}
+
+QString GesammeltGescheitert(const QString& grund)
+{
+    return QStringLiteral("Ein gesammelter Schreibvorgang ist gescheitert: %1; alle Schreibvorgänge "
+                          "seit der letzten Bestätigung sind zurückgenommen")
+        .arg(grund);
 }
 
 Speicherart SpeicherartVon(const QString& ort)

@@ -120,6 +120,9 @@ public:
     virtual void schreibenBeginnen() = 0;     // a write transaction
     virtual void bestaetigen() = 0;           // COMMIT; raises when it did not commit
     virtual void zuruecknehmen() noexcept = 0;   // ROLLBACK, quietly
+    // Commits the open transaction and opens the next. A storage that queues
+    // its writes may queue both; a failure then surfaces as a queued write's.
+    virtual void gruppeWechseln();
 
     // Schema of the storage
     virtual QString spaltenTyp(Spaltenart art) const = 0;
@@ -140,6 +143,8 @@ public:
     // Whether a look-up kept in memory spares a round trip, so that stored
     // keys are worth loading: true across the network.
     virtual bool lokaleSucheLohnt() const { return false; }
+    // Whether a write transaction keeps every other writer out until it ends.
+    virtual bool schreibtAllein() const { return false; }
     // False once the connection takes no further statement (lost, or given
     // up after failed queued writes); it is never made again, so every later
     // statement fails.
@@ -193,6 +198,9 @@ private:
     Datenbank& m_db;
     bool m_offen = true;
 };
+
+// The failure of a queued write, after which the connection takes no more.
+QString GesammeltGescheitert(const QString& grund);
 
 enum class Speicherart { Sqlite, Postgres };
 

@@ -435,9 +435,7 @@ void PgDatenbank::scheitern()
                                        "die offenen Schreibvorgänge sind nicht gespeichert")
                             .arg(m_ort, grund);
     else
-        m_gescheitert = QStringLiteral("Ein gesammelter Schreibvorgang ist gescheitert: %1; alle Schreibvorgänge "
-                                       "seit der letzten Bestätigung sind zurückgenommen")
-                            .arg(grund);
+        m_gescheitert = GesammeltGescheitert(grund);
     if (PQstatus(m_conn) == CONNECTION_OK) {
         // answers still on their way are read and dropped before the rollback
         if (m_gesammelt > 0 && PQpipelineSync(m_conn) == 1)

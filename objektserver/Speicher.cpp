@@ -278,8 +278,22 @@ void Speicher::setzeGruppe(int gruppenGroesse, int gruppenDauerMs)
 
 void Speicher::schreibAnfang(bool einheitFortsetzen)
 {
-    if (m_gruppeFaellig && !einheitFortsetzen)
-        bestaetigen();
+    if (m_gruppeFaellig && !einheitFortsetzen) {
+        if (!m_db->inTransaktion()) {
+            bestaetigen();
+        } else {
+            // the next group opens as the full one commits; a storage that
+            // queues its writes commits behind the caller's back
+            zaehlerSchreiben();
+            m_db->gruppeWechseln();
+            ereignis();
+            zaehlerVergessen();
+            m_gruppenAnzahl = 0;
+            m_gruppeFaellig = false;
+            m_gruppenZeit.start();
+            return;
+        }
+    }
     if (m_db->inTransaktion())
         return;
     m_db->schreibenBeginnen();
@@ -333,10 +347,21 @@ void Speicher::verwerfen()
 qint64 Speicher::nummerZiehen(const KlassenDef& klasse)
 {
     if (klasse.nummernkreis.isEmpty()) {
+        // While the transaction keeps every other writer out, the highest
+        // number is read once and counted on in memory.
+        const bool merken = m_db->schreibtAllein() && m_db->inTransaktion();
+        if (merken) {
+            auto naechste = m_naechste.find(klasse.name);
+            if (naechste != m_naechste.end())
+                return ++naechste->second;
+        }
         Anweisung a = m_db->anweisung(
             QStringLiteral("SELECT coalesce(max(\"Nummer\"), 0) + 1 FROM %1").arg(bezeichner(klasse.tabelle())));
         a.schritt();
-        return a.ganzzahl(0);
+        const qint64 nummer = a.ganzzahl(0);
+        if (merken)
+            m_naechste[klasse.name] = nummer;
+        return nummer;
     }
     auto it = m_zaehler.find(klasse.nummernkreis);
     if (it == m_zaehler.end()) {
@@ -373,6 +398,12 @@ qint64 Speicher::nummerZiehen(const KlassenDef& klasse)
 
 void Speicher::nummerZurueck(const KlassenDef& klasse)
 {
+    if (klasse.nummernkreis.isEmpty()) {
+        auto naechste = m_naechste.find(klasse.name);
+        if (naechste != m_naechste.end())
+            --naechste->second;
+        return;
+    }
     auto it = m_zaehler.find(klasse.nummernkreis);
     if (it != m_zaehler.end())
         --it->second;
@@ -386,13 +417,14 @@ void Speicher::zaehlerSchreiben()
         Anweisung u = m_db->anweisung(QByteArrayLiteral("UPDATE \"k_NummernkreisTyp\" SET \"Zähler\" = ? WHERE \"Kennung\" = ?"));
         u.binden(1, m_zaehler[kreis]);
         u.binden(2, kreis);
-        u.ausfuehren();
+        u.einreihen();
         geaendert = false;
     }
 }
 
 void Speicher::zaehlerVergessen()
 {
+    m_naechste.clear();
     m_zaehler.clear();
     m_grenze.clear();
     m_zaehlerGeaendert.clear();

@@ -103,6 +103,7 @@ private:
     std::map<QString, qint64> m_zaehler;
     std::map<QString, qint64> m_grenze;   // by class: the first stored number above its counter
     std::map<QString, bool> m_zaehlerGeaendert;
+    std::map<QString, qint64> m_naechste;   // by class without a number range: the last number drawn
 };
 
 } // namespace stammlader::objektserver

@@ -2,6 +2,7 @@
 
 #include "PrivatDatei.h"
 #include "ServerFehler.h"
+#include "SqliteSchreiber.h"
 #include "Werte.h"
 
 #include <QFileInfo>
@@ -26,67 +27,99 @@ QString meldung(sqlite3* db, int rc)
     return QStringLiteral("Datenbankfehler %1: %2").arg(rc).arg(QString::fromUtf8(text));
 }
 
+// Parameters are recorded rather than bound at once: the same statement
+// may still be queued on the writer thread with earlier values.
 class SqliteAbfrage final : public Abfrage {
 public:
-    SqliteAbfrage(const SqliteDatenbank& db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
-    ~SqliteAbfrage() override { sqlite3_finalize(m_stmt); }
+    SqliteAbfrage(SqliteDatenbank& db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    ~SqliteAbfrage() override
+    {
+        if (m_eingereiht)
+            m_db.stillAbwarten();
+        sqlite3_finalize(m_stmt);
+    }
 
-    void binden(int index, qint64 wert) override { pruefen(sqlite3_bind_int64(m_stmt, index, wert)); }
-    void binden(int index, double wert) override { pruefen(sqlite3_bind_double(m_stmt, index, wert)); }
+    void binden(int index, qint64 wert) override
+    {
+        SqliteBindung b{index, SqliteBindung::Art::Ganzzahl};
+        b.ganzzahl = wert;
+        m_werte.werte.push_back(b);
+    }
+    void binden(int index, double wert) override
+    {
+        SqliteBindung b{index, SqliteBindung::Art::Gleitkomma};
+        b.gleitkomma = wert;
+        m_werte.werte.push_back(b);
+    }
     void binden(int index, const QString& wert) override
     {
-        // Converted to UTF-8 straight into memory that SQLite takes over: the
-        // database is UTF-8, and no second copy is made.
-        QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-        const auto groesse = sqlite3_uint64(utf8.requiredSpace(wert.size())) + 1;
-        char* puffer = static_cast<char*>(sqlite3_malloc64(groesse));
-        if (!puffer)
-            m_db.fehler(SQLITE_NOMEM);
-        const char* ende = utf8.appendToBuffer(puffer, wert);
-        const auto laenge = sqlite3_uint64(ende - puffer);
         if (wert.size() >= LangerText) {
-            // the room asked for is three bytes a character; give back what is not used
-            if (void* kleiner = sqlite3_realloc64(puffer, laenge + 1))
-                puffer = static_cast<char*>(kleiner);
-            m_langerText = true;
+            QByteArray utf8 = wert.toUtf8();
+            utf8.squeeze();   // the room asked for is three bytes a character; give back what is not used
+            bindenUtf8(index, utf8);
+            return;
         }
-        // SQLite frees the memory even when binding fails
-        pruefen(sqlite3_bind_text64(m_stmt, index, puffer, laenge, sqlite3_free, SQLITE_UTF8));
+        // converted to UTF-8 straight into the recording's text buffer: the
+        // database is UTF-8, and no second copy is made
+        std::string& t = m_werte.texte;
+        const size_t von = t.size();
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        t.resize(von + size_t(utf8.requiredSpace(wert.size())));
+        char* ende = utf8.appendToBuffer(t.data() + von, wert);
+        t.resize(size_t(ende - t.data()));
+        SqliteBindung b{index, SqliteBindung::Art::Text};
+        b.von = von;
+        b.laenge = t.size() - von;
+        m_werte.werte.push_back(b);
     }
     void bindenUtf8(int index, const QByteArray& utf8) override
     {
-        // held here until the bindings are cleared, so SQLite may point into it
-        m_gehalten.push_back(utf8);
-        m_langerText = true;
-        pruefen(sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_STATIC,
-                                    SQLITE_UTF8));
+        SqliteBindung b{index, SqliteBindung::Art::Gehalten};
+        b.von = m_werte.gehalten.size();
+        m_werte.gehalten.push_back(utf8);
+        m_werte.werte.push_back(b);
     }
-    void bindenNull(int index) override { pruefen(sqlite3_bind_null(m_stmt, index)); }
+    void bindenNull(int index) override { m_werte.werte.push_back({index, SqliteBindung::Art::Null}); }
 
     bool schritt() override
     {
+        if (!m_gestartet) {
+            // a read sees every write queued before it
+            m_db.abgleichen();
+            pruefen(m_werte.anwenden(m_stmt));
+            m_gestartet = true;
+        }
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        sqlite3_reset(m_stmt);
+        neuStart();
         m_db.fehler(rc);
     }
     void ausfuehren() override
     {
         while (schritt()) {
         }
-        sqlite3_reset(m_stmt);
+        neuStart();
+    }
+    void einreihen() override
+    {
+        if (!m_db.einreihenMoeglich()) {
+            ausfuehren();
+            return;
+        }
+        neuStart();
+        m_db.schreiber().einreihen(m_stmt, m_werte);
+        m_eingereiht = true;
     }
     void zuruecksetzen() override
     {
-        sqlite3_reset(m_stmt);
+        neuStart();
         // a long text is not kept bound in the cache until the next use
-        if (std::exchange(m_langerText, false)) {
+        if (!m_werte.gehalten.empty())
             sqlite3_clear_bindings(m_stmt);
-            m_gehalten.clear();
-        }
+        m_werte.leeren();
     }
 
     bool istNull(int spalte) const override { return sqlite3_column_type(m_stmt, spalte) == SQLITE_NULL; }
@@ -105,10 +138,16 @@ private:
         if (rc != SQLITE_OK)
             m_db.fehler(rc);
     }
-    const SqliteDatenbank& m_db;
+    void neuStart()
+    {
+        if (std::exchange(m_gestartet, false))
+            sqlite3_reset(m_stmt);
+    }
+    SqliteDatenbank& m_db;
     sqlite3_stmt* m_stmt;
-    bool m_langerText = false;
-    std::vector<QByteArray> m_gehalten;   // texts bound without a copy
+    SqliteBindungen m_werte;
+    bool m_gestartet = false;    // run on this thread and not yet reset
+    bool m_eingereiht = false;   // has been given to the writer thread
 };
 
 } // namespace
@@ -127,7 +166,7 @@ SqliteDatenbank::SqliteDatenbank(const QString& pfad, bool anlegen) : m_pfad(pfa
     // of the database file.
     if (anlegen)
         PrivatAnlegen(pfad);
-    const int flags = SQLITE_OPEN_READWRITE | (anlegen ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | (anlegen ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(pfad.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = QStringLiteral("Die Serverdatenbank '%1' kann nicht geöffnet werden: %2")
@@ -162,6 +201,7 @@ void SqliteDatenbank::einrichten()
 
 SqliteDatenbank::~SqliteDatenbank()
 {
+    m_schreiber.reset();
     cacheLeeren();
     if (m_db) {
         if (!sqlite3_get_autocommit(m_db))
@@ -182,8 +222,52 @@ std::unique_ptr<Abfrage> SqliteDatenbank::vorbereiten(const QByteArray& sql)
     return std::make_unique<SqliteAbfrage>(*this, stmt);
 }
 
+SqliteSchreiber& SqliteDatenbank::schreiber()
+{
+    if (!m_schreiber)
+        m_schreiber = std::make_unique<SqliteSchreiber>(m_db);
+    return *m_schreiber;
+}
+
+// Outside a transaction a failure must be known at once.
+bool SqliteDatenbank::einreihenMoeglich()
+{
+    bereitPruefen();
+    return (m_schreiber && m_schreiber->offen()) || !sqlite3_get_autocommit(m_db);
+}
+
+void SqliteDatenbank::abgleichen() const
+{
+    bereitPruefen();
+    if (!m_schreiber || !m_schreiber->offen())
+        return;
+    const QString grund = m_schreiber->abwarten();
+    if (grund.isEmpty())
+        return;
+    // the writes after the failed one were dropped: the whole transaction goes
+    m_gescheitert = GesammeltGescheitert(grund);
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw serverFehler(ServerFehlernummer::Datenbank, m_gescheitert);
+}
+
+void SqliteDatenbank::stillAbwarten() noexcept
+{
+    try {
+        abgleichen();
+    } catch (...) {
+        // the failure stays with the connection and is raised by its next statement
+    }
+}
+
+void SqliteDatenbank::bereitPruefen() const
+{
+    if (!m_gescheitert.isEmpty())
+        throw serverFehler(ServerFehlernummer::Datenbank, m_gescheitert);
+}
+
 void SqliteDatenbank::ausfuehren(const char* sql)
 {
+    abgleichen();
     char* text = nullptr;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &text);
     if (rc != SQLITE_OK) {
@@ -193,15 +277,34 @@ void SqliteDatenbank::ausfuehren(const char* sql)
     }
 }
 
-bool SqliteDatenbank::inTransaktion() const { return !sqlite3_get_autocommit(m_db); }
-qint64 SqliteDatenbank::geaendert() const { return sqlite3_changes64(m_db); }
+// Writes are queued only inside a transaction.
+bool SqliteDatenbank::inTransaktion() const { return (m_schreiber && m_schreiber->offen()) || !sqlite3_get_autocommit(m_db); }
+
+qint64 SqliteDatenbank::geaendert() const
+{
+    abgleichen();
+    return sqlite3_changes64(m_db);
+}
 
 // IMMEDIATE: the write lock is taken at the start, so two writers never
 // deadlock on an upgrade from reading to writing.
 void SqliteDatenbank::schreibenBeginnen() { ausfuehren("BEGIN IMMEDIATE"); }
 void SqliteDatenbank::bestaetigen() { ausfuehren("COMMIT"); }
+// While writes are queued the commit and the next BEGIN follow them on the
+// writer thread, so the commit's log writes and checkpoint cost the caller nothing.
+void SqliteDatenbank::gruppeWechseln()
+{
+    if (!m_schreiber || !m_schreiber->offen()) {
+        Datenbank::gruppeWechseln();
+        return;
+    }
+    anweisung(QByteArrayLiteral("COMMIT")).einreihen();
+    anweisung(QByteArrayLiteral("BEGIN IMMEDIATE")).einreihen();
+}
+
 void SqliteDatenbank::zuruecknehmen() noexcept
 {
+    stillAbwarten();
     if (m_db && !sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }

@@ -4,7 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace stammlader::objektserver {
+
+class SqliteSchreiber;
 
 // The embedded storage: one SQLite database file per server.
 class SqliteDatenbank final : public Datenbank {
@@ -19,6 +23,7 @@ public:
     void schreibenBeginnen() override;
     void bestaetigen() override;
     void zuruecknehmen() noexcept override;
+    void gruppeWechseln() override;
 
     QString spaltenTyp(Spaltenart art) const override;
     bool tabelleExistiert(const QString& tabelle) override;
@@ -29,6 +34,17 @@ public:
     void importSperreFreigeben() override;
 
     QString ort() const override { return m_pfad; }
+    bool schreibtAllein() const override { return true; }   // BEGIN IMMEDIATE locks the whole file
+
+    bool verbunden() const override { return m_gescheitert.isEmpty(); }
+
+    // Writes of a transaction run on a thread of their own; whatever reads,
+    // commits or ends the transaction waits for them first.
+    SqliteSchreiber& schreiber();
+    bool einreihenMoeglich();
+    // Waits for the queued writes; raises, after the rollback, when one failed.
+    void abgleichen() const;
+    void stillAbwarten() noexcept;
 
     // Raises the server error for a result code of the C API.
     [[noreturn]] void fehler(int rc) const;
@@ -39,7 +55,10 @@ protected:
 
 private:
     void einrichten();
+    void bereitPruefen() const;   // raises once queued writes have failed
     sqlite3* m_db = nullptr;
+    std::unique_ptr<SqliteSchreiber> m_schreiber;
+    mutable QString m_gescheitert;   // set once queued writes failed: the connection takes no more
     QString m_pfad;
     int m_sperre = -1;   // descriptor holding the import lock
 };

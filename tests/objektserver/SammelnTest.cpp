@@ -218,8 +218,8 @@ TEST(Sammeln, RecordsWithPartsTravelInBatchesAndStandOrFallWithTheirParts)
 
 // A write that fails is reported at the latest by the journal record that
 // would close its group; a journal record never stands without the group's
-// records. A storage that learns of the failure late rolls the whole group
-// back and takes no more writes on that connection.
+// records. Every storage learns of a queued write's failure late, rolls the
+// whole group back and takes no more writes on that connection.
 TEST(Sammeln, AFailedWriteIsNeverLostAndNoJournalRecordStandsWithoutItsRecords)
 {
     struct Fall {
@@ -244,11 +244,9 @@ TEST(Sammeln, AFailedWriteIsNeverLostAndNoJournalRecordStandsWithoutItsRecords)
             merken(FehlerText([&] { Anlegen(*partner, {"[Partner]", QStringLiteral("Kennung=C%1").arg(i)}); }));
         merken(FehlerText([&] { JournalEintragen(*s, QStringLiteral("Partner.kon"), QStringLiteral("1")); }));
         EXPECT_TRUE(erster.contains(QLatin1String("Partner"))) << erster.toStdString();
-        if (MitPostgres()) {
-            EXPECT_TRUE(erster.contains(QLatin1String("gesammelter Schreibvorgang"))) << erster.toStdString();
-            // the connection takes nothing more, with the same reason
-            EXPECT_EQ(FehlerText([&] { Anzahl(*partner); }), erster);
-        }
+        EXPECT_TRUE(erster.contains(QLatin1String("gesammelter Schreibvorgang"))) << erster.toStdString();
+        // the connection takes nothing more, with the same reason
+        EXPECT_EQ(FehlerText([&] { Anzahl(*partner); }), erster);
         EXPECT_EQ(FehlerText([&] {
                       s->ImportFreigeben();
                       s->SessionAbmelden();
@@ -261,6 +259,6 @@ TEST(Sammeln, AFailedWriteIsNeverLostAndNoJournalRecordStandsWithoutItsRecords)
         auto p = danach->CreateObject(QStringLiteral("Partner"));
         EXPECT_EQ(Anzahl(*p, QStringLiteral("Kennung = 'A'")), journal);
         EXPECT_EQ(Anzahl(*p, QStringLiteral("Kennung = 'B'")), journal);
-        EXPECT_EQ(journal, MitPostgres() ? 0 : 1);
+        EXPECT_EQ(journal, 0);
     }
 }

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace stammlader::objektserver {
+
+// One parameter of a statement as recorded before it runs: its text lies in
+// the recording's text buffer, a long one is held as its own shared copy.
+struct SqliteBindung {
+    enum class Art : quint8 { Null, Ganzzahl, Gleitkomma, Text, Gehalten };
+    int index = 0;
+    Art art = Art::Null;
+    qint64 ganzzahl = 0;
+    double gleitkomma = 0;
+    size_t von = 0;      // Text: offset in the text buffer; Gehalten: place among the held texts
+    size_t laenge = 0;
+};
+
+// A statement's recorded parameters.
+struct SqliteBindungen {
+    std::vector<SqliteBindung> werte;
+    std::string texte;
+    std::vector<QByteArray> gehalten;
+    void leeren();
+    // Binds them to the statement; the texts are not copied, so the
+    // recording must outlive the statement's next run.
+    int anwenden(sqlite3_stmt* stmt) const;
+};
+
+// Runs a connection's queued writes on a thread of their own while the
+// caller goes on, in the order they were queued. The connection is opened
+// serialized, so the caller may use its other statements meanwhile; every
+// statement whose outcome the caller sees (a read, a commit) waits first.
+// After the first failure the writes queued behind it are dropped.
+class SqliteSchreiber {
+public:
+    explicit SqliteSchreiber(sqlite3* db);
+    ~SqliteSchreiber();   // waits for what was queued
+    SqliteSchreiber(const SqliteSchreiber&) = delete;
+    SqliteSchreiber& operator=(const SqliteSchreiber&) = delete;
+
+    // Queues one run of stmt with these parameters; blocks while two
+    // batches are still waiting, so memory stays bounded.
+    void einreihen(sqlite3_stmt* stmt, const SqliteBindungen& bindungen);
+    // Whether writes were queued since the last abwarten().
+    bool offen() const { return m_eingereiht > 0; }
+    // Waits until every queued write has run; the first failure's message,
+    // or an empty text.
+    QString abwarten();
+
+    // A batch is handed over at this many writes.
+    static constexpr size_t StapelGroesse = 1024;
+
+private:
+    struct Auftrag {
+        sqlite3_stmt* stmt;
+        size_t ersteBindung;
+        size_t anzahl;
+        bool lang;   // holds a long text: its bindings are cleared after the run
+    };
+    struct Stapel {
+        std::vector<Auftrag> auftraege;
+        SqliteBindungen bindungen;
+        size_t textGroesse = 0;
+        void leeren();
+    };
+    void abgeben();
+    void laufen();
+    void ausfuehren(Stapel& stapel);
+
+    sqlite3* m_db;
+    std::unique_ptr<Stapel> m_offen;   // being filled by the caller
+    size_t m_eingereiht = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_arbeit;
+    std::condition_variable m_fertig;
+    std::deque<std::unique_ptr<Stapel>> m_warteschlange;
+    std::vector<std::unique_ptr<Stapel>> m_frei;
+    bool m_beschaeftigt = false;
+    bool m_ende = false;
+    QString m_fehler;   // the first failure since the last abwarten()
+    std::thread m_faden;
+};
+
+} // namespace stammlader::objektserver

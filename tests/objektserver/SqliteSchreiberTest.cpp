@@ -1,0 +1,228 @@
+#include "Fehler.h"
+#include "Katalog.h"
+#include "Speicher.h"
+#include "Sqlite.h"
+#include "TempOrdner.h"
+#include "Werte.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace stammlader;
+using objektserver::Anweisung;
+using objektserver::SqliteDatenbank;
+
+namespace {
+
+// A text per row: umlauts, now and then one long enough to be held as its own copy.
+QString zeilenText(int i)
+{
+    if (i % 997 == 0)
+        return QString(objektserver::LangerText + i % 7, u'ä') + QString::number(i);
+    return QStringLiteral("Größe %1 €").arg(i);
+}
+
+qint64 zaehlen(objektserver::Datenbank& db, const char* sql = "SELECT count(*) FROM t")
+{
+    Anweisung a = db.anweisung(QByteArray(sql));
+    if (!a.schritt())
+        return -1;
+    return a.ganzzahl(0);
+}
+
+void einfuegen(SqliteDatenbank& db, int i)
+{
+    Anweisung a = db.anweisung(QByteArrayLiteral("INSERT INTO t (n, text, wert) VALUES (?, ?, ?)"));
+    a.binden(1, qint64(i));
+    a.binden(2, zeilenText(i));
+    if (i % 3 == 0)
+        a.bindenNull(3);
+    else
+        a.binden(3, i / 4.0);
+    a.einreihen();
+}
+
+struct Verbindung {
+    TempOrdner ordner;
+    QString pfad = ordner.datei(QStringLiteral("t.db"));
+    SqliteDatenbank db{pfad, true};
+    Verbindung() { db.ausfuehren("CREATE TABLE t (n INTEGER PRIMARY KEY, text TEXT, wert REAL)"); }
+};
+
+} // namespace
+
+// Writes queued inside a transaction run in their order on the writer
+// thread, across batch borders; every read sees all of them first.
+TEST(SqliteSchreiber, QueuedWritesRunInOrderAndEveryReadSeesThem)
+{
+    struct Fall {
+        int anzahl;
+        int leseAbstand;   // a read after this many writes; 0: none before the commit
+    } fälle[] = {{1, 0}, {1023, 0}, {1024, 0}, {1025, 0}, {5000, 0}, {3000, 7}, {2100, 1000}};
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(testing::Message() << fall.anzahl << " writes, read every " << fall.leseAbstand);
+        Verbindung v;
+        v.db.schreibenBeginnen();
+        for (int i = 1; i <= fall.anzahl; ++i) {
+            einfuegen(v.db, i);
+            if (fall.leseAbstand && i % fall.leseAbstand == 0) {
+                ASSERT_EQ(zaehlen(v.db), i);
+                EXPECT_TRUE(v.db.inTransaktion());
+            }
+        }
+        EXPECT_TRUE(v.db.inTransaktion());
+        v.db.bestaetigen();
+        EXPECT_FALSE(v.db.inTransaktion());
+
+        SqliteDatenbank andere(v.pfad, false);
+        Anweisung a = andere.anweisung(QByteArrayLiteral("SELECT n, text, wert FROM t ORDER BY n"));
+        int erwartet = 0;
+        while (a.schritt()) {
+            ++erwartet;
+            ASSERT_EQ(a.ganzzahl(0), erwartet);
+            ASSERT_EQ(a.text(1), zeilenText(erwartet));
+            ASSERT_EQ(a.istNull(2), erwartet % 3 == 0);
+            if (erwartet % 3 != 0) {
+                ASSERT_EQ(a.gleitkomma(2), erwartet / 4.0);
+            }
+        }
+        EXPECT_EQ(erwartet, fall.anzahl);
+    }
+}
+
+// A queued write that fails is reported by the next statement whose outcome
+// the caller sees; the whole transaction goes, and the connection takes no
+// more. Outside a transaction a write runs at once and fails on its own.
+TEST(SqliteSchreiber, AFailedQueuedWriteEndsTheTransactionAndTheConnection)
+{
+    struct Fall {
+        const char* name;
+        bool inTransaktion;
+        const char* danach;   // what reveals the failure
+    } fälle[] = {{"read", true, "SELECT count(*) FROM t"},
+                 {"commit", true, "COMMIT"},
+                 {"outside a transaction", false, nullptr}};
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        Verbindung v;
+        einfuegen(v.db, 1);   // outside a transaction: stored at once
+        if (fall.inTransaktion)
+            v.db.schreibenBeginnen();
+        einfuegen(v.db, 2);
+        QString fehler;
+        try {
+            einfuegen(v.db, 1);   // the key is taken
+            einfuegen(v.db, 3);
+            if (fall.danach && QByteArray(fall.danach).startsWith("SELECT"))
+                zaehlen(v.db, fall.danach);
+            else if (fall.danach)
+                v.db.bestaetigen();
+        } catch (const Fehler& e) {
+            fehler = e.text();
+        }
+        EXPECT_TRUE(fehler.contains(QLatin1String("UNIQUE"))) << fehler.toStdString();
+        EXPECT_EQ(fehler.contains(QLatin1String("gesammelter Schreibvorgang")), fall.inTransaktion)
+            << fehler.toStdString();
+        EXPECT_EQ(v.db.verbunden(), !fall.inTransaktion);
+        if (fall.inTransaktion) {
+            // every later statement fails with the same reason
+            QString spaeter;
+            try {
+                zaehlen(v.db);
+            } catch (const Fehler& e) {
+                spaeter = e.text();
+            }
+            EXPECT_EQ(spaeter, fehler);
+        }
+        SqliteDatenbank andere(v.pfad, false);
+        // what was committed before stays; of the failed transaction nothing
+        EXPECT_EQ(zaehlen(andere), fall.inTransaktion ? 1 : 2);
+    }
+}
+
+// More statements than the cache keeps: one that is dropped while its
+// writes are still queued waits for them before it goes.
+TEST(SqliteSchreiber, AStatementDroppedFromTheCacheWaitsForItsQueuedWrites)
+{
+    Verbindung v;
+    const int anzahl = int(objektserver::Datenbank::MaxVorbereitet) * 3;
+    v.db.schreibenBeginnen();
+    for (int i = 1; i <= anzahl; ++i) {
+        Anweisung a = v.db.anweisung(QStringLiteral("INSERT INTO t (n, text) VALUES (?, 'Satz %1')").arg(i));
+        a.binden(1, qint64(i));
+        a.einreihen();
+    }
+    v.db.bestaetigen();
+    EXPECT_LE(v.db.vorbereitete(), objektserver::Datenbank::MaxVorbereitet);
+    EXPECT_EQ(zaehlen(v.db), anzahl);
+    EXPECT_EQ(zaehlen(v.db, "SELECT count(*) FROM t WHERE text = 'Satz ' || n"), anzahl);
+}
+
+// A group change while writes are queued commits the full group behind the
+// caller and opens the next at once: another connection sees the first
+// group once the caller has waited for it, and the second only after its commit.
+TEST(SqliteSchreiber, AGroupChangeCommitsTheFullGroupAndOpensTheNext)
+{
+    Verbindung v;
+    SqliteDatenbank andere(v.pfad, false);
+    v.db.schreibenBeginnen();
+    for (int i = 1; i <= 1500; ++i)
+        einfuegen(v.db, i);
+    v.db.gruppeWechseln();
+    EXPECT_TRUE(v.db.inTransaktion());
+    for (int i = 1501; i <= 1600; ++i)
+        einfuegen(v.db, i);
+    EXPECT_EQ(zaehlen(v.db), 1600);   // waits for the queue
+    EXPECT_EQ(zaehlen(andere), 1500);
+    v.db.bestaetigen();
+    EXPECT_EQ(zaehlen(andere), 1600);
+
+    // nothing queued: the change happens at once
+    v.db.schreibenBeginnen();
+    v.db.gruppeWechseln();
+    EXPECT_TRUE(v.db.inTransaktion());
+    v.db.bestaetigen();
+}
+
+// Inside one write transaction a class without a number range counts its
+// numbers on in memory; a new transaction reads the highest stored number
+// again, so a number another connection took in between is not drawn twice.
+TEST(SqliteSchreiber, NumbersOfAClassWithoutRangeAreCountedOnlyWithinOneTransaction)
+{
+    TempOrdner ordner;
+    const QString pfad = ordner.datei(QStringLiteral("server.db"));
+    objektserver::Speicher::Anlegen(pfad, R"({"klassen": [{"name": "Ort", "felder": [{"name": "Name", "typ": "String"}]}]})",
+                                    QString());
+    objektserver::Speicher s(pfad);
+    const objektserver::KlassenDef& ort = *s.katalog().klasse(QStringLiteral("Ort"));
+    auto anlegen = [&](qint64 nummer) {
+        Anweisung a = s.db().anweisung(QByteArrayLiteral("INSERT INTO \"k_Ort\" (\"Nummer\", \"Name\") VALUES (?, 'x')"));
+        a.binden(1, nummer);
+        a.einreihen();
+    };
+    s.schreibAnfang();
+    std::vector<qint64> gezogen;
+    for (int i = 0; i < 3; ++i) {
+        gezogen.push_back(s.nummerZiehen(ort));
+        anlegen(gezogen.back());
+    }
+    gezogen.push_back(s.nummerZiehen(ort));
+    s.nummerZurueck(ort);   // its write failed: the number is drawn again
+    gezogen.push_back(s.nummerZiehen(ort));
+    anlegen(gezogen.back());
+    EXPECT_EQ(gezogen, (std::vector<qint64>{1, 2, 3, 4, 4}));
+    s.bestaetigen();
+
+    {
+        objektserver::Speicher andere(pfad);
+        andere.schreibAnfang();
+        EXPECT_EQ(andere.nummerZiehen(ort), 5);
+        Anweisung a = andere.db().anweisung(QByteArrayLiteral("INSERT INTO \"k_Ort\" (\"Nummer\") VALUES (5)"));
+        a.ausfuehren();
+        andere.bestaetigen();
+    }
+    s.schreibAnfang();
+    EXPECT_EQ(s.nummerZiehen(ort), 6);
+    s.verwerfen();
+}
