@@ -9,9 +9,10 @@ Laufbeobachter::~Laufbeobachter() = default;
 Dateiergebnis& Dateiberichte::eintrag(const QString& pfad, const QString& importName)
 {
     // Import names are the journal's keys, compared without regard to case.
-    for (Dateiergebnis& e : m_ergebnisse)
-        if (e.importName.compare(importName, Qt::CaseInsensitive) == 0)
-            return e;
+    const QString schlüssel = importName.toCaseFolded();
+    if (const auto it = m_index.constFind(schlüssel); it != m_index.cend())
+        return m_ergebnisse[*it];
+    m_index.insert(schlüssel, m_ergebnisse.size());
     Dateiergebnis neu;
     neu.importName = importName;
     neu.pfad = pfad;
@@ -24,23 +25,24 @@ void Dateiberichte::Neubeginn()
     // The journal as it was before the run is kept for the files that come up again.
     m_vorher = std::move(m_ergebnisse);
     m_ergebnisse.clear();
+    m_index.clear();
+    m_vorherIndex.clear();
+    for (size_t i = 0; i < m_vorher.size(); ++i)
+        m_vorherIndex.insert(m_vorher[i].importName.toCaseFolded(), i);
 }
 
 void Dateiberichte::Geprüft(const QString& pfad, const QString& importName, const QString& revision,
                             const Journalstand& stand, bool imJournal, bool erledigt, const QString& grund)
 {
-    const bool erstesMal = std::none_of(m_ergebnisse.begin(), m_ergebnisse.end(), [&](const Dateiergebnis& e) {
-        return e.importName.compare(importName, Qt::CaseInsensitive) == 0;
-    });
+    const bool erstesMal = !m_index.contains(importName.toCaseFolded());
     Dateiergebnis& e = eintrag(pfad, importName);
     if (erstesMal) {
         e.journal = stand;
         e.imJournal = imJournal;
-        for (const Dateiergebnis& v : m_vorher)
-            if (v.importName.compare(importName, Qt::CaseInsensitive) == 0) {
-                e.journal = v.journal;
-                e.imJournal = v.imJournal;
-            }
+        if (const auto v = m_vorherIndex.constFind(importName.toCaseFolded()); v != m_vorherIndex.cend()) {
+            e.journal = m_vorher[*v].journal;
+            e.imJournal = m_vorher[*v].imJournal;
+        }
     }
     // A fault stands once it happened; a later check of the file changes nothing.
     if (e.entscheidung == Entscheidung::Fehler)

@@ -2,6 +2,7 @@
 
 #include "Journal.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -81,11 +82,12 @@ public:
                      qint32 nummer, const QString& text, qint32 gelesen, qint32 geändert, qint32 neu) override;
 
     const std::vector<Dateiergebnis>& Ergebnisse() const { return m_ergebnisse; }
-    std::vector<Dateiergebnis>& Ergebnisse() { return m_ergebnisse; }
     void Leeren()
     {
         m_ergebnisse.clear();
+        m_index.clear();
         m_vorher.clear();
+        m_vorherIndex.clear();
     }
 
 private:
@@ -93,6 +95,10 @@ private:
 
     std::vector<Dateiergebnis> m_ergebnisse;
     std::vector<Dateiergebnis> m_vorher;   // what the check of the delivery said
+    // Positions by case-folded import name: a delivery of many files is
+    // not searched entry by entry at every file.
+    QHash<QString, size_t> m_index;
+    QHash<QString, size_t> m_vorherIndex;
 };
 
 } // namespace stammlader::import
