@@ -59,8 +59,10 @@ public:
     // or an empty text.
     QString abwarten();
 
-    // A batch is handed over at this many writes.
-    static constexpr size_t StapelGroesse = 1024;
+    // A batch is handed over at this many writes: small enough that a read
+    // or commit seldom waits long for the rest, large enough that the thread
+    // is woken rarely.
+    static constexpr size_t StapelGroesse = 256;
 
 private:
     struct Auftrag {
