@@ -2,6 +2,7 @@
 #include "Katalog.h"
 #include "Speicher.h"
 #include "Sqlite.h"
+#include "SqliteSchreiber.h"
 #include "TempOrdner.h"
 #include "Werte.h"
 
@@ -59,7 +60,9 @@ TEST(SqliteSchreiber, QueuedWritesRunInOrderAndEveryReadSeesThem)
     struct Fall {
         int anzahl;
         int leseAbstand;   // a read after this many writes; 0: none before the commit
-    } fälle[] = {{1, 0}, {1023, 0}, {1024, 0}, {1025, 0}, {5000, 0}, {3000, 7}, {2100, 1000}};
+    };
+    const int stapel = int(objektserver::SqliteSchreiber::StapelGroesse);
+    const Fall fälle[] = {{1, 0}, {stapel - 1, 0}, {stapel, 0}, {stapel + 1, 0}, {5000, 0}, {3000, 7}, {2100, stapel * 2 + 3}};
     for (const Fall& fall : fälle) {
         SCOPED_TRACE(testing::Message() << fall.anzahl << " writes, read every " << fall.leseAbstand);
         Verbindung v;
