@@ -278,27 +278,29 @@ void Speicher::setzeGruppe(int gruppenGroesse, int gruppenDauerMs)
 
 void Speicher::schreibAnfang(bool einheitFortsetzen)
 {
-    if (m_gruppeFaellig && !einheitFortsetzen) {
-        if (!m_db->inTransaktion()) {
-            bestaetigen();
-        } else {
-            // the next group opens as the full one commits; a storage that
-            // queues its writes commits behind the caller's back
-            zaehlerSchreiben();
-            m_db->gruppeWechseln();
-            ereignis();
-            zaehlerVergessen();
-            m_gruppenAnzahl = 0;
-            m_gruppeFaellig = false;
-            m_gruppenZeit.start();
-            return;
-        }
+    const bool wechseln = m_gruppeFaellig && !einheitFortsetzen;
+    if (wechseln && m_db->inTransaktion()) {
+        // the next group opens as the full one commits; a storage that
+        // queues its writes commits behind the caller's back
+        zaehlerSchreiben();
+        m_db->gruppeWechseln();
+        ereignis();
+        gruppeBeginnen();
+        return;
     }
+    if (wechseln)
+        bestaetigen();
     if (m_db->inTransaktion())
         return;
     m_db->schreibenBeginnen();
+    gruppeBeginnen();
+}
+
+void Speicher::gruppeBeginnen()
+{
     zaehlerVergessen();
     m_gruppenAnzahl = 0;
+    m_gruppeFaellig = false;
     m_gruppenZeit.start();
 }
 
@@ -324,9 +326,7 @@ void Speicher::bestaetigen()
         m_db->bestaetigen();
         ereignis();
     }
-    zaehlerVergessen();
-    m_gruppenAnzahl = 0;
-    m_gruppeFaellig = false;
+    gruppeBeginnen();
 }
 
 void Speicher::ereignis()
@@ -339,9 +339,7 @@ void Speicher::verwerfen()
 {
     if (m_db && m_db->inTransaktion())
         m_db->zuruecknehmen();
-    zaehlerVergessen();
-    m_gruppenAnzahl = 0;
-    m_gruppeFaellig = false;
+    gruppeBeginnen();
 }
 
 qint64 Speicher::nummerZiehen(const KlassenDef& klasse)

@@ -100,6 +100,7 @@ private:
     qint64 m_abbruchNach = 0;   // crash trials: the event at which the process kills itself
     qint64 m_ereignisse = 0;
     void ereignis();
+    void gruppeBeginnen();   // counters, size and age of a new write group
     std::map<QString, qint64> m_zaehler;
     std::map<QString, qint64> m_grenze;   // by class: the first stored number above its counter
     std::map<QString, bool> m_zaehlerGeaendert;
