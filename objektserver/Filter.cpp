@@ -193,11 +193,8 @@ SqlWert literalWert(const FeldDef& f, const Token& t, const QString& klausel)
     case FeldTyp::ListeString:
         // a long text leaves the clause as one UTF-8 copy, so that nobody
         // keeps the clause for it
-        if (t.art == Token::Art::Text && t.text.size() >= LangerText) {
-            QByteArray utf8 = t.text.toUtf8();
-            utf8.squeeze();   // room for three bytes a character was asked for
-            return Utf8Text{std::move(utf8)};
-        }
+        if (t.art == Token::Art::Text && t.text.size() >= LangerText)
+            return Utf8Text{KnappesUtf8(t.text)};
         if (t.art == Token::Art::Text)
             return t.text;
         if (t.art == Token::Art::Zahl)

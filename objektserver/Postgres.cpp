@@ -52,18 +52,12 @@ public:
     void binden(int index, double wert) override { setzen(index, QByteArray::number(wert, 'g', 17)); }
     void binden(int index, const QString& wert) override
     {
-        if (wert.contains(QChar(0)))
-            throw serverFehler(ServerFehlernummer::Daten,
-                               QStringLiteral("Ein Text mit dem Zeichen 0 kann nicht gespeichert werden"));
-        setzen(index, wert.toUtf8());
+        textSetzen(index, wert.toUtf8());
         m_langerText = m_langerText || wert.size() >= LangerText;
     }
     void bindenUtf8(int index, const QByteArray& utf8) override
     {
-        if (utf8.contains('\0'))
-            throw serverFehler(ServerFehlernummer::Daten,
-                               QStringLiteral("Ein Text mit dem Zeichen 0 kann nicht gespeichert werden"));
-        setzen(index, utf8);
+        textSetzen(index, utf8);
         m_langerText = true;
     }
     void bindenNull(int index) override
@@ -116,6 +110,14 @@ private:
         if (index < 1 || size_t(index) > m_werte.size())
             throw serverFehler(ServerFehlernummer::Datenbank,
                                QStringLiteral("Datenbankfehler: Parameter %1 gibt es nicht").arg(index));
+    }
+    // PostgreSQL's texts end at the character 0
+    void textSetzen(int index, QByteArray utf8)
+    {
+        if (utf8.contains('\0'))
+            throw serverFehler(ServerFehlernummer::Daten,
+                               QStringLiteral("Ein Text mit dem Zeichen 0 kann nicht gespeichert werden"));
+        setzen(index, std::move(utf8));
     }
     void setzen(int index, QByteArray wert)
     {

@@ -21,12 +21,6 @@ namespace stammlader::objektserver {
 
 namespace {
 
-QString meldung(sqlite3* db, int rc)
-{
-    const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return QStringLiteral("Datenbankfehler %1: %2").arg(rc).arg(QString::fromUtf8(text));
-}
-
 // Parameters are recorded rather than bound at once: the same statement
 // may still be queued on the writer thread with earlier values.
 class SqliteAbfrage final : public Abfrage {
@@ -54,9 +48,7 @@ public:
     void binden(int index, const QString& wert) override
     {
         if (wert.size() >= LangerText) {
-            QByteArray utf8 = wert.toUtf8();
-            utf8.squeeze();   // the room asked for is three bytes a character; give back what is not used
-            bindenUtf8(index, utf8);
+            bindenUtf8(index, KnappesUtf8(wert));
             return;
         }
         // converted to UTF-8 straight into the recording's text buffer: the
@@ -116,9 +108,6 @@ public:
     void zuruecksetzen() override
     {
         neuStart();
-        // a long text is not kept bound in the cache until the next use
-        if (!m_werte.gehalten.empty())
-            sqlite3_clear_bindings(m_stmt);
         m_werte.leeren();
     }
 
@@ -138,10 +127,15 @@ private:
         if (rc != SQLITE_OK)
             m_db.fehler(rc);
     }
+    // Ends a run on this thread; the writer thread ends its own runs.
     void neuStart()
     {
-        if (std::exchange(m_gestartet, false))
-            sqlite3_reset(m_stmt);
+        if (!std::exchange(m_gestartet, false))
+            return;
+        sqlite3_reset(m_stmt);
+        // a long text is not kept bound in the cache until the next use
+        if (!m_werte.gehalten.empty())
+            sqlite3_clear_bindings(m_stmt);
     }
     SqliteDatenbank& m_db;
     sqlite3_stmt* m_stmt;
@@ -233,7 +227,7 @@ SqliteSchreiber& SqliteDatenbank::schreiber()
 bool SqliteDatenbank::einreihenMoeglich()
 {
     bereitPruefen();
-    return (m_schreiber && m_schreiber->offen()) || !sqlite3_get_autocommit(m_db);
+    return inTransaktion();
 }
 
 void SqliteDatenbank::abgleichen() const
@@ -367,6 +361,6 @@ void SqliteDatenbank::importSperreFreigeben()
     }
 }
 
-void SqliteDatenbank::fehler(int rc) const { throw serverFehler(ServerFehlernummer::Datenbank, meldung(m_db, rc)); }
+void SqliteDatenbank::fehler(int rc) const { throw serverFehler(ServerFehlernummer::Datenbank, SqliteMeldung(m_db, rc)); }
 
 } // namespace stammlader::objektserver

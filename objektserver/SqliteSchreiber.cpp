@@ -35,12 +35,13 @@ int binden(sqlite3_stmt* stmt, const SqliteBindung* b, size_t anzahl, const std:
     return SQLITE_OK;
 }
 
-QString meldung(sqlite3* db, int rc)
-{
-    return QStringLiteral("Datenbankfehler %1: %2").arg(rc).arg(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
 } // namespace
+
+QString SqliteMeldung(sqlite3* db, int rc)
+{
+    const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return QStringLiteral("Datenbankfehler %1: %2").arg(rc).arg(QString::fromUtf8(text));
+}
 
 void SqliteBindungen::leeren()
 {
@@ -55,7 +56,6 @@ void SqliteSchreiber::Stapel::leeren()
 {
     auftraege.clear();
     bindungen.leeren();
-    textGroesse = 0;
 }
 
 SqliteSchreiber::SqliteSchreiber(sqlite3* db) : m_db(db), m_offen(std::make_unique<Stapel>())
@@ -90,11 +90,9 @@ void SqliteSchreiber::einreihen(sqlite3_stmt* stmt, const SqliteBindungen& b)
         s.bindungen.werte.push_back(w);
     }
     s.auftraege.push_back({stmt, erste, b.werte.size(), !b.gehalten.empty()});
-    for (const QByteArray& t : b.gehalten)
-        s.textGroesse += size_t(t.size());
     ++m_eingereiht;
     // a long text goes at once, so a batch never holds many of them
-    if (s.auftraege.size() >= StapelGroesse || s.textGroesse > 0)
+    if (s.auftraege.size() >= StapelGroesse || !b.gehalten.empty())
         abgeben();
 }
 
@@ -176,7 +174,7 @@ void SqliteSchreiber::ausfuehren(Stapel& stapel)
         }
         QString fehler;
         if (rc != SQLITE_DONE && rc != SQLITE_OK)
-            fehler = meldung(m_db, rc);
+            fehler = SqliteMeldung(m_db, rc);
         sqlite3_reset(a.stmt);
         sqlite3_mutex_leave(verbindung);
         if (a.lang)

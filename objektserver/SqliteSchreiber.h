@@ -15,6 +15,9 @@
 
 namespace stammlader::objektserver {
 
+// "Datenbankfehler <code>: <SQLite's message>" for a failed call.
+QString SqliteMeldung(sqlite3* db, int rc);
+
 // One parameter of a statement as recorded before it runs: its text lies in
 // the recording's text buffer, a long one is held as its own shared copy.
 struct SqliteBindung {
@@ -74,7 +77,6 @@ private:
     struct Stapel {
         std::vector<Auftrag> auftraege;
         SqliteBindungen bindungen;
-        size_t textGroesse = 0;
         void leeren();
     };
     void abgeben();

@@ -140,4 +140,11 @@ QString DatumText(double tage)
     return DatumZuDateTime(tage).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QByteArray KnappesUtf8(QStringView text)
+{
+    QByteArray utf8 = text.toUtf8();
+    utf8.squeeze();
+    return utf8;
+}
+
 } // namespace stammlader::objektserver

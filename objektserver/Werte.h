@@ -20,6 +20,9 @@ using SqlWert = std::variant<std::monostate, qint64, double, QString, Utf8Text>;
 // record line to the storage, becomes a Utf8Text in a condition, and is let
 // go after use.
 inline constexpr qsizetype LangerText = 1 << 16;
+// The UTF-8 of a text without the spare room the encoder asks for (three
+// bytes a character): what a long text is kept as.
+QByteArray KnappesUtf8(QStringView text);
 
 // Neutral readings of texts, independent of the user locale.
 std::optional<qint64> GanzzahlLesen(QStringView text);   // "0042", "-7", "+3"

@@ -6,10 +6,14 @@ namespace stammlader::import {
 
 Laufbeobachter::~Laufbeobachter() = default;
 
+// Import names are the journal's keys, compared without regard to case.
 Dateiergebnis& Dateiberichte::eintrag(const QString& pfad, const QString& importName)
 {
-    // Import names are the journal's keys, compared without regard to case.
-    const QString schlüssel = importName.toCaseFolded();
+    return eintrag(pfad, importName, importName.toCaseFolded());
+}
+
+Dateiergebnis& Dateiberichte::eintrag(const QString& pfad, const QString& importName, const QString& schlüssel)
+{
     if (const auto it = m_index.constFind(schlüssel); it != m_index.cend())
         return m_ergebnisse[*it];
     m_index.insert(schlüssel, m_ergebnisse.size());
@@ -34,12 +38,13 @@ void Dateiberichte::Neubeginn()
 void Dateiberichte::Geprüft(const QString& pfad, const QString& importName, const QString& revision,
                             const Journalstand& stand, bool imJournal, bool erledigt, const QString& grund)
 {
-    const bool erstesMal = !m_index.contains(importName.toCaseFolded());
-    Dateiergebnis& e = eintrag(pfad, importName);
+    const QString schlüssel = importName.toCaseFolded();
+    const bool erstesMal = !m_index.contains(schlüssel);
+    Dateiergebnis& e = eintrag(pfad, importName, schlüssel);
     if (erstesMal) {
         e.journal = stand;
         e.imJournal = imJournal;
-        if (const auto v = m_vorherIndex.constFind(importName.toCaseFolded()); v != m_vorherIndex.cend()) {
+        if (const auto v = m_vorherIndex.constFind(schlüssel); v != m_vorherIndex.cend()) {
             e.journal = m_vorher[*v].journal;
             e.imJournal = m_vorher[*v].imJournal;
         }

@@ -92,6 +92,7 @@ public:
 
 private:
     Dateiergebnis& eintrag(const QString& pfad, const QString& importName);
+    Dateiergebnis& eintrag(const QString& pfad, const QString& importName, const QString& schlüssel);
 
     std::vector<Dateiergebnis> m_ergebnisse;
     std::vector<Dateiergebnis> m_vorher;   // what the check of the delivery said
