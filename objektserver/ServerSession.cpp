@@ -203,8 +203,8 @@ ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustan
     m_stringref = QStringLiteral("%1@%2").arg(m_klasse.name, m_zustand->speicher->pfad());
     m_istKreis = m_klasse.name == QLatin1String("NummernkreisTyp");
     m_istJournal = m_klasse.name == QLatin1String("ImportProtokoll");
-    // the classes of a delivery: only the cursor writes them during an import
-    m_lokal = !m_sofort && !m_istKreis && !m_istJournal && m_klasse.name != QLatin1String("Verfahren");
+    // the classes of a delivery and the journal: only the import writes them while it holds the lock
+    m_lokal = !m_sofort && !m_istKreis && m_klasse.name != QLatin1String("Verfahren");
     QStringList vergleiche;
     for (const QString& id : m_klasse.identifikation) {
         const FeldDef* f = m_klasse.feld(id);
@@ -214,6 +214,7 @@ ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustan
             vergleiche << bezeichner(f->name) + QLatin1String(" = ?");
     }
     m_lokal = m_lokal && KennungsIndex::Geeignet(m_kennungsFelder);
+    m_kennungsKlasse = KennungsIndex::Klasse(m_klasse.name);
     // the condition that names every identification field, as the filter writes it
     m_kennungsBedingung = vergleiche.size() == 1 ? vergleiche.front()
                                                  : QLatin1Char('(') + vergleiche.join(QLatin1String(" AND ")) + QLatin1Char(')');
@@ -356,7 +357,7 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
             werte.clear();
             for (const SqlWert& w : m_parameter)
                 werte.push_back(&w);
-            const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsFelder, werte.data());
+            const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsKlasse, m_kennungsFelder, werte.data());
             if (h && !index->vielleicht(*h)) {
                 // no object has these values: an empty cursor without asking the storage
                 m_seite.clear();
@@ -655,7 +656,7 @@ void ServerKlassenObjekt::kennungMerken(const QByteArray& form)
             return;   // a null identification value is never found by "="
         werte.push_back(&*m_aenderungen[i]);
     }
-    const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsFelder, werte.data());
+    const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsKlasse, m_kennungsFelder, werte.data());
     if (!h || !index->hinzufuegen(*h))
         s.kennungsIndexVerwerfen(m_klasse);
 }

@@ -285,7 +285,11 @@ void Speicher::schreibAnfang(bool einheitFortsetzen)
         zaehlerSchreiben();
         m_db->gruppeWechseln();
         ereignis();
-        gruppeBeginnen();
+        // Under the import lock no other run writes the classes whose numbers
+        // the import draws, so on a storage that writes alone the counters
+        // just written hold in the next group too; reading them again would
+        // wait for the commit just queued.
+        gruppeBeginnen(m_importSperre && m_db->schreibtAllein());
         return;
     }
     if (wechseln)
@@ -296,9 +300,10 @@ void Speicher::schreibAnfang(bool einheitFortsetzen)
     gruppeBeginnen();
 }
 
-void Speicher::gruppeBeginnen()
+void Speicher::gruppeBeginnen(bool zaehlerBehalten)
 {
-    zaehlerVergessen();
+    if (!zaehlerBehalten)
+        zaehlerVergessen();
     m_gruppenAnzahl = 0;
     m_gruppeFaellig = false;
     m_gruppenZeit.start();
@@ -432,6 +437,7 @@ void Speicher::importSperreGehalten(bool gehalten)
 {
     m_importSperre = gehalten;
     m_kennungen.clear();
+    m_kennungsIndex.reset();
 }
 
 KennungsIndex* Speicher::kennungsIndex(const KlassenDef& klasse)
@@ -439,14 +445,19 @@ KennungsIndex* Speicher::kennungsIndex(const KlassenDef& klasse)
     if (!m_importSperre)
         return nullptr;
     auto it = m_kennungen.find(klasse.name);
-    if (it == m_kennungen.end())
-        it = m_kennungen.emplace(klasse.name, Kennungen{kennungenLaden(klasse)}).first;
-    return it->second.index.get();
+    if (it == m_kennungen.end()) {
+        if (!m_kennungsIndex)
+            m_kennungsIndex = std::make_unique<KennungsIndex>();
+        it = m_kennungen.emplace(klasse.name, kennungenLaden(klasse, *m_kennungsIndex)).first;
+    }
+    return it->second ? m_kennungsIndex.get() : nullptr;
 }
 
-void Speicher::kennungsIndexVerwerfen(const KlassenDef& klasse) { m_kennungen[klasse.name].index.reset(); }
+// A discarded class's fingerprints stay in the index: they only make a
+// "maybe" of another class a little likelier.
+void Speicher::kennungsIndexVerwerfen(const KlassenDef& klasse) { m_kennungen[klasse.name] = false; }
 
-std::unique_ptr<KennungsIndex> Speicher::kennungenLaden(const KlassenDef& klasse)
+bool Speicher::kennungenLaden(const KlassenDef& klasse, KennungsIndex& index)
 {
     std::vector<const FeldDef*> felder;
     QString spalten;
@@ -456,23 +467,21 @@ std::unique_ptr<KennungsIndex> Speicher::kennungenLaden(const KlassenDef& klasse
             spalten += QLatin1Char(',') + bezeichner(felder.back()->name);
     }
     if (!KennungsIndex::Geeignet(felder))
-        return nullptr;
+        return false;
     if (!m_db->lokaleSucheLohnt()) {
         // A storage whose own look-up is cheap is asked for stored objects;
         // only a class that is empty now, whose every object this run
         // creates, is answered from memory. Loading stored keys would make a
         // re-run cost time in proportion to the whole class.
         Anweisung a = m_db->anweisung(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(bezeichner(klasse.tabelle())).toUtf8());
-        if (a.schritt())
-            return nullptr;
-        return std::make_unique<KennungsIndex>();
+        return !a.schritt();
     }
     // in slices by key: the answer of one read stays small however large the class
     constexpr qint64 scheibe = 50000;
     const QByteArray sql = QStringLiteral("SELECT \"Nummer\"%1 FROM %2 WHERE \"Nummer\" > ? ORDER BY \"Nummer\" LIMIT ?")
                                .arg(spalten, bezeichner(klasse.tabelle()))
                                .toUtf8();
-    auto index = std::make_unique<KennungsIndex>();
+    const quint64 klassenStreuung = KennungsIndex::Klasse(klasse.name);
     std::vector<SqlWert> werte(felder.size());
     std::vector<const SqlWert*> zeiger(felder.size());
     for (size_t i = 0; i < werte.size(); ++i)
@@ -498,12 +507,12 @@ std::unique_ptr<KennungsIndex> Speicher::kennungenLaden(const KlassenDef& klasse
             }
             if (mitNull)
                 continue;   // never equal to anything
-            const std::optional<quint64> h = KennungsIndex::Streuung(felder, zeiger.data());
-            if (!h || !index->hinzufuegen(*h))
-                return nullptr;
+            const std::optional<quint64> h = KennungsIndex::Streuung(klassenStreuung, felder, zeiger.data());
+            if (!h || !index.hinzufuegen(*h))
+                return false;
         }
         if (zeilen < scheibe)
-            return index;
+            return true;
     }
 }
 

@@ -83,12 +83,10 @@ public:
     void kennungsIndexVerwerfen(const KlassenDef& klasse);
 
 private:
-    struct Kennungen {
-        std::unique_ptr<KennungsIndex> index;   // null: the storage answers
-    };
-    std::map<QString, Kennungen> m_kennungen;
+    std::unique_ptr<KennungsIndex> m_kennungsIndex;   // every class's fingerprints
+    std::map<QString, bool> m_kennungen;   // by class: whether the index holds all its objects
     bool m_importSperre = false;
-    std::unique_ptr<KennungsIndex> kennungenLaden(const KlassenDef& klasse);
+    bool kennungenLaden(const KlassenDef& klasse, KennungsIndex& index);
     std::unique_ptr<Datenbank> m_db;
     Katalog m_katalog;
     QString m_pfad;
@@ -100,7 +98,7 @@ private:
     qint64 m_abbruchNach = 0;   // crash trials: the event at which the process kills itself
     qint64 m_ereignisse = 0;
     void ereignis();
-    void gruppeBeginnen();   // counters, size and age of a new write group
+    void gruppeBeginnen(bool zaehlerBehalten = false);   // counters, size and age of a new write group
     std::map<QString, qint64> m_zaehler;
     std::map<QString, qint64> m_grenze;   // by class: the first stored number above its counter
     std::map<QString, bool> m_zaehlerGeaendert;

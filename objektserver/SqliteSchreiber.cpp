@@ -101,7 +101,7 @@ void SqliteSchreiber::abgeben()
     if (m_offen->auftraege.empty())
         return;
     std::unique_lock lock(m_mutex);
-    m_fertig.wait(lock, [this] { return m_warteschlange.size() < 2; });
+    m_fertig.wait(lock, [this] { return m_warteschlange.size() < MaxWartend; });
     m_warteschlange.push_back(std::move(m_offen));
     if (!m_frei.empty()) {
         m_offen = std::move(m_frei.back());

@@ -66,6 +66,9 @@ public:
     // or commit seldom waits long for the rest, large enough that the thread
     // is woken rarely.
     static constexpr size_t StapelGroesse = 256;
+    // Batches that may wait for the thread: enough to go on importing while
+    // it commits a full write group, few enough to bound memory.
+    static constexpr size_t MaxWartend = 64;
 
 private:
     struct Auftrag {
@@ -86,7 +89,9 @@ private:
     sqlite3* m_db;
     std::unique_ptr<Stapel> m_offen;   // being filled by the caller
     size_t m_eingereiht = 0;
-    std::mutex m_mutex;
+    // What both threads touch starts on a cache line of its own: the caller
+    // reads its own fields for every write while the thread takes the lock.
+    alignas(64) std::mutex m_mutex;
     std::condition_variable m_arbeit;
     std::condition_variable m_fertig;
     std::deque<std::unique_ptr<Stapel>> m_warteschlange;

@@ -5,6 +5,7 @@
 #include "TestServer.h"
 
 #include "KennungsIndex.h"
+#include "Argumente.h"
 #include "ServerFehler.h"
 
 #include <gtest/gtest.h>
@@ -47,23 +48,57 @@ TEST(KennungsIndex, EveryAddedFingerprintIsFoundAndOthersAlmostNever)
 {
     const FeldDef kennung = Feld("Kennung", FeldTyp::String);
     const std::vector<const FeldDef*> felder{&kennung};
-    auto streuung = [&](const QString& text) {
+    const quint64 ort = KennungsIndex::Klasse(QStringLiteral("Ort"));
+    const quint64 knoten = KennungsIndex::Klasse(QStringLiteral("Knoten"));
+    auto streuung = [&](quint64 klasse, const QString& text) {
         const SqlWert w(text);
         const SqlWert* z[] = {&w};
-        return *KennungsIndex::Streuung(felder, z);
+        return *KennungsIndex::Streuung(klasse, felder, z);
     };
     KennungsIndex index;
+    EXPECT_FALSE(index.vielleicht(streuung(ort, QStringLiteral("K1")))) << "an empty index holds nothing";
     for (int i = 0; i < 300000; ++i)
-        ASSERT_TRUE(index.hinzufuegen(streuung(QStringLiteral("K%1").arg(i))));
+        ASSERT_TRUE(index.hinzufuegen(streuung(ort, QStringLiteral("K%1").arg(i))));
     EXPECT_EQ(index.anzahl(), 300000u);
     int fehlend = 0;
     int falsch = 0;
     for (int i = 0; i < 300000; ++i) {
-        fehlend += index.vielleicht(streuung(QStringLiteral("K%1").arg(i))) ? 0 : 1;
-        falsch += index.vielleicht(streuung(QStringLiteral("L%1").arg(i))) ? 1 : 0;
+        fehlend += index.vielleicht(streuung(ort, QStringLiteral("K%1").arg(i))) ? 0 : 1;
+        falsch += index.vielleicht(streuung(ort, QStringLiteral("L%1").arg(i))) ? 1 : 0;
+        falsch += index.vielleicht(streuung(knoten, QStringLiteral("K%1").arg(i))) ? 1 : 0;   // same value, other class
     }
     EXPECT_EQ(fehlend, 0);
     EXPECT_LT(falsch, 3);
+}
+
+// The filter's size is fixed: at its bound absent values seldom seem present,
+// and beyond it nothing more is taken.
+TEST(KennungsIndex, AtItsBoundAbsentValuesStaySeldomMaybesAndNoMoreAreTaken)
+{
+    KennungsIndex index;
+    quint64 x = 0x0123456789abcdefULL;
+    auto nächste = [&] {   // a 64-bit generator: fingerprints are mixes, so any good spread does
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    std::vector<quint64> stichprobe;
+    for (size_t i = 0; i < KennungsIndex::MaxAnzahl; ++i) {
+        const quint64 s = nächste();
+        ASSERT_TRUE(index.hinzufuegen(s));
+        if (i % 4096 == 0)
+            stichprobe.push_back(s);
+    }
+    EXPECT_FALSE(index.hinzufuegen(nächste()));
+    EXPECT_EQ(index.anzahl(), KennungsIndex::MaxAnzahl);
+    for (const quint64 s : stichprobe)
+        ASSERT_TRUE(index.vielleicht(s));
+    int falsch = 0;
+    constexpr int versuche = 1000000;
+    for (int i = 0; i < versuche; ++i)
+        falsch += index.vielleicht(nächste()) ? 1 : 0;
+    EXPECT_LT(falsch, versuche / 10000) << "at most one absent value in 10,000 seems present";
 }
 
 TEST(KennungsIndex, OnlyValuesThatSqlComparesExactlyGetAFingerprint)
@@ -74,7 +109,7 @@ TEST(KennungsIndex, OnlyValuesThatSqlComparesExactlyGetAFingerprint)
     const std::vector<const FeldDef*> felder{&text, &zahl};
     auto streuung = [&](SqlWert a, SqlWert b) {
         const SqlWert* z[] = {&a, &b};
-        return KennungsIndex::Streuung(felder, z);
+        return KennungsIndex::Streuung(KennungsIndex::Klasse(QStringLiteral("Stelle")), felder, z);
     };
     EXPECT_EQ(streuung(QStringLiteral("X"), qint64(1)), streuung(QStringLiteral("X"), qint64(1)));
     EXPECT_NE(streuung(QStringLiteral("X"), qint64(1)), streuung(QStringLiteral("X"), qint64(2)));
@@ -146,6 +181,44 @@ TEST(Sammeln, AFirstImportUnderTheLockNeedsFarFewerRoundTripsThanRecords)
     EXPECT_LT(s->speicher().db().rundreisen() - vorher, 30u);
     s->ImportFreigeben();
     EXPECT_EQ(Anzahl(*server.session()->CreateObject(QStringLiteral("Partner"))), 3000);
+}
+
+// A first import's journal is looked up once per file by its name; with the
+// journal empty at the first look-up the misses are answered from memory, and
+// a file written twice is found again, not doubled.
+TEST(Sammeln, TheJournalOfAFirstImportIsLookedUpFromMemoryAndFoundAgain)
+{
+    TestServer server(kKatalog);
+    auto s = server.session();
+    ASSERT_TRUE(s->ImportSperren());
+    auto journal = s->CreateObject(QStringLiteral("ImportProtokoll"));
+    auto schreiben = [&](const QString& datei, const QString& status) {
+        journal->OpenRecordSet(QStringLiteral("Datei = '%1'").arg(QString(datei).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        if (journal->Eof())
+            journal->AddNew();
+        else
+            journal->Edit();
+        server::ImportProtokollSchreibenArgumente a;
+        a.Datei = datei;
+        a.Revision = QStringLiteral("1");
+        a.Status = status;
+        journal->ImportProtokollSchreiben(a);
+        journal->Update();
+        journal->CloseRecordSet();
+    };
+    const quint64 vorher = s->speicher().db().rundreisen();
+    for (int i = 0; i < 200; ++i)
+        schreiben(QStringLiteral("Teile\\Größe %1.kon").arg(i), QStringLiteral("O"));
+    EXPECT_LT(s->speicher().db().rundreisen() - vorher, 20u);
+    schreiben(QStringLiteral("Ä'x.kon"), QStringLiteral("O"));
+    const KlassenDef& klasse = *s->speicher().katalog().klasse(QStringLiteral("ImportProtokoll"));
+    EXPECT_NE(s->speicher().kennungsIndex(klasse), nullptr) << "the journal's misses were answered from memory";
+    schreiben(QStringLiteral("Teile\\Größe 7.kon"), QStringLiteral("E"));
+    schreiben(QStringLiteral("Ä'x.kon"), QStringLiteral("E"));
+    EXPECT_EQ(Anzahl(*journal), 201);
+    EXPECT_EQ(Anzahl(*journal, QStringLiteral("Status = 'E'")), 2);
+    EXPECT_EQ(Anzahl(*journal, QStringLiteral("Datei = 'Teile\\Größe 7.kon' AND Status = 'E'")), 1);
+    s->ImportFreigeben();
 }
 
 // A class that is empty when the run first looks it up holds only what the

@@ -229,3 +229,54 @@ TEST(SqliteSchreiber, NumbersOfAClassWithoutRangeAreCountedOnlyWithinOneTransact
     EXPECT_EQ(s.nummerZiehen(ort), 6);
     s.verwerfen();
 }
+
+// Under the import lock no other run writes, so a group change keeps the
+// counters and the first number of the next group needs no read, which
+// would wait for the commit just queued; without the lock the next group
+// reads them again. Either way the numbers go on without a gap or a repeat.
+TEST(SqliteSchreiber, UnderTheImportLockAGroupChangeKeepsTheCountersWithoutWaitingForItsCommit)
+{
+    struct Fall {
+        const char* kreis;   // the class's number range; empty: none
+        bool sperre;
+    };
+    for (const Fall fall : {Fall{"", true}, Fall{"", false}, Fall{"ORT", true}, Fall{"ORT", false}}) {
+        SCOPED_TRACE(testing::Message() << "range '" << fall.kreis << "', import lock " << fall.sperre);
+        TempOrdner ordner;
+        const QString pfad = ordner.datei(QStringLiteral("server.db"));
+        objektserver::Speicher::Anlegen(
+            pfad,
+            QStringLiteral(R"({"klassen": [{"name": "Ort", "nummernkreis": "%1", "felder": [{"name": "Name", "typ": "String"}]}]})")
+                .arg(QLatin1String(fall.kreis))
+                .toUtf8(),
+            QString());
+        objektserver::Speicher s(pfad);
+        s.importSperreGehalten(fall.sperre);
+        s.setzeGruppe(2, 3600 * 1000);
+        const objektserver::KlassenDef& ort = *s.katalog().klasse(QStringLiteral("Ort"));
+        ASSERT_EQ(ort.nummernkreis, QLatin1String(fall.kreis));
+        auto& sqlite = static_cast<SqliteDatenbank&>(s.db());
+        bool gewartet = false;
+        auto anlegen = [&] {
+            s.schreibAnfang();
+            const qint64 nummer = s.nummerZiehen(ort);
+            gewartet = !sqlite.schreiber().offen();
+            Anweisung a = s.db().anweisung(QByteArrayLiteral("INSERT INTO \"k_Ort\" (\"Nummer\", \"Name\") VALUES (?, 'Öd')"));
+            a.binden(1, nummer);
+            a.einreihen();
+            s.schreibEnde();
+            return nummer;
+        };
+        EXPECT_EQ(anlegen(), 1);
+        EXPECT_EQ(anlegen(), 2);
+        s.einheitEnde();   // the group is full: the next write changes it
+        EXPECT_EQ(anlegen(), 3);
+        EXPECT_EQ(gewartet, !fall.sperre) << "only without the lock does the first number wait for the commit";
+        EXPECT_EQ(anlegen(), 4);
+        s.bestaetigen();
+        EXPECT_EQ(zaehlen(s.db(), "SELECT count(DISTINCT \"Nummer\") FROM \"k_Ort\" WHERE \"Nummer\" BETWEEN 1 AND 4"), 4);
+        if (*fall.kreis) {
+            EXPECT_EQ(zaehlen(s.db(), "SELECT \"Zähler\" FROM \"k_NummernkreisTyp\" WHERE \"Kennung\" = 'ORT'"), 4);
+        }
+    }
+}
