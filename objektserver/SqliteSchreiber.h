@@ -68,7 +68,7 @@ public:
     static constexpr size_t StapelGroesse = 256;
     // Batches that may wait for the thread: enough to go on importing while
     // it commits a full write group, few enough to bound memory.
-    static constexpr size_t MaxWartend = 64;
+    static constexpr size_t MaxWartend = 256;
 
 private:
     struct Auftrag {
