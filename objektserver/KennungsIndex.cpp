@@ -35,15 +35,9 @@ bool KennungsIndex::Geeignet(const std::vector<const FeldDef*>& felder)
     return true;
 }
 
-quint64 KennungsIndex::Klasse(const QString& name)
+std::optional<quint64> KennungsIndex::Streuung(const std::vector<const FeldDef*>& felder, const SqlWert* const* werte)
 {
-    return mischen(0x51ed270b5ac6e1d3ULL ^ quint64(qHash(name, size_t(0x6a09e667f3bcc909ULL))));
-}
-
-std::optional<quint64> KennungsIndex::Streuung(quint64 klasse, const std::vector<const FeldDef*>& felder,
-                                               const SqlWert* const* werte)
-{
-    quint64 h = klasse;
+    quint64 h = 0x51ed270b5ac6e1d3ULL;
     for (size_t i = 0; i < felder.size(); ++i) {
         const SqlWert& w = *werte[i];
         if (istText(*felder[i])) {
@@ -59,44 +53,96 @@ std::optional<quint64> KennungsIndex::Streuung(quint64 klasse, const std::vector
             h = mischen(h ^ quint64(*n));
         }
     }
-    return h;
+    return h ? h : 1;
 }
 
 void KennungsIndex::Freigabe::operator()(void* p) const { std::free(p); }
 
 bool KennungsIndex::vielleicht(quint64 streuung) const
 {
-    if (!m_bloecke)
+    if (m_bloecke) {
+        const Block& b = block(streuung);
+        const quint64 zweite = mischen(streuung);
+        bool alle = true;
+        for (int i = 0; i < 8; ++i)
+            alle &= ((b.worte[i] >> bit(zweite, i)) & 1) != 0;
+        return alle;
+    }
+    if (m_plaetze.empty())
         return false;
-    const Block& b = block(streuung);
-    const quint64 zweite = mischen(streuung);
-    bool alle = true;
-    for (int i = 0; i < 8; ++i)
-        alle &= ((b.worte[i] >> bit(zweite, i)) & 1) != 0;
-    return alle;
+    const size_t maske = m_plaetze.size() - 1;
+    for (size_t i = size_t(streuung) & maske;; i = (i + 1) & maske) {
+        if (m_plaetze[i] == streuung)
+            return true;
+        if (m_plaetze[i] == 0)
+            return false;
+    }
 }
 
 bool KennungsIndex::hinzufuegen(quint64 streuung)
 {
     if (m_anzahl >= MaxAnzahl)
         return false;
-    if (!m_bloecke) {
-        // calloc leaves fresh pages to the system, which maps them zeroed on
-        // first touch: a run with few objects never pays for the whole filter
-        const size_t groesse = (size_t(1) << BlockBits) * sizeof(Block);
-        void* roh = std::calloc(1, groesse + sizeof(Block));
-        if (!roh)
-            throw std::bad_alloc();
-        m_speicher.reset(roh);
-        const auto adresse = reinterpret_cast<quintptr>(roh);
-        m_bloecke = reinterpret_cast<Block*>((adresse + sizeof(Block) - 1) & ~quintptr(sizeof(Block) - 1));
+    if (!m_bloecke && m_anzahl >= GenauBis)
+        filterAnlegen();
+    if (m_bloecke) {
+        inFilter(streuung);
+        ++m_anzahl;
+        return true;
     }
+    if ((m_anzahl + 1) * 2 > m_plaetze.size())
+        wachsen();
+    const size_t maske = m_plaetze.size() - 1;
+    for (size_t i = size_t(streuung) & maske;; i = (i + 1) & maske) {
+        if (m_plaetze[i] == streuung)
+            return true;
+        if (m_plaetze[i] == 0) {
+            m_plaetze[i] = streuung;
+            ++m_anzahl;
+            return true;
+        }
+    }
+}
+
+void KennungsIndex::wachsen()
+{
+    std::vector<quint64> alt;
+    alt.swap(m_plaetze);
+    m_plaetze.assign(alt.empty() ? 1024 : alt.size() * 2, 0);
+    const size_t maske = m_plaetze.size() - 1;
+    for (quint64 s : alt) {
+        if (!s)
+            continue;
+        size_t i = size_t(s) & maske;
+        while (m_plaetze[i])
+            i = (i + 1) & maske;
+        m_plaetze[i] = s;
+    }
+}
+
+void KennungsIndex::filterAnlegen()
+{
+    // calloc leaves fresh pages to the system, which maps them zeroed on
+    // first touch
+    const size_t groesse = (size_t(1) << BlockBits) * sizeof(Block);
+    void* roh = std::calloc(1, groesse + sizeof(Block));
+    if (!roh)
+        throw std::bad_alloc();
+    m_speicher.reset(roh);
+    const auto adresse = reinterpret_cast<quintptr>(roh);
+    m_bloecke = reinterpret_cast<Block*>((adresse + sizeof(Block) - 1) & ~quintptr(sizeof(Block) - 1));
+    for (quint64 s : m_plaetze)
+        if (s)
+            inFilter(s);
+    std::vector<quint64>().swap(m_plaetze);
+}
+
+void KennungsIndex::inFilter(quint64 streuung)
+{
     Block& b = block(streuung);
     const quint64 zweite = mischen(streuung);
     for (int i = 0; i < 8; ++i)
         b.worte[i] |= quint64(1) << bit(zweite, i);
-    ++m_anzahl;
-    return true;
 }
 
 } // namespace stammlader::objektserver

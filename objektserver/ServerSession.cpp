@@ -214,7 +214,6 @@ ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustan
             vergleiche << bezeichner(f->name) + QLatin1String(" = ?");
     }
     m_lokal = m_lokal && KennungsIndex::Geeignet(m_kennungsFelder);
-    m_kennungsKlasse = KennungsIndex::Klasse(m_klasse.name);
     // the condition that names every identification field, as the filter writes it
     m_kennungsBedingung = vergleiche.size() == 1 ? vergleiche.front()
                                                  : QLatin1Char('(') + vergleiche.join(QLatin1String(" AND ")) + QLatin1Char(')');
@@ -357,7 +356,7 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
             werte.clear();
             for (const SqlWert& w : m_parameter)
                 werte.push_back(&w);
-            const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsKlasse, m_kennungsFelder, werte.data());
+            const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsFelder, werte.data());
             if (h && !index->vielleicht(*h)) {
                 // no object has these values: an empty cursor without asking the storage
                 m_seite.clear();
@@ -656,7 +655,7 @@ void ServerKlassenObjekt::kennungMerken(const QByteArray& form)
             return;   // a null identification value is never found by "="
         werte.push_back(&*m_aenderungen[i]);
     }
-    const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsKlasse, m_kennungsFelder, werte.data());
+    const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsFelder, werte.data());
     if (!h || !index->hinzufuegen(*h))
         s.kennungsIndexVerwerfen(m_klasse);
 }

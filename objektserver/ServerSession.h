@@ -125,7 +125,6 @@ private:
     bool m_istJournal;   // the import journal: its records end a unit of writes
     bool m_lokal;   // look-ups by identification may be answered from the server's index
     std::vector<const FeldDef*> m_kennungsFelder;
-    quint64 m_kennungsKlasse = 0;   // the start of this class's fingerprints
     std::vector<size_t> m_kennungsIndexe;
     QString m_kennungsBedingung;
     QString m_spalten;

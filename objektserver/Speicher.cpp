@@ -437,7 +437,6 @@ void Speicher::importSperreGehalten(bool gehalten)
 {
     m_importSperre = gehalten;
     m_kennungen.clear();
-    m_kennungsIndex.reset();
 }
 
 KennungsIndex* Speicher::kennungsIndex(const KlassenDef& klasse)
@@ -445,19 +444,14 @@ KennungsIndex* Speicher::kennungsIndex(const KlassenDef& klasse)
     if (!m_importSperre)
         return nullptr;
     auto it = m_kennungen.find(klasse.name);
-    if (it == m_kennungen.end()) {
-        if (!m_kennungsIndex)
-            m_kennungsIndex = std::make_unique<KennungsIndex>();
-        it = m_kennungen.emplace(klasse.name, kennungenLaden(klasse, *m_kennungsIndex)).first;
-    }
-    return it->second ? m_kennungsIndex.get() : nullptr;
+    if (it == m_kennungen.end())
+        it = m_kennungen.emplace(klasse.name, Kennungen{kennungenLaden(klasse)}).first;
+    return it->second.index.get();
 }
 
-// A discarded class's fingerprints stay in the index: they only make a
-// "maybe" of another class a little likelier.
-void Speicher::kennungsIndexVerwerfen(const KlassenDef& klasse) { m_kennungen[klasse.name] = false; }
+void Speicher::kennungsIndexVerwerfen(const KlassenDef& klasse) { m_kennungen[klasse.name].index.reset(); }
 
-bool Speicher::kennungenLaden(const KlassenDef& klasse, KennungsIndex& index)
+std::unique_ptr<KennungsIndex> Speicher::kennungenLaden(const KlassenDef& klasse)
 {
     std::vector<const FeldDef*> felder;
     QString spalten;
@@ -467,21 +461,23 @@ bool Speicher::kennungenLaden(const KlassenDef& klasse, KennungsIndex& index)
             spalten += QLatin1Char(',') + bezeichner(felder.back()->name);
     }
     if (!KennungsIndex::Geeignet(felder))
-        return false;
+        return nullptr;
     if (!m_db->lokaleSucheLohnt()) {
         // A storage whose own look-up is cheap is asked for stored objects;
         // only a class that is empty now, whose every object this run
         // creates, is answered from memory. Loading stored keys would make a
         // re-run cost time in proportion to the whole class.
         Anweisung a = m_db->anweisung(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(bezeichner(klasse.tabelle())).toUtf8());
-        return !a.schritt();
+        if (a.schritt())
+            return nullptr;
+        return std::make_unique<KennungsIndex>();
     }
     // in slices by key: the answer of one read stays small however large the class
     constexpr qint64 scheibe = 50000;
     const QByteArray sql = QStringLiteral("SELECT \"Nummer\"%1 FROM %2 WHERE \"Nummer\" > ? ORDER BY \"Nummer\" LIMIT ?")
                                .arg(spalten, bezeichner(klasse.tabelle()))
                                .toUtf8();
-    const quint64 klassenStreuung = KennungsIndex::Klasse(klasse.name);
+    auto index = std::make_unique<KennungsIndex>();
     std::vector<SqlWert> werte(felder.size());
     std::vector<const SqlWert*> zeiger(felder.size());
     for (size_t i = 0; i < werte.size(); ++i)
@@ -507,12 +503,12 @@ bool Speicher::kennungenLaden(const KlassenDef& klasse, KennungsIndex& index)
             }
             if (mitNull)
                 continue;   // never equal to anything
-            const std::optional<quint64> h = KennungsIndex::Streuung(klassenStreuung, felder, zeiger.data());
-            if (!h || !index.hinzufuegen(*h))
-                return false;
+            const std::optional<quint64> h = KennungsIndex::Streuung(felder, zeiger.data());
+            if (!h || !index->hinzufuegen(*h))
+                return nullptr;
         }
         if (zeilen < scheibe)
-            return true;
+            return index;
     }
 }
 

@@ -83,10 +83,12 @@ public:
     void kennungsIndexVerwerfen(const KlassenDef& klasse);
 
 private:
-    std::unique_ptr<KennungsIndex> m_kennungsIndex;   // every class's fingerprints
-    std::map<QString, bool> m_kennungen;   // by class: whether the index holds all its objects
+    struct Kennungen {
+        std::unique_ptr<KennungsIndex> index;   // null: the storage answers
+    };
+    std::map<QString, Kennungen> m_kennungen;
     bool m_importSperre = false;
-    bool kennungenLaden(const KlassenDef& klasse, KennungsIndex& index);
+    std::unique_ptr<KennungsIndex> kennungenLaden(const KlassenDef& klasse);
     std::unique_ptr<Datenbank> m_db;
     Katalog m_katalog;
     QString m_pfad;

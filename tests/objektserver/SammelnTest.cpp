@@ -48,31 +48,33 @@ TEST(KennungsIndex, EveryAddedFingerprintIsFoundAndOthersAlmostNever)
 {
     const FeldDef kennung = Feld("Kennung", FeldTyp::String);
     const std::vector<const FeldDef*> felder{&kennung};
-    const quint64 ort = KennungsIndex::Klasse(QStringLiteral("Ort"));
-    const quint64 knoten = KennungsIndex::Klasse(QStringLiteral("Knoten"));
-    auto streuung = [&](quint64 klasse, const QString& text) {
+    auto streuung = [&](const QString& text) {
         const SqlWert w(text);
         const SqlWert* z[] = {&w};
-        return *KennungsIndex::Streuung(klasse, felder, z);
+        return *KennungsIndex::Streuung(felder, z);
     };
-    KennungsIndex index;
-    EXPECT_FALSE(index.vielleicht(streuung(ort, QStringLiteral("K1")))) << "an empty index holds nothing";
-    for (int i = 0; i < 300000; ++i)
-        ASSERT_TRUE(index.hinzufuegen(streuung(ort, QStringLiteral("K%1").arg(i))));
-    EXPECT_EQ(index.anzahl(), 300000u);
-    int fehlend = 0;
-    int falsch = 0;
-    for (int i = 0; i < 300000; ++i) {
-        fehlend += index.vielleicht(streuung(ort, QStringLiteral("K%1").arg(i))) ? 0 : 1;
-        falsch += index.vielleicht(streuung(ort, QStringLiteral("L%1").arg(i))) ? 1 : 0;
-        falsch += index.vielleicht(streuung(knoten, QStringLiteral("K%1").arg(i))) ? 1 : 0;   // same value, other class
+    // below the exact table's end, at it, and well into the filter
+    for (const int anzahl : {1000, int(KennungsIndex::GenauBis), 300000}) {
+        SCOPED_TRACE(anzahl);
+        KennungsIndex index;
+        EXPECT_FALSE(index.vielleicht(streuung(QStringLiteral("K1")))) << "an empty index holds nothing";
+        for (int i = 0; i < anzahl; ++i)
+            ASSERT_TRUE(index.hinzufuegen(streuung(QStringLiteral("K%1").arg(i))));
+        EXPECT_EQ(index.anzahl(), size_t(anzahl));
+        int fehlend = 0;
+        int falsch = 0;
+        for (int i = 0; i < anzahl; ++i) {
+            fehlend += index.vielleicht(streuung(QStringLiteral("K%1").arg(i))) ? 0 : 1;
+            falsch += index.vielleicht(streuung(QStringLiteral("L%1").arg(i))) ? 1 : 0;
+        }
+        EXPECT_EQ(fehlend, 0);
+        EXPECT_LT(falsch, 3);
     }
-    EXPECT_EQ(fehlend, 0);
-    EXPECT_LT(falsch, 3);
 }
 
 // The filter's size is fixed: at its bound absent values seldom seem present,
-// and beyond it nothing more is taken.
+// and beyond it nothing more is taken. What the exact table held before is
+// found in the filter.
 TEST(KennungsIndex, AtItsBoundAbsentValuesStaySeldomMaybesAndNoMoreAreTaken)
 {
     KennungsIndex index;
@@ -109,7 +111,7 @@ TEST(KennungsIndex, OnlyValuesThatSqlComparesExactlyGetAFingerprint)
     const std::vector<const FeldDef*> felder{&text, &zahl};
     auto streuung = [&](SqlWert a, SqlWert b) {
         const SqlWert* z[] = {&a, &b};
-        return KennungsIndex::Streuung(KennungsIndex::Klasse(QStringLiteral("Stelle")), felder, z);
+        return KennungsIndex::Streuung(felder, z);
     };
     EXPECT_EQ(streuung(QStringLiteral("X"), qint64(1)), streuung(QStringLiteral("X"), qint64(1)));
     EXPECT_NE(streuung(QStringLiteral("X"), qint64(1)), streuung(QStringLiteral("X"), qint64(2)));
