@@ -100,8 +100,11 @@ void SqliteSchreiber::abgeben()
 {
     if (m_offen->auftraege.empty())
         return;
+    // a batch that holds long texts waits as before behind at most two of its kind
+    const bool lang = !m_offen->bindungen.gehalten.empty();
     std::unique_lock lock(m_mutex);
-    m_fertig.wait(lock, [this] { return m_warteschlange.size() < MaxWartend; });
+    m_fertig.wait(lock, [&] { return m_warteschlange.size() < MaxWartend && (!lang || m_langeWartend < 2); });
+    m_langeWartend += lang ? 1 : 0;
     m_warteschlange.push_back(std::move(m_offen));
     if (!m_frei.empty()) {
         m_offen = std::move(m_frei.back());
@@ -145,6 +148,7 @@ void SqliteSchreiber::laufen()
             return;
         std::unique_ptr<Stapel> stapel = std::move(m_warteschlange.front());
         m_warteschlange.pop_front();
+        m_langeWartend -= stapel->bindungen.gehalten.empty() ? 0 : 1;
         m_beschaeftigt = true;
         const bool gescheitert = !m_fehler.isEmpty();
         lock.unlock();

@@ -67,7 +67,8 @@ public:
     // is woken rarely.
     static constexpr size_t StapelGroesse = 256;
     // Batches that may wait for the thread: enough to go on importing while
-    // it commits a full write group, few enough to bound memory.
+    // it commits a full write group, few enough to bound memory. Of those
+    // holding long texts at most two wait, so huge values are not piled up.
     static constexpr size_t MaxWartend = 256;
 
 private:
@@ -95,6 +96,7 @@ private:
     std::condition_variable m_arbeit;
     std::condition_variable m_fertig;
     std::deque<std::unique_ptr<Stapel>> m_warteschlange;
+    int m_langeWartend = 0;   // waiting batches that hold long texts
     std::vector<std::unique_ptr<Stapel>> m_frei;
     bool m_beschaeftigt = false;
     bool m_ende = false;
