@@ -19,7 +19,7 @@ quint64 mischen(quint64 x)
 
 // The bit of word i: six bits each of a second mix, independent of the
 // block, which the fingerprint's top bits choose.
-int bit(quint64 zweite, int i) { return int((zweite >> (6 * i)) & 63); }
+quint64 maske(quint64 zweite, int i) { return quint64(1) << ((zweite >> (6 * i)) & 63); }
 
 bool istText(const FeldDef& f) { return f.typ == FeldTyp::String || f.typ == FeldTyp::ListeString; }
 
@@ -65,7 +65,7 @@ bool KennungsIndex::vielleicht(quint64 streuung) const
         const quint64 zweite = mischen(streuung);
         bool alle = true;
         for (int i = 0; i < 8; ++i)
-            alle &= ((b.worte[i] >> bit(zweite, i)) & 1) != 0;
+            alle &= (b.worte[i] & maske(zweite, i)) != 0;
         return alle;
     }
     if (m_plaetze.empty())
@@ -142,7 +142,7 @@ void KennungsIndex::inFilter(quint64 streuung)
     Block& b = block(streuung);
     const quint64 zweite = mischen(streuung);
     for (int i = 0; i < 8; ++i)
-        b.worte[i] |= quint64(1) << bit(zweite, i);
+        b.worte[i] |= maske(zweite, i);
 }
 
 } // namespace stammlader::objektserver

@@ -1,5 +1,7 @@
 #include "SqliteSchreiber.h"
 
+#include <algorithm>
+
 namespace stammlader::objektserver {
 
 namespace {
@@ -102,9 +104,12 @@ void SqliteSchreiber::abgeben()
         return;
     // a batch that holds long texts waits as before behind at most two of its kind
     const bool lang = !m_offen->bindungen.gehalten.empty();
+    auto mitLangen = [](const std::unique_ptr<Stapel>& s) { return !s->bindungen.gehalten.empty(); };
     std::unique_lock lock(m_mutex);
-    m_fertig.wait(lock, [&] { return m_warteschlange.size() < MaxWartend && (!lang || m_langeWartend < 2); });
-    m_langeWartend += lang ? 1 : 0;
+    m_fertig.wait(lock, [&] {
+        return m_warteschlange.size() < MaxWartend
+               && (!lang || std::count_if(m_warteschlange.begin(), m_warteschlange.end(), mitLangen) < 2);
+    });
     m_warteschlange.push_back(std::move(m_offen));
     if (!m_frei.empty()) {
         m_offen = std::move(m_frei.back());
@@ -148,7 +153,6 @@ void SqliteSchreiber::laufen()
             return;
         std::unique_ptr<Stapel> stapel = std::move(m_warteschlange.front());
         m_warteschlange.pop_front();
-        m_langeWartend -= stapel->bindungen.gehalten.empty() ? 0 : 1;
         m_beschaeftigt = true;
         const bool gescheitert = !m_fehler.isEmpty();
         lock.unlock();

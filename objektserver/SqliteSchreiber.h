@@ -96,7 +96,6 @@ private:
     std::condition_variable m_arbeit;
     std::condition_variable m_fertig;
     std::deque<std::unique_ptr<Stapel>> m_warteschlange;
-    int m_langeWartend = 0;   // waiting batches that hold long texts
     std::vector<std::unique_ptr<Stapel>> m_frei;
     bool m_beschaeftigt = false;
     bool m_ende = false;

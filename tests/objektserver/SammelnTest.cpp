@@ -4,8 +4,8 @@
 
 #include "TestServer.h"
 
-#include "KennungsIndex.h"
 #include "Argumente.h"
+#include "KennungsIndex.h"
 #include "ServerFehler.h"
 
 #include <gtest/gtest.h>
