@@ -181,16 +181,31 @@ SqliteDatenbank::SqliteDatenbank(const QString& pfad, bool anlegen) : m_pfad(pfa
 
 void SqliteDatenbank::einrichten()
 {
+    // past the check that may grow it, which every statement makes first
+    const QByteArray klein = "PRAGMA cache_size = -" + QByteArray::number(CacheKleinKb);
+    if (const int rc = sqlite3_exec(m_db, klein.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        fehler(rc);
     ausfuehren("PRAGMA busy_timeout = 30000");
     ausfuehren("PRAGMA journal_mode = WAL");
     // WAL with NORMAL: a committed transaction survives a crash of the program;
     // the log is replayed as a prefix, so order is kept even after power loss.
     ausfuehren("PRAGMA synchronous = NORMAL");
     ausfuehren("PRAGMA foreign_keys = ON");
-    // 64 MB: the identification index of a million keys stays in memory when
-    // keys come scattered; bounded, so memory stays level as the database grows
-    ausfuehren("PRAGMA cache_size = -65536");
     ausfuehren("PRAGMA temp_store = MEMORY");
+}
+
+void SqliteDatenbank::cachePruefen() const
+{
+    if (m_cacheGross || !m_db)
+        return;
+    int gelesen = 0;
+    int hoechst = 0;
+    sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &gelesen, &hoechst, 0);
+    if (gelesen < CacheGrenzeSeiten)
+        return;
+    // the connection is serialized: the writer thread's next step sees the new size
+    const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(CacheGrossKb);
+    m_cacheGross = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 SqliteDatenbank::~SqliteDatenbank()
@@ -233,6 +248,7 @@ bool SqliteDatenbank::einreihenMoeglich()
 void SqliteDatenbank::abgleichen() const
 {
     bereitPruefen();
+    cachePruefen();
     if (!m_schreiber || !m_schreiber->offen())
         return;
     const QString grund = m_schreiber->abwarten();
@@ -292,6 +308,7 @@ void SqliteDatenbank::gruppeWechseln()
         Datenbank::gruppeWechseln();
         return;
     }
+    cachePruefen();
     anweisung(QByteArrayLiteral("COMMIT")).einreihen();
     anweisung(QByteArrayLiteral("BEGIN IMMEDIATE")).einreihen();
 }

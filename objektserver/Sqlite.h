@@ -50,17 +50,29 @@ public:
     [[noreturn]] void fehler(int rc) const;
     sqlite3* handle() const { return m_db; }
 
+    // The page cache starts small: rows appended in key order need few pages
+    // besides those they write. Once more pages than it holds were read from
+    // the file (scattered keys, look-ups of stored objects), it grows to its
+    // bound, where the index of a million keys stays in memory; bounded, so
+    // memory stays level as the database grows. Checked before reads and at
+    // group changes.
+    static constexpr int CacheKleinKb = 16 * 1024;
+    static constexpr int CacheGrossKb = 64 * 1024;
+    static constexpr int CacheGrenzeSeiten = CacheKleinKb / 4;   // pages of 4 KB, the default
+
 protected:
     std::unique_ptr<Abfrage> vorbereiten(const QByteArray& sql) override;
 
 private:
     void einrichten();
     void bereitPruefen() const;   // raises once queued writes have failed
+    void cachePruefen() const;
     sqlite3* m_db = nullptr;
     std::unique_ptr<SqliteSchreiber> m_schreiber;
     mutable QString m_gescheitert;   // set once queued writes failed: the connection takes no more
     QString m_pfad;
     int m_sperre = -1;   // descriptor holding the import lock
+    mutable bool m_cacheGross = false;
 };
 
 } // namespace stammlader::objektserver
