@@ -1,6 +1,7 @@
 #include "Filter.h"
 
 #include "ServerFehler.h"
+#include "Text.h"
 
 #include <cmath>
 
@@ -569,7 +570,7 @@ const FilterForm& FilterLeser::lesen(const QString& klausel, std::vector<SqlWert
         const qsizetype anfang = m_letzte.vorsatz.size();
         if (klausel.size() > anfang && klausel.endsWith(QLatin1Char('\'')) && klausel.startsWith(m_letzte.vorsatz)) {
             const QStringView text = QStringView(klausel).mid(anfang, klausel.size() - 1 - anfang);
-            if (!text.contains(QLatin1Char('\''))) {
+            if (ZeichenSuchen(text, u'\'') < 0) {
                 Token t;
                 t.art = Token::Art::Text;
                 // a long literal is read in place, as the tokenizer reads it

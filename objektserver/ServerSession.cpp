@@ -4,6 +4,7 @@
 #include "Filter.h"
 #include "Passwort.h"
 #include "ServerFehler.h"
+#include "Text.h"
 #include "Uhr.h"
 
 #include <QAnyStringView>
@@ -913,7 +914,7 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
         }
         if (teil && ueberspringen)
             continue;
-        const qsizetype gleich = zeile.indexOf(QLatin1Char('='));
+        const qsizetype gleich = ZeichenSuchen(zeile, u'=');
         if (gleich <= 0)
             fehler(ServerFehlernummer::Daten, QStringLiteral("Ungültige Zeile '%1' im Satz %2 (erwartet Feld=Wert)")
                                                   .arg(zeile.toString(), ort(nullptr)));

@@ -181,11 +181,13 @@ SqliteDatenbank::SqliteDatenbank(const QString& pfad, bool anlegen) : m_pfad(pfa
 
 void SqliteDatenbank::einrichten()
 {
+    // first: the statements after it may wait for another connection's lock
+    ausfuehren("PRAGMA busy_timeout = 30000");
     // past the check that may grow it, which every statement makes first
     const QByteArray klein = "PRAGMA cache_size = -" + QByteArray::number(CacheKleinKb);
     if (const int rc = sqlite3_exec(m_db, klein.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
         fehler(rc);
-    ausfuehren("PRAGMA busy_timeout = 30000");
+    m_cacheGross = false;
     ausfuehren("PRAGMA journal_mode = WAL");
     // WAL with NORMAL: a committed transaction survives a crash of the program;
     // the log is replayed as a prefix, so order is kept even after power loss.

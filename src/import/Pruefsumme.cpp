@@ -15,7 +15,7 @@ void Prüfsumme::zeileHinzufügen(QStringView zeile)
 {
     qsizetype anfang = 0;
     for (;;) {
-        const qsizetype lf = zeile.indexOf(u'\n', anfang);
+        const qsizetype lf = ZeichenSuchen(zeile, u'\n', anfang);
         if (lf < 0) {
             // a line feed at the very end ends the last line; it starts no empty one
             if (anfang == 0 || anfang < zeile.size())

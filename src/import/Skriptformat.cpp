@@ -134,7 +134,7 @@ std::optional<QStringView> IdentifikationsWert(QStringView zeile, QStringView fe
     // Name and value as the server reads the line: it drops blanks, tabs and
     // other spacing around both, and an object found by anything else would
     // be stored again on every revision.
-    const qsizetype gleich = zeile.indexOf(u'=');
+    const qsizetype gleich = ZeichenSuchen(zeile, u'=');
     if (gleich < 0 || !GleichAußerGroßKlein(zeile.left(gleich).trimmed(), feld))
         return std::nullopt;
     return zeile.mid(gleich + 1).trimmed();

@@ -1,6 +1,7 @@
 #include "SqlLiteral.h"
 
 #include "Datum.h"
+#include "Text.h"
 
 namespace stammlader {
 
@@ -23,7 +24,7 @@ void SqlTextAnhängen(QString& aus, QStringView text)
     aus.reserve(aus.size() + text.size() + 2);
     aus += u'\'';
     qsizetype von = 0;
-    for (qsizetype i = text.indexOf(u'\''); i >= 0; i = text.indexOf(u'\'', von)) {
+    for (qsizetype i = ZeichenSuchen(text, u'\''); i >= 0; i = ZeichenSuchen(text, u'\'', von)) {
         aus += text.mid(von, i + 1 - von);
         aus += u'\'';
         von = i + 1;

@@ -1,6 +1,8 @@
 #include "CodePage.h"
 #include "Text.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace stammlader;
@@ -50,5 +52,28 @@ TEST(Text, EqualApartFromCaseAnswersAsTheLibrary)
         EXPECT_EQ(a.compare(b, Qt::CaseInsensitive) == 0, f.gleich);
         EXPECT_EQ(GleichAußerGroßKlein(a, b), f.gleich);
         EXPECT_EQ(GleichAußerGroßKlein(b, a), f.gleich);
+    }
+}
+
+// The short way finds what the library finds: at the start, inside, at the
+// end, nowhere, from every starting place, on both sides of the length at
+// which it hands over, next to umlauts and surrogate pairs.
+TEST(Text, CharacterSearchAnswersAsTheLibrary)
+{
+    QStringList texte{QString(), QStringLiteral("="), QStringLiteral("Kennung=O17"), QStringLiteral("Größe=5 € =")};
+    for (const int länge : {63, 64, 65, 66, 130}) {
+        for (const int stelle : {0, 1, länge / 2, länge - 2, länge - 1}) {
+            QString t(länge, u'ä');
+            t[stelle] = u'=';
+            texte << t;
+        }
+        texte << QString(länge, u'x');
+    }
+    texte << QString::fromUtf8("\xF0\x9F\x98\x80=\xF0\x9F\x98\x80");
+    for (const QString& t : texte) {
+        SCOPED_TRACE(t.size());
+        for (qsizetype ab = 0; ab <= t.size() + 1; ++ab)
+            for (const char16_t z : {u'=', u'ä', u'\n', char16_t(0xDE00)})
+                ASSERT_EQ(ZeichenSuchen(t, z, ab), QStringView(t).indexOf(QChar(z), ab)) << "ab " << ab;
     }
 }
