@@ -183,17 +183,24 @@ void SqliteDatenbank::einrichten()
 {
     // first: the statements after it may wait for another connection's lock
     ausfuehren("PRAGMA busy_timeout = 30000");
-    // past the check that may grow it, which every statement makes first
-    const QByteArray klein = "PRAGMA cache_size = -" + QByteArray::number(CacheKleinKb);
-    if (const int rc = sqlite3_exec(m_db, klein.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+    if (const int rc = cacheSetzen(CacheKleinKb); rc != SQLITE_OK)
         fehler(rc);
-    m_cacheGross = false;
     ausfuehren("PRAGMA journal_mode = WAL");
     // WAL with NORMAL: a committed transaction survives a crash of the program;
     // the log is replayed as a prefix, so order is kept even after power loss.
     ausfuehren("PRAGMA synchronous = NORMAL");
     ausfuehren("PRAGMA foreign_keys = ON");
     ausfuehren("PRAGMA temp_store = MEMORY");
+}
+
+// Straight through the C API: ausfuehren would check the cache first.
+int SqliteDatenbank::cacheSetzen(int kb) const
+{
+    const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(kb);
+    const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        m_cacheGross = kb >= CacheGrossKb;
+    return rc;
 }
 
 void SqliteDatenbank::cachePruefen() const
@@ -203,11 +210,9 @@ void SqliteDatenbank::cachePruefen() const
     int gelesen = 0;
     int hoechst = 0;
     sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &gelesen, &hoechst, 0);
-    if (gelesen < CacheGrenzeSeiten)
-        return;
     // the connection is serialized: the writer thread's next step sees the new size
-    const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(CacheGrossKb);
-    m_cacheGross = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (gelesen >= CacheGrenzeSeiten)
+        cacheSetzen(CacheGrossKb);
 }
 
 SqliteDatenbank::~SqliteDatenbank()
