@@ -25,7 +25,10 @@ namespace {
 // may still be queued on the writer thread with earlier values.
 class SqliteAbfrage final : public Abfrage {
 public:
-    SqliteAbfrage(SqliteDatenbank& db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    SqliteAbfrage(SqliteDatenbank& db, sqlite3_stmt* stmt)
+        : m_db(db), m_stmt(stmt), m_lesen(sqlite3_stmt_readonly(stmt) != 0)
+    {
+    }
     ~SqliteAbfrage() override
     {
         if (m_eingereiht)
@@ -81,7 +84,10 @@ public:
             pruefen(m_werte.anwenden(m_stmt));
             m_gestartet = true;
         }
+        const int vorher = m_lesen ? m_db.seitenGeholt() : -1;
         const int rc = sqlite3_step(m_stmt);
+        if (vorher >= 0)
+            m_db.gelesen(vorher);
         if (rc == SQLITE_ROW)
             return true;
         if (rc == SQLITE_DONE)
@@ -140,6 +146,7 @@ private:
     SqliteDatenbank& m_db;
     sqlite3_stmt* m_stmt;
     SqliteBindungen m_werte;
+    const bool m_lesen;          // its page fetches count towards a larger cache
     bool m_gestartet = false;    // run on this thread and not yet reset
     bool m_eingereiht = false;   // has been given to the writer thread
 };
@@ -183,8 +190,13 @@ void SqliteDatenbank::einrichten()
 {
     // first: the statements after it may wait for another connection's lock
     ausfuehren("PRAGMA busy_timeout = 30000");
-    if (const int rc = cacheSetzen(CacheKleinKb); rc != SQLITE_OK)
+    // a size set by the operator holds as it is
+    bool gesetzt = false;
+    const int mb = qEnvironmentVariableIntValue("DEXTRION_SEITENCACHE", &gesetzt);
+    const bool fest = gesetzt && mb > 0 && mb <= MaxCacheMb;
+    if (const int rc = cacheSetzen(fest ? mb * 1024 : CacheKleinKb); rc != SQLITE_OK)
         fehler(rc);
+    m_cacheGross = fest;
     ausfuehren("PRAGMA journal_mode = WAL");
     // WAL with NORMAL: a committed transaction survives a crash of the program;
     // the log is replayed as a prefix, so order is kept even after power loss.
@@ -199,19 +211,28 @@ int SqliteDatenbank::cacheSetzen(int kb) const
     const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(kb);
     const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        m_cacheGross = kb >= CacheGrossKb;
+        m_cacheGross = kb == CacheGrossKb;
     return rc;
 }
 
+int SqliteDatenbank::seitenGeholt() const
+{
+    if (m_cacheGross)
+        return -1;
+    int geholt = 0;
+    int hoechst = 0;
+    sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &geholt, &hoechst, 0);
+    return geholt;
+}
+
+// A read's first step waits for the queued writes: the pages fetched during
+// its steps are its own, or those of writes queued while it goes through its rows.
+void SqliteDatenbank::gelesen(int vorher) const { m_leseSeiten += seitenGeholt() - vorher; }
+
 void SqliteDatenbank::cachePruefen() const
 {
-    if (m_cacheGross || !m_db)
-        return;
-    int gelesen = 0;
-    int hoechst = 0;
-    sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &gelesen, &hoechst, 0);
     // the connection is serialized: the writer thread's next step sees the new size
-    if (gelesen >= CacheGrenzeSeiten)
+    if (!m_cacheGross && m_db && m_leseSeiten >= CacheGrenzeSeiten)
         cacheSetzen(CacheGrossKb);
 }
 

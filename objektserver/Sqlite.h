@@ -50,15 +50,25 @@ public:
     [[noreturn]] void fehler(int rc) const;
     sqlite3* handle() const { return m_db; }
 
-    // The page cache starts small: rows appended in key order need few pages
-    // besides those they write. Once more pages than it holds were read from
-    // the file (scattered keys, look-ups of stored objects), it grows to its
-    // bound, where the index of a million keys stays in memory; bounded, so
-    // memory stays level as the database grows. Checked before reads and at
-    // group changes.
+    // The page cache starts small. Once reads (look-ups of stored objects)
+    // have fetched more pages from the file than it holds, it grows to its
+    // bound, where the index of a million keys stays in memory. Writes alone
+    // never grow it: inserts in scattered key order spill pages and read
+    // them back from the file's cache, which costs system calls but keeps the
+    // memory of a first import level however large it is. Checked before
+    // reads and at group changes.
     static constexpr int CacheKleinKb = 16 * 1024;
     static constexpr int CacheGrossKb = 64 * 1024;
     static constexpr int CacheGrenzeSeiten = CacheKleinKb / 4;   // pages of 4 KB, the default
+    // DEXTRION_SEITENCACHE=MB fixes the size instead: more speeds up a first
+    // import of millions of scattered keys, at the cost of level memory.
+    static constexpr int MaxCacheMb = 1024 * 1024;
+
+    // Pages fetched from the file so far by all statements; -1 once the
+    // cache is at its bound and nothing is counted any more.
+    int seitenGeholt() const;
+    // A read that started at `vorher` (seitenGeholt) has ended.
+    void gelesen(int vorher) const;
 
 protected:
     std::unique_ptr<Abfrage> vorbereiten(const QByteArray& sql) override;
@@ -73,7 +83,8 @@ private:
     mutable QString m_gescheitert;   // set once queued writes failed: the connection takes no more
     QString m_pfad;
     int m_sperre = -1;   // descriptor holding the import lock
-    mutable bool m_cacheGross = false;
+    mutable bool m_cacheGross = false;   // at its bound, or fixed: nothing is counted
+    mutable int m_leseSeiten = 0;   // pages fetched by reads on the caller's thread
 };
 
 } // namespace stammlader::objektserver

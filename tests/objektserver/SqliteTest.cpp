@@ -36,17 +36,36 @@ TEST(SqliteBinden, TextsArriveAsTheirUtf8)
     }
 }
 
-// The page cache stays small while keys arrive in order, however much is
-// written, and grows to its bound once keys in scattered order make it read
-// more pages than it holds: from an insert's index search or a look-up.
-TEST(SqliteSeitencache, GrowsOnlyWhenPagesAreReadAgain)
+namespace {
+
+qint64 cacheKb(objektserver::SqliteDatenbank& db)
+{
+    objektserver::Anweisung a = db.anweisung(QByteArrayLiteral("PRAGMA cache_size"));
+    return a.schritt() ? -a.ganzzahl(0) : 0;
+}
+
+// Sets DEXTRION_SEITENCACHE for one case; unset again after it.
+struct Seitencache {
+    explicit Seitencache(const char* mb)
+    {
+        if (mb)
+            qputenv("DEXTRION_SEITENCACHE", mb);
+    }
+    ~Seitencache() { qunsetenv("DEXTRION_SEITENCACHE"); }
+    Seitencache(const Seitencache&) = delete;
+    Seitencache& operator=(const Seitencache&) = delete;
+};
+
+} // namespace
+
+// The page cache stays small while only writes fetch pages again, in key
+// order or scattered, however much is written, and grows to its bound once
+// look-ups in scattered order make reads fetch more pages than it holds;
+// a size the operator set holds throughout.
+TEST(SqliteSeitencache, GrowsOnlyWhenReadsFetchPagesAgain)
 {
     using objektserver::SqliteDatenbank;
     constexpr int kZeilen = 60000;   // about 30 MB: twice the small cache
-    auto cache = [](SqliteDatenbank& db) {
-        objektserver::Anweisung a = db.anweisung(QByteArrayLiteral("PRAGMA cache_size"));
-        return a.schritt() ? -a.ganzzahl(0) : 0;
-    };
     auto schlüssel = [](int i, bool gestreut) {
         const int k = gestreut ? int(qint64(i) * 7919 % 1000003) : i;
         return QStringLiteral("%1").arg(k, 9, 10, QLatin1Char('0')) + QString(200, u'ü');
@@ -56,20 +75,25 @@ TEST(SqliteSeitencache, GrowsOnlyWhenPagesAreReadAgain)
         bool gestreut;
         bool lesen;   // then each row looked up in that order by a new connection
         qint64 erwartet;
+        const char* seitencache = nullptr;   // DEXTRION_SEITENCACHE
     };
     const Fall fälle[] = {
         {"ascending inserts", false, false, SqliteDatenbank::CacheKleinKb},
-        {"scattered inserts", true, false, SqliteDatenbank::CacheGrossKb},
+        // pages spilled and fetched again by the inserts themselves
+        {"scattered inserts", true, false, SqliteDatenbank::CacheKleinKb},
         {"ascending inserts, then scattered look-ups", false, true, SqliteDatenbank::CacheGrossKb},
+        {"scattered inserts, then scattered look-ups", true, true, SqliteDatenbank::CacheGrossKb},
+        {"the same with the operator's 8 MB", true, true, 8 * 1024, "8"},
     };
     for (const Fall& f : fälle) {
         SCOPED_TRACE(f.name);
+        const Seitencache umgebung(f.seitencache);
         TempOrdner ordner;
         const QString pfad = ordner.datei(QStringLiteral("t.db"));
         {
             SqliteDatenbank db(pfad, true);
             db.ausfuehren("CREATE TABLE t (n INTEGER PRIMARY KEY, k TEXT UNIQUE, v TEXT)");
-            EXPECT_EQ(cache(db), SqliteDatenbank::CacheKleinKb);
+            EXPECT_EQ(cacheKb(db), f.seitencache ? f.erwartet : SqliteDatenbank::CacheKleinKb);
             db.schreibenBeginnen();
             for (int i = 1; i <= kZeilen; ++i) {
                 objektserver::Anweisung a = db.anweisung(QByteArrayLiteral("INSERT INTO t (k, v) VALUES (?, ?)"));
@@ -79,7 +103,7 @@ TEST(SqliteSeitencache, GrowsOnlyWhenPagesAreReadAgain)
             }
             db.bestaetigen();
             if (!f.lesen) {
-                EXPECT_EQ(cache(db), f.erwartet);
+                EXPECT_EQ(cacheKb(db), f.erwartet);
             }
         }
         if (!f.lesen)
@@ -88,10 +112,37 @@ TEST(SqliteSeitencache, GrowsOnlyWhenPagesAreReadAgain)
         for (int i = 0; i < kZeilen; i += 3) {
             const int n = int(qint64(i) * 7919 % kZeilen) + 1;
             objektserver::Anweisung a = db.anweisung(QByteArrayLiteral("SELECT v FROM t WHERE k = ?"));
-            a.binden(1, schlüssel(n, false));
+            a.binden(1, schlüssel(n, f.gestreut));
             ASSERT_TRUE(a.schritt());
             EXPECT_EQ(a.text(0), QStringLiteral("Wert %1").arg(n));
         }
-        EXPECT_EQ(cache(db), f.erwartet);
+        EXPECT_EQ(cacheKb(db), f.erwartet);
+    }
+}
+
+// A setting that is no whole number of MB from 1 to a terabyte leaves the
+// cache as it is by default.
+TEST(SqliteSeitencache, AnOperatorsSizeIsTakenOnlyWhenItIsOne)
+{
+    using objektserver::SqliteDatenbank;
+    const struct {
+        const char* wert;
+        qint64 erwartet;
+    } fälle[] = {
+        {"1", 1024},
+        {"256", 256 * 1024},
+        {"1048576", qint64(SqliteDatenbank::MaxCacheMb) * 1024},
+        {"1048577", SqliteDatenbank::CacheKleinKb},
+        {"0", SqliteDatenbank::CacheKleinKb},
+        {"-64", SqliteDatenbank::CacheKleinKb},
+        {"64 MB", SqliteDatenbank::CacheKleinKb},
+        {"", SqliteDatenbank::CacheKleinKb},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.wert);
+        const Seitencache umgebung(f.wert);
+        TempOrdner ordner;
+        SqliteDatenbank db(ordner.datei(QStringLiteral("t.db")), true);
+        EXPECT_EQ(cacheKb(db), f.erwartet);
     }
 }
