@@ -175,9 +175,8 @@ struct Server {
         objektserver::Speicher::Anlegen(db, kKatalog, QString());
         session = std::make_shared<objektserver::ServerSession>(db);
         session->SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QStringLiteral("Stammlader"));
-        // levers compared in one binary: IMPORT_BENCH_CACHE_MB, IMPORT_BENCH_GRUPPE (writes,ms)
-        if (const int mb = qEnvironmentVariableIntValue("IMPORT_BENCH_CACHE_MB"); mb > 0)
-            session->speicher().db().ausfuehren(QStringLiteral("PRAGMA cache_size = -%1").arg(mb * 1024).toUtf8().constData());
+        // levers compared in one binary: IMPORT_BENCH_GRUPPE (writes,ms); the
+        // page cache's size is the server's own setting, DEXTRION_SEITENCACHE
         const QStringList gruppe = qEnvironmentVariable("IMPORT_BENCH_GRUPPE").split(QLatin1Char(','));
         if (gruppe.size() == 2)
             session->speicher().setzeGruppe(gruppe[0].toInt(), gruppe[1].toInt());
