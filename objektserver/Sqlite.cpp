@@ -196,7 +196,7 @@ void SqliteDatenbank::einrichten()
     const bool fest = gesetzt && mb > 0 && mb <= MaxCacheMb;
     if (const int rc = cacheSetzen(fest ? mb * 1024 : CacheKleinKb); rc != SQLITE_OK)
         fehler(rc);
-    m_cacheGross = fest;
+    m_cacheFest = fest;
     ausfuehren("PRAGMA journal_mode = WAL");
     // WAL with NORMAL: a committed transaction survives a crash of the program;
     // the log is replayed as a prefix, so order is kept even after power loss.
@@ -210,14 +210,14 @@ int SqliteDatenbank::cacheSetzen(int kb) const
 {
     const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(kb);
     const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        m_cacheGross = kb == CacheGrossKb;
+    if (rc == SQLITE_OK && kb == CacheGrossKb)
+        m_cacheFest = true;
     return rc;
 }
 
 int SqliteDatenbank::seitenGeholt() const
 {
-    if (m_cacheGross)
+    if (m_cacheFest)
         return -1;
     int geholt = 0;
     int hoechst = 0;
@@ -232,7 +232,7 @@ void SqliteDatenbank::gelesen(int vorher) const { m_leseSeiten += seitenGeholt()
 void SqliteDatenbank::cachePruefen() const
 {
     // the connection is serialized: the writer thread's next step sees the new size
-    if (!m_cacheGross && m_db && m_leseSeiten >= CacheGrenzeSeiten)
+    if (!m_cacheFest && m_db && m_leseSeiten >= CacheGrenzeSeiten)
         cacheSetzen(CacheGrossKb);
 }
 

@@ -65,7 +65,8 @@ public:
     static constexpr int MaxCacheMb = 1024 * 1024;
 
     // Pages fetched from the file so far by all statements; -1 once the
-    // cache is at its bound and nothing is counted any more.
+    // cache's size is final (at its bound, or the operator's) and nothing is
+    // counted any more.
     int seitenGeholt() const;
     // A read that started at `vorher` (seitenGeholt) has ended.
     void gelesen(int vorher) const;
@@ -77,13 +78,13 @@ private:
     void einrichten();
     void bereitPruefen() const;   // raises once queued writes have failed
     void cachePruefen() const;
-    int cacheSetzen(int kb) const;   // SQLite's result code
+    int cacheSetzen(int kb) const;   // SQLite's result code; the bound is final
     sqlite3* m_db = nullptr;
     std::unique_ptr<SqliteSchreiber> m_schreiber;
     mutable QString m_gescheitert;   // set once queued writes failed: the connection takes no more
     QString m_pfad;
     int m_sperre = -1;   // descriptor holding the import lock
-    mutable bool m_cacheGross = false;   // at its bound, or fixed: nothing is counted
+    mutable bool m_cacheFest = false;   // at its bound, or the operator's size
     mutable int m_leseSeiten = 0;   // pages fetched by reads on the caller's thread
 };
 
