@@ -209,10 +209,7 @@ void SqliteDatenbank::einrichten()
 int SqliteDatenbank::cacheSetzen(int kb) const
 {
     const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(kb);
-    const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && kb == CacheGrossKb)
-        m_cacheFest = true;
-    return rc;
+    return sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
 }
 
 int SqliteDatenbank::seitenGeholt() const
@@ -233,7 +230,7 @@ void SqliteDatenbank::cachePruefen() const
 {
     // the connection is serialized: the writer thread's next step sees the new size
     if (!m_cacheFest && m_db && m_leseSeiten >= CacheGrenzeSeiten)
-        cacheSetzen(CacheGrossKb);
+        m_cacheFest = cacheSetzen(CacheGrossKb) == SQLITE_OK;
 }
 
 SqliteDatenbank::~SqliteDatenbank()

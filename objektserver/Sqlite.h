@@ -78,7 +78,7 @@ private:
     void einrichten();
     void bereitPruefen() const;   // raises once queued writes have failed
     void cachePruefen() const;
-    int cacheSetzen(int kb) const;   // SQLite's result code; the bound is final
+    int cacheSetzen(int kb) const;   // SQLite's result code
     sqlite3* m_db = nullptr;
     std::unique_ptr<SqliteSchreiber> m_schreiber;
     mutable QString m_gescheitert;   // set once queued writes failed: the connection takes no more
