@@ -87,10 +87,7 @@ void Steuerung::Lauf()
 
     if (!ImportDateiVorhanden()) {
         // 3.
-        a.StatusSetzen(QStringLiteral("Datei 'ImportStammDaten.kon' fehlt"));
-        Write2Proto(QStringLiteral("Es fehlt die <ImportStammDaten.kon>"));
-        if (!m_importMehrdeutig.isEmpty())
-            Write2Proto(m_importMehrdeutig);
+        ImportDateiFehlt();
         SchrittFehler(0);
         m_exitcode = Exitcode::NichtAusgeführt;
     } else {

@@ -71,6 +71,21 @@ bool Steuerung::ImportDateiVorhanden()
     return true;
 }
 
+QString Steuerung::ImportDateiGesucht() const
+{
+    return QDir::toNativeSeparators(QFileInfo(m_zustand.ProgrammPfad + QStringLiteral("ImportDaten/ImportStammDaten.kon"))
+                                        .absoluteFilePath());
+}
+
+void Steuerung::ImportDateiFehlt()
+{
+    const QString gesucht = ImportDateiGesucht();
+    ansicht().StatusSetzen(QStringLiteral("Datei '%1' fehlt").arg(gesucht));
+    Write2Proto(QStringLiteral("Es fehlt die <%1>").arg(gesucht));
+    if (!m_importMehrdeutig.isEmpty())
+        Write2Proto(m_importMehrdeutig);
+}
+
 bool Steuerung::CfgDateiVorhanden()
 {
     const Namensfund fund = NamenSuchen(m_zustand.ProgrammPfad + QStringLiteral("DXImport.cfg"));

@@ -26,8 +26,7 @@ int Steuerung::VorschauAusführen(const QString& kommandozeile)
         return code;
     };
     if (!ImportDateiVorhanden()) {
-        a.StatusSetzen(QStringLiteral("Datei 'ImportStammDaten.kon' fehlt"));
-        Write2Proto(QStringLiteral("Es fehlt die <ImportStammDaten.kon>"));
+        ImportDateiFehlt();
         return ende(Exitcode::NichtAusgeführt);
     }
     if (CfgDateiVorhanden()) {

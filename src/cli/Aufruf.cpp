@@ -92,8 +92,10 @@ QString Hilfetext()
     return QStringLiteral(
                "Aufruf: stammlader-batch [OPTION ...] [S:SERVER P:PROTOKOLL L:LOGORDNER]\n"
                "\n"
-               "Lädt die Stammdatenlieferung neben dem Programm (DXImport.cfg und\n"
-               "ImportDaten/ImportStammDaten.kon) ohne Fenster in den Dextrion-Server.\n"
+               "Lädt eine Stammdatenlieferung (DXImport.cfg und ImportDaten/ImportStammDaten.kon)\n"
+               "ohne Fenster in den Dextrion-Server: die in STAMMLADER_PROGRAMMPFAD, sonst die\n"
+               "neben dem Programm, sonst die im aktuellen Ordner, sonst die zuletzt im Fenster\n"
+               "gewählte.\n"
                "\n"
                "  stammlader-batch\n"
                "      Wie \"Starten\" im Fenster: wartet bis zu 100 Sekunden auf die Anmeldung\n"

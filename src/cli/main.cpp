@@ -5,11 +5,13 @@
 #include "Batch.h"
 #include "Importanbindung.h"
 #include "Konsolenansicht.h"
+#include "Lieferung.h"
 #include "LokaleSitzung.h"
 #include "Programm.h"
 #include "ServerSession.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -34,7 +36,12 @@ int main(int argc, char** argv)
     client::ClientObjektFabrik fabrik(serverFabrik);
 
     cli::Konsolenansicht ansicht(stdout, stderr, ::isatty(::fileno(stderr)) != 0);
-    app::Programm programm(ansicht, fabrik, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    // Without STAMMLADER_PROGRAMMPFAD and without a delivery beside the
+    // program, the delivery in the working folder, else the window's.
+    const QString lieferung = app::LieferungOhneFenster(
+        app::ProgrammOrdner(), QDir::currentPath(), !qEnvironmentVariable("STAMMLADER_PROGRAMMPFAD").isEmpty());
+    app::Programm programm(ansicht, fabrik, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                           lieferung);
     app::Importanbindung import(programm.steuerung(), fabrik);
     programm.ImportSetzen(import);
     return cli::BatchAusführen(programm.steuerung(), ansicht, import, aufruf.kommandozeile, optionen);

@@ -8,14 +8,6 @@ class QFileDialog;
 
 namespace stammlader::gui {
 
-// True when the folder holds a delivery: a folder "ImportDaten" or a file
-// "DXImport.cfg", either of any case.
-bool IstLieferung(const QString& ordner);
-
-// Where the chosen delivery is remembered for the user:
-// $XDG_CONFIG_HOME/stammlader/stammlader.conf.
-QString Einstellungsdatei();
-
 // Finds the delivery a window started from the desktop works on. A program
 // in /usr/bin has no delivery beside it, so the user is asked once for the
 // folder and the answer is kept for the next start.
@@ -25,14 +17,19 @@ public:
     // (QDialog::Accepted or Rejected); by default the dialog runs modally.
     using Dialogbeantworter = std::function<int(QFileDialog&)>;
     void DialogbeantworterSetzen(Dialogbeantworter beantworter) { m_beantworter = std::move(beantworter); }
+    // Shows why a chosen folder was refused; by default a message box.
+    using Hinweisgeber = std::function<void(const QString&)>;
+    void HinweisgeberSetzen(Hinweisgeber hinweis) { m_hinweis = std::move(hinweis); }
 
     // The program's folder when it holds a delivery; else the remembered
-    // folder when it still holds one; else, when asking is allowed, the folder
-    // the user chooses (remembered); else the program's folder.
+    // folder when it still holds one; else, when asking is allowed, the
+    // delivery the user chooses (remembered); else empty.
     QString Ordner(const QString& programmOrdner, bool fragen);
 
-    // Asks for a folder, starting at `start`; the chosen one is remembered.
-    // Empty when the dialog was cancelled.
+    // Asks for a delivery, starting at `start`, until the user chooses one or
+    // cancels. The "ImportDaten" folder stands for its delivery; a folder
+    // with neither marker is refused with the reason. The chosen delivery is
+    // remembered; empty when the dialog was cancelled.
     QString Fragen(const QString& start);
 
     static QString Gemerkt();
@@ -40,6 +37,7 @@ public:
 
 private:
     Dialogbeantworter m_beantworter;
+    Hinweisgeber m_hinweis;
 };
 
 } // namespace stammlader::gui

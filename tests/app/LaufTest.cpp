@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 using namespace stammlader;
 using namespace stammlader::app;
 using testing::Return;
@@ -150,8 +152,11 @@ TEST(Lauf, SkriptFehlt)
     Aufbau a;
     a.ordner.schreiben(QStringLiteral("DXImport.cfg"), "ImportName:DXImport_20240315\r\n");
     a.st.StartenGeklickt();
-    EXPECT_EQ(a.ansicht.status, QStringLiteral("Datei 'ImportStammDaten.kon' fehlt"));
-    EXPECT_EQ(a.ansicht.protokoll, QStringList{QStringLiteral("Es fehlt die <ImportStammDaten.kon>")});
+    // Both name the full path looked for.
+    const QString gesucht = QDir::toNativeSeparators(QDir(a.ordner.pfad()).absoluteFilePath(
+        QStringLiteral("ImportDaten/ImportStammDaten.kon")));
+    EXPECT_EQ(a.ansicht.status, QStringLiteral("Datei '%1' fehlt").arg(gesucht));
+    EXPECT_EQ(a.ansicht.protokoll, QStringList{QStringLiteral("Es fehlt die <%1>").arg(gesucht)});
     EXPECT_EQ(Farben(a.ansicht), (QStringList{QStringLiteral("rot"), QStringLiteral("-"), QStringLiteral("-")}));
     EXPECT_EQ(a.verbindung.aufrufe, 0);
     EXPECT_FALSE(a.ansicht.knöpfe[Knopf::Starten].sichtbar);

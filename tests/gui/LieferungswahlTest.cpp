@@ -33,7 +33,11 @@ protected:
         bool nurOrdner;
     };
     QList<Dialogbild> dialoge;
-    std::optional<QString> antwort;   // nothing: the dialog is cancelled
+    // One answer per dialog shown; nothing: the dialog is cancelled. The last
+    // answer holds for any further dialog.
+    QList<std::optional<QString>> antworten;
+    std::optional<QString> antwort;
+    QStringList hinweise;
 
     Wahl()
     {
@@ -41,11 +45,13 @@ protected:
         wahl.DialogbeantworterSetzen([this](QFileDialog& d) {
             dialoge.append({d.windowTitle(), d.directory().absolutePath(), d.fileMode(),
                             d.testOption(QFileDialog::ShowDirsOnly)});
-            if (!antwort)
+            const std::optional<QString> a = antworten.isEmpty() ? antwort : antworten.takeFirst();
+            if (!a || dialoge.size() > 10)
                 return int(QDialog::Rejected);
-            d.setDirectory(*antwort);
+            d.setDirectory(*a);
             return int(QDialog::Accepted);
         });
+        wahl.HinweisgeberSetzen([this](const QString& text) { hinweise << text; });
     }
     ~Wahl() override
     {
@@ -68,37 +74,6 @@ protected:
         return pfad;
     }
 };
-
-TEST_F(Wahl, RecognisesADeliveryByItsFolderOrControlFileInAnyCase)
-{
-    struct Fall {
-        const char* eintrag;
-        bool ordnerEintrag;
-        bool lieferung;
-    };
-    const Fall fälle[] = {
-        {"ImportDaten", true, true},
-        {"importdaten", true, true},
-        {"DXImport.cfg", false, true},
-        {"dximport.CFG", false, true},
-        {"ImportDaten", false, false},    // a file of the folder's name
-        {"DXImport.cfg", true, false},    // a folder of the file's name
-        {"Kataloge", true, false},
-    };
-    int n = 0;
-    for (const Fall& f : fälle) {
-        const QString fall = QStringLiteral("fall%1").arg(n++);
-        const QString pfad = Unterordner(fall);
-        const QString eintrag = fall + QLatin1Char('/') + QString::fromLatin1(f.eintrag);
-        if (f.ordnerEintrag)
-            Unterordner(eintrag);
-        else
-            ordner.schreiben(eintrag, "x");
-        EXPECT_EQ(gui::IstLieferung(pfad), f.lieferung) << f.eintrag << (f.ordnerEintrag ? " (Ordner)" : " (Datei)");
-    }
-    EXPECT_FALSE(gui::IstLieferung(QString()));
-    EXPECT_FALSE(gui::IstLieferung(ordner.pfad() + QStringLiteral("/fehlt")));
-}
 
 TEST_F(Wahl, ADeliveryBesideTheProgramIsTakenWithoutAsking)
 {
@@ -133,15 +108,15 @@ TEST_F(Wahl, ACommandLineStartNeverAsks)
 {
     const QString programm = Unterordner(QStringLiteral("usr/bin"));
     antwort = Lieferung(QStringLiteral("Lieferung"));
-    EXPECT_EQ(wahl.Ordner(programm, false), programm);
+    EXPECT_TRUE(wahl.Ordner(programm, false).isEmpty()) << "no delivery found";
     EXPECT_TRUE(dialoge.isEmpty());
     EXPECT_TRUE(Lieferungswahl::Gemerkt().isEmpty());
 }
 
-TEST_F(Wahl, ACancelledDialogLeavesTheProgramsFolderAndRemembersNothing)
+TEST_F(Wahl, ACancelledDialogFindsNoDeliveryAndRemembersNothing)
 {
     const QString programm = Unterordner(QStringLiteral("usr/bin"));
-    EXPECT_EQ(wahl.Ordner(programm, true), programm);
+    EXPECT_TRUE(wahl.Ordner(programm, true).isEmpty());
     EXPECT_EQ(dialoge.size(), 1);
     EXPECT_TRUE(Lieferungswahl::Gemerkt().isEmpty());
 }
@@ -158,6 +133,49 @@ TEST_F(Wahl, ARememberedFolderWithoutDeliveryIsAskedAgainStartingThere)
     ASSERT_EQ(dialoge.size(), 1);
     EXPECT_EQ(dialoge[0].start, QDir(leer).absolutePath());
     EXPECT_EQ(Lieferungswahl::Gemerkt(), neu);
+}
+
+TEST_F(Wahl, TheImportDatenFolderStandsForItsDelivery)
+{
+    const QString programm = Unterordner(QStringLiteral("usr/bin"));
+    const QString lieferung = Lieferung(QStringLiteral("Lieferung"));
+    antwort = Unterordner(QStringLiteral("Lieferung/ImportDaten"));
+
+    EXPECT_EQ(wahl.Ordner(programm, true), QDir(lieferung).absolutePath());
+    EXPECT_EQ(dialoge.size(), 1);
+    EXPECT_TRUE(hinweise.isEmpty());
+    EXPECT_EQ(Lieferungswahl::Gemerkt(), QDir(lieferung).absolutePath()) << "the delivery, not its script folder";
+}
+
+TEST_F(Wahl, AFolderWithNeitherMarkerIsRefusedWithTheReasonAndAskedAgain)
+{
+    const QString programm = Unterordner(QStringLiteral("usr/bin"));
+    const QString leer = Unterordner(QStringLiteral("Downloads"));
+    const QString lieferung = Lieferung(QStringLiteral("Lieferung"));
+    antworten = {leer, lieferung};
+
+    EXPECT_EQ(wahl.Ordner(programm, true), QDir(lieferung).absolutePath());
+    ASSERT_EQ(dialoge.size(), 2);
+    EXPECT_EQ(dialoge[1].start, QDir(leer).absolutePath()) << "asked again where the user was";
+    ASSERT_EQ(hinweise.size(), 1);
+    EXPECT_TRUE(hinweise[0].contains(QDir::toNativeSeparators(QDir(leer).absolutePath()))) << hinweise[0].toStdString();
+    EXPECT_TRUE(hinweise[0].contains(QStringLiteral("weder den Ordner 'ImportDaten' noch die Datei 'DXImport.cfg'")))
+        << hinweise[0].toStdString();
+
+    // Refused and then cancelled: nothing is taken or remembered.
+    Lieferungswahl nochmal;
+    QStringList zweite;
+    nochmal.HinweisgeberSetzen([&zweite](const QString& text) { zweite << text; });
+    int gezeigt = 0;
+    nochmal.DialogbeantworterSetzen([&](QFileDialog& d) {
+        if (gezeigt++ > 0)
+            return int(QDialog::Rejected);
+        d.setDirectory(leer);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(nochmal.Fragen(QDir::homePath()).isEmpty());
+    EXPECT_EQ(zweite.size(), 1);
+    EXPECT_EQ(Lieferungswahl::Gemerkt(), QDir(lieferung).absolutePath()) << "the earlier choice stays";
 }
 
 } // namespace
