@@ -3,17 +3,19 @@
 #include "Datum.h"
 #include "Fehler.h"
 #include "Filter.h"
+#include "ServerAnlegen.h"
 #include "ServerSession.h"
 #include "Speicher.h"
+#include "Systemfehler.h"
 #include "Werte.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QStringList>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -30,10 +32,17 @@ eingebettete Server) oder eine postgresql://-URI (der gemeinsame Server auf
 PostgreSQL; Rolle und Passwort aus PGUSER, PGPASSWORD, ~/.pgpass oder
 PGSERVICE, nie aus der URI).
 
+Der Server, den Stammlader auf diesem Rechner auf dem lokalen Weg erreicht
+(auch "Lokaler Server" im Fenster), ist DEXTRION_SERVER_DB, sonst
+$XDG_DATA_HOME/dextrion/server.db (ohne XDG_DATA_HOME
+~/.local/share/dextrion/server.db); hier ist das:
+  %STANDARD%
+
 Befehle:
   anlegen DB [KATALOG.json] [--service-passwort - | --passwort-datei DATEI]
       Legt den Server an oder ergänzt die neuen Klassen und Felder des Katalogs.
-      Ein neuer Server entsteht erst, wenn der Katalog vollständig geladen ist.
+      Ein neuer Server entsteht erst, wenn der Katalog vollständig geladen ist;
+      fehlende Ordner seines Pfades werden angelegt.
       Der technische Benutzer "Service" erhält das Passwort aus der ersten
       Zeile der Standardeingabe ("-") oder der Datei DATEI (beim Anlegen
       ohne Angabe "8026917").
@@ -100,8 +109,9 @@ QString passwortLesen(const QString& wert)
 QString passwortAusDatei(const QString& pfad)
 {
     QFile f(pfad);
+    errno = 0;
     if (!f.open(QIODevice::ReadOnly))
-        throw Fehler(1, QStringLiteral("Die Passwortdatei '%1' kann nicht gelesen werden: %2").arg(pfad, f.errorString()));
+        throw Fehler(1, QStringLiteral("Die Passwortdatei '%1' kann nicht gelesen werden: %2").arg(pfad, SystemfehlerText(errno)));
     QByteArray zeile = f.readLine();
     while (zeile.endsWith('\n') || zeile.endsWith('\r'))
         zeile.chop(1);
@@ -177,36 +187,6 @@ int einstellungen(const QString& db, const QString& kennung)
     return 0;
 }
 
-// A new server is built under a temporary name beside its place and renamed
-// into place when complete, so that a catalogue that fails leaves no file
-// that looks like a server.
-void anlegen(const QString& db, const QByteArray& katalog, const QString& servicePasswort)
-{
-    if (QFileInfo::exists(db) || db.contains(QLatin1String("://"))) {
-        Speicher::Anlegen(db, katalog, servicePasswort);
-        return;
-    }
-    QTemporaryFile neu(db + QStringLiteral(".neu-XXXXXX"));
-    if (!neu.open())
-        throw Fehler(1, QStringLiteral("Der Server '%1' kann nicht angelegt werden: %2").arg(db, neu.errorString()));
-    const QString name = neu.fileName();
-    neu.close();
-    auto aufräumen = [&] {
-        for (const char* rest : {"-wal", "-shm", "-journal"})
-            QFile::remove(name + QLatin1String(rest));
-    };
-    try {
-        Speicher::Anlegen(name, katalog, servicePasswort);
-    } catch (...) {
-        aufräumen();
-        throw;
-    }
-    aufräumen();
-    if (!QFile::rename(name, db))
-        throw Fehler(1, QStringLiteral("Der Server '%1' kann nicht angelegt werden").arg(db));
-    neu.setAutoRemove(false);
-}
-
 int ausfuehren(QStringList args)
 {
     QString servicePasswort;
@@ -216,7 +196,7 @@ int ausfuehren(QStringList args)
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            aus() << QString::fromUtf8(hilfe);
+            aus() << QString::fromUtf8(hilfe).replace(QStringLiteral("%STANDARD%"), ServerObjektFabrik::StandardPfad());
             return 0;
         }
         if (a == QLatin1String("--version")) {
@@ -253,14 +233,7 @@ int ausfuehren(QStringList args)
 
     if (befehl == QLatin1String("anlegen")) {
         anzahl(2, 3);
-        QByteArray katalog;
-        if (rest.size() == 3) {
-            QFile f(rest[2]);
-            if (!f.open(QIODevice::ReadOnly))
-                throw Fehler(1, QStringLiteral("Der Katalog '%1' kann nicht gelesen werden").arg(rest[2]));
-            katalog = f.readAll();
-        }
-        anlegen(db, katalog, servicePasswort);
+        ServerAnlegenAusDatei(db, rest.size() == 3 ? rest[2] : QString(), servicePasswort);
         return 0;
     }
     if (befehl == QLatin1String("setzen")) {

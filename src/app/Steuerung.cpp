@@ -58,8 +58,8 @@ void Steuerung::Laden(const QString& kommandozeile)
     z.EinstellungsTypLöschen = false;
 
     ansicht().InfoSetzen(QString());
-    if (ImportDateiVorhanden() && CfgDateiVorhanden() && CfgDateiLesen() && !z.ImportDatum.isEmpty())
-        ansicht().TitelSetzen(ansicht().Titel() + QStringLiteral(" - ") + z.ImportDatum);
+    m_grundtitel = ansicht().Titel();
+    TitelMitImportDatum();
     ansicht().StatusSetzen(QStringLiteral("Stammdatenimport"));
     ansicht().VolleHöhe(false);
 
@@ -75,6 +75,29 @@ void Steuerung::Laden(const QString& kommandozeile)
     z.AutoStart = kommandozeile.startsWith(QStringLiteral("S:"));
     if (z.AutoStart)
         StartenGeklickt();
+}
+
+void Steuerung::TitelMitImportDatum()
+{
+    Laufzustand& z = m_zustand;
+    if (ImportDateiVorhanden() && CfgDateiVorhanden() && CfgDateiLesen() && !z.ImportDatum.isEmpty())
+        ansicht().TitelSetzen(m_grundtitel + QStringLiteral(" - ") + z.ImportDatum);
+}
+
+void Steuerung::KommandozeileÜbernehmen(const QString& kommandozeile)
+{
+    m_zustand.Kommandozeile = kommandozeile;
+    m_zustand.AutoStart = kommandozeile.startsWith(QStringLiteral("S:"));
+}
+
+void Steuerung::LieferungWechseln(const QString& ordner)
+{
+    if (m_grundtitel.isEmpty())
+        m_grundtitel = ansicht().Titel();
+    m_u.programmOrdner = ordner;
+    m_zustand.ImportDatum.clear();
+    ansicht().TitelSetzen(m_grundtitel);
+    TitelMitImportDatum();
 }
 
 bool Steuerung::SchliessenAnfrage(bool vomBenutzer)

@@ -54,6 +54,12 @@ public:
 
     // Events of the window.
     void Laden(const QString& kommandozeile);
+    // The next press of "Starten" runs as if the program had been started
+    // with this command line (the window without a client names its server
+    // so); an empty one brings back the client's way.
+    void KommandozeileÜbernehmen(const QString& kommandozeile);
+    // Another delivery for the next run; the caption follows its control file.
+    void LieferungWechseln(const QString& ordner);
     // Close box or system menu (vomBenutzer) or any other source; true lets it through.
     bool SchliessenAnfrage(bool vomBenutzer);
     void StartenGeklickt();
@@ -82,6 +88,10 @@ public:
 
     // Control file.
     bool ImportDateiVorhanden();
+    // Where the import script was looked for, as a full path.
+    QString ImportDateiGesucht() const;
+    // Says in the status line and the protocol that the script is missing, naming where.
+    void ImportDateiFehlt();
     bool CfgDateiVorhanden();
     bool CfgDateiLesen();
 
@@ -110,9 +120,11 @@ private:
     bool VersionPrüfen();
     QString Ergebnis();
     void ProgrammPfadBilden();
+    void TitelMitImportDatum();
 
     Umgebung m_u;
     Laufzustand m_zustand;
+    QString m_grundtitel;   // the caption before the control file's date was added
     Verbindung* m_verbindung = nullptr;
     Registrierung* m_registrierung = nullptr;
     Importdienst* m_import = nullptr;

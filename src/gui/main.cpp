@@ -1,11 +1,16 @@
 // stammlader: the window program. The command line is the product's: "/?"
 // shows the help box and ends, "S:… P:… L:…" starts the run at once.
+#include "Desktopstart.h"
+#include "Fehler.h"
 #include "FensterStammlader.h"
 #include "Importanbindung.h"
+#include "Lieferung.h"
 #include "Lieferungswahl.h"
 #include "LokaleSitzung.h"
 #include "Programm.h"
+#include "ServerAnlegen.h"
 #include "ServerSession.h"
+#include "Serververbindung.h"
 #include "Symbol.h"
 #include "Uebersetzung.h"
 
@@ -34,6 +39,12 @@ in einen Dextrion Server; das Fenster zeigt Schritte, Fortschritt und Protokoll.
 Die Lieferung liegt im Ordner des Programms oder in STAMMLADER_PROGRAMMPFAD.
 Ohne Lieferung dort fragt das Fenster nach ihrem Ordner und merkt ihn sich in
 $XDG_CONFIG_HOME/stammlader/stammlader.conf; ein Start mit Kommandozeile fragt nie.
+
+Läuft kein Dextrion-Client, fragt "Starten" einmal nach dem Server: dem lokalen
+(eine Datei, auf Wunsch mit dem mitgelieferten Katalog angelegt) oder einem
+gemeinsamen (PostgreSQL). Die Wahl steht ebenfalls in stammlader.conf; der
+Lauf geht dann wie "S:… P:… L:$XDG_STATE_HOME/stammlader". Das Kontextmenü
+der Zeile "Lieferung:" wählt Lieferung und Server neu.
 
 Umgebung:
   STAMMLADER_PROGRAMMPFAD  Ordner der Lieferung (statt des Programmordners)
@@ -66,7 +77,8 @@ int main(int argc, char** argv)
     // Started from the desktop without a delivery beside it, the window asks
     // for one; a start with a command line never asks.
     gui::Lieferungswahl wahl;
-    const QString ordner = wahl.Ordner(app::ProgrammOrdner(), kommandozeile.isEmpty());
+    const QString gewählt = wahl.Ordner(app::ProgrammOrdner(), kommandozeile.isEmpty());
+    const QString ordner = gewählt.isEmpty() ? app::ProgrammOrdner() : gewählt;
 
     // the embedded server that the local login reaches, and the client's local session
     objektserver::ServerObjektFabrik serverFabrik;
@@ -78,7 +90,29 @@ int main(int argc, char** argv)
     app::Importanbindung import(programm.steuerung(), fabrik);
     programm.ImportSetzen(import);
     fenster.SteuerungSetzen(&programm.steuerung());
+
+    gui::Desktopstart::Serverwege wege;
+    wege.vorgaben.lokaleDatei = objektserver::ServerObjektFabrik::StandardPfad();
+    // the catalogue the installation ships beside the program's share folder
+    const QString katalog = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/stammlader/katalog.json");
+    if (QFileInfo(katalog).isFile())
+        wege.vorgaben.katalog = QFileInfo(katalog).canonicalFilePath();
+    wege.anleger = [](const QString& datei, const QString& katalogDatei) {
+        objektserver::ServerAnlegenAusDatei(datei, katalogDatei);
+    };
+    wege.prüfer = [&fabrik, &fenster](const QString& adresse) -> std::optional<QString> {
+        try {
+            return app::GemeinsamenServerPrüfen(fabrik, adresse, app::TechnischeAnmeldungLesen(fenster.Lieferung()));
+        } catch (const std::exception& e) {
+            return Fehlerbeschreibung(e);
+        }
+    };
+    gui::Desktopstart desktop(fenster, programm.steuerung(), wahl, std::move(wege));
+    desktop.Einrichten(kommandozeile);
+
     fenster.LieferungZeigen(ordner);
+    if (kommandozeile.isEmpty() && !app::IstLieferung(ordner))
+        fenster.LieferungFehlt();
     fenster.Laden(kommandozeile);
     fenster.show();
     return anwendung.exec();

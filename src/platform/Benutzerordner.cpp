@@ -19,6 +19,8 @@ QString BenutzerKonfigOrdner() { return xdgOrdner("XDG_CONFIG_HOME", QStringLite
 
 QString LokaleAnwendungsdaten() { return xdgOrdner("XDG_DATA_HOME", QStringLiteral(".local/share")); }
 
+QString BenutzerZustandsOrdner() { return xdgOrdner("XDG_STATE_HOME", QStringLiteral(".local/state")); }
+
 QString WinIniPfad()
 {
     return BenutzerKonfigOrdner() + QDir::separator() + QStringLiteral("quiLOGA") + QDir::separator()

@@ -12,6 +12,10 @@ QString BenutzerKonfigOrdner();
 // ~/.local/share), without a trailing separator.
 QString LokaleAnwendungsdaten();
 
+// The user's folder for state such as logs ($XDG_STATE_HOME, else
+// ~/.local/state), without a trailing separator.
+QString BenutzerZustandsOrdner();
+
 // The per-user WIN.INI: $XDG_CONFIG_HOME/quiLOGA/WIN.INI.
 QString WinIniPfad();
 

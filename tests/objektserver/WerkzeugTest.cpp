@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
@@ -207,4 +209,49 @@ TEST(Werkzeug, HelpNamesEveryOptionAndVersionAnswers)
     EXPECT_EQ(version.code, 0);
     EXPECT_TRUE(version.aus.startsWith(QStringLiteral("dextrion-server "))) << version.aus.toStdString();
     EXPECT_TRUE(version.err.isEmpty());
+}
+
+TEST(Werkzeug, ANewServerGetsItsMissingFoldersAndFaultsStayGerman)
+{
+    TempOrdner ordner;
+    const QString katalog = ordner.schreiben(QStringLiteral("k.json"), TestKatalog());
+    const QString db = ordner.datei(QStringLiteral("home/.local/share/dextrion/server.db"));
+    const Ergebnis neu = Werkzeug({"anlegen", db, katalog});
+    EXPECT_EQ(neu.code, 0) << neu.err.toStdString();
+    EXPECT_TRUE(QFileInfo(db).isFile());
+
+    // a folder that cannot be written: the reason in German, never the system's English
+    const QString gesperrt = ordner.datei(QStringLiteral("gesperrt"));
+    QDir().mkpath(gesperrt);
+    QFile::setPermissions(gesperrt, QFile::ReadOwner | QFile::ExeOwner);
+    const bool root = QFileInfo(gesperrt).isWritable();
+    for (const QString& ziel : {gesperrt + QStringLiteral("/server.db"), gesperrt + QStringLiteral("/neu/server.db")}) {
+        const Ergebnis e = Werkzeug({"anlegen", ziel, katalog});
+        if (root)
+            break;
+        EXPECT_EQ(e.code, 1) << ziel.toStdString();
+        EXPECT_TRUE(e.err.contains(QStringLiteral("kann nicht angelegt werden"))) << e.err.toStdString();
+        EXPECT_TRUE(e.err.contains(QStringLiteral("keine Berechtigung"))) << e.err.toStdString();
+        EXPECT_FALSE(e.err.contains(QStringLiteral("denied")) || e.err.contains(QStringLiteral("No such")))
+            << e.err.toStdString();
+    }
+    QFile::setPermissions(gesperrt, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const Ergebnis passwort = Werkzeug({"passwort", db, "--passwort-datei", ordner.datei(QStringLiteral("fehlt"))});
+    EXPECT_TRUE(passwort.err.contains(QStringLiteral("Datei oder Ordner nicht gefunden"))) << passwort.err.toStdString();
+}
+
+TEST(Werkzeug, HelpNamesTheDefaultServerOfThisUser)
+{
+    TempOrdner ordner;
+    QProcess p;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.remove(QStringLiteral("DEXTRION_SERVER_DB"));
+    umgebung.insert(QStringLiteral("XDG_DATA_HOME"), ordner.datei(QStringLiteral("daten")));
+    p.setProcessEnvironment(umgebung);
+    p.start(QStringLiteral(DEXTRION_SERVER_PROGRAMM), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString hilfe = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(hilfe.contains(QStringLiteral("$XDG_DATA_HOME/dextrion/server.db")));
+    EXPECT_TRUE(hilfe.contains(QStringLiteral("  ") + ordner.datei(QStringLiteral("daten/dextrion/server.db")) + QLatin1Char('\n')))
+        << hilfe.toStdString();
 }

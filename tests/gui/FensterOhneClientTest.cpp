@@ -1,0 +1,159 @@
+// The installed layout from the first start: the program in a folder of its
+// own, the demo delivery elsewhere, no Dextrion client. The window alone
+// chooses delivery and server and imports with "Starten".
+#include "Desktopstart.h"
+#include "FensterStammlader.h"
+#include "Lieferungswahl.h"
+#include "Serverdialog.h"
+
+#include "Importanbindung.h"
+#include "LokaleSitzung.h"
+#include "Programm.h"
+#include "ServerAnlegen.h"
+#include "ServerSession.h"
+#include "Serververbindung.h"
+#include "Speicher.h"
+#include "TempOrdner.h"
+
+#include "Anwendung.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <map>
+#include <memory>
+
+using namespace stammlader;
+using app::Knopf;
+
+namespace {
+
+// Copies a folder tree.
+void Kopieren(const QString& von, const QString& nach)
+{
+    QDirIterator it(von, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString datei = it.next();
+        const QString ziel = nach + datei.mid(von.size());
+        QDir().mkpath(QFileInfo(ziel).absolutePath());
+        QFile::copy(datei, ziel);
+    }
+}
+
+class OhneClient : public ::testing::Test {
+protected:
+    Anwendung anwendung{"gui_server_tests"};
+    TempOrdner ordner;
+    QString programme = ordner.datei(QStringLiteral("usr/bin"));
+    QString lieferung = ordner.datei(QStringLiteral("Lieferungen/Demo 2026"));
+    std::map<QByteArray, QByteArray> alt;
+
+    void SetUp() override
+    {
+        QDir().mkpath(programme);
+        QDir().mkpath(ordner.datei(QStringLiteral("proc")));   // no process runs a client
+        Kopieren(QStringLiteral(DEMO_ORDNER "/lieferung"), lieferung);
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "DEXTRION_SERVER_DB",
+                                 "STAMMLADER_PROGRAMMPFAD", "STAMMLADER_EDITOR"}) {
+            alt[name] = qgetenv(name);
+            qunsetenv(name);
+        }
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            qputenv(name, QFile::encodeName(ordner.datei(QStringLiteral("home/") + QLatin1String(name))));
+        qputenv("STAMMLADER_EDITOR", "true");
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, wert] : alt) {
+            if (wert.isNull())
+                qunsetenv(name.constData());
+            else
+                qputenv(name.constData(), wert);
+        }
+    }
+};
+
+TEST_F(OhneClient, TheDemoDeliveryIsImportedIntoANewLocalServerThroughTheWindowAlone)
+{
+    // First start: the user picks the delivery's ImportDaten folder.
+    gui::Lieferungswahl wahl;
+    int ordnerdialoge = 0;
+    wahl.DialogbeantworterSetzen([&](QFileDialog& d) {
+        ++ordnerdialoge;
+        d.setDirectory(lieferung + QStringLiteral("/ImportDaten"));
+        return int(QDialog::Accepted);
+    });
+    const QString ordnerGewählt = wahl.Ordner(programme, true);
+    ASSERT_EQ(ordnerGewählt, QDir::cleanPath(lieferung));
+
+    objektserver::ServerObjektFabrik serverFabrik;
+    client::ClientObjektFabrik fabrik(serverFabrik);
+    gui::frmStammlader w;
+    app::Programm programm(w, fabrik, QStringLiteral("stammlader"), ordnerGewählt);
+    app::Importanbindung import(programm.steuerung(), fabrik);
+    programm.ImportSetzen(import);
+    w.SteuerungSetzen(&programm.steuerung());
+    QStringList meldungen;
+    w.MeldungsbeantworterSetzen([&](QMessageBox& box) {
+        meldungen << box.text();
+        return box.standardButton(box.defaultButton());
+    });
+    QList<int> enden;
+    w.ProgrammEndeSetzen([&](int code) { enden << code; });
+
+    gui::Desktopstart::Serverwege wege;
+    wege.vorgaben = {objektserver::ServerObjektFabrik::StandardPfad(), QStringLiteral(DEMO_ORDNER "/katalog.json")};
+    wege.anleger = [](const QString& datei, const QString& katalog) { objektserver::ServerAnlegenAusDatei(datei, katalog); };
+    wege.prüfer = [](const QString&) -> std::optional<QString> { return QStringLiteral("nicht erwartet"); };
+    gui::Desktopstart desktop(w, programm.steuerung(), wahl, wege, ordner.datei(QStringLiteral("proc")));
+    QStringList serverdialoge;
+    desktop.DialogbeantworterSetzen([&](gui::Serverdialog& d) {
+        serverdialoge << d.DateiFeld()->text();
+        d.OkKnopf()->click();   // the offered local server, created with the shipped catalogue
+        return d.result();
+    });
+    desktop.Einrichten(QString());
+    w.LieferungZeigen(ordnerGewählt);
+    w.Laden(QString());
+    w.show();
+    ASSERT_TRUE(w.Knopf(Knopf::Starten)->isEnabled());
+
+    w.Knopf(Knopf::Starten)->click();
+
+    const QString db = ordner.datei(QStringLiteral("home/XDG_DATA_HOME/dextrion/server.db"));
+    EXPECT_EQ(serverdialoge, QStringList{QDir::toNativeSeparators(db)}) << "asked once, offering the default file";
+    EXPECT_TRUE(QFileInfo(db).isFile()) << "created with its folders";
+    EXPECT_EQ(w.Status(), QStringLiteral("Stammdatenimport erfolgreich abgeschlossen"))
+        << w.Protokollzeilen().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.ServerName(), db);
+    EXPECT_EQ(w.ServerProtokoll(), QStringLiteral("NCACN_IP_TCP"));
+    const QString logs = ordner.datei(QStringLiteral("home/XDG_STATE_HOME/stammlader"));
+    EXPECT_TRUE(w.Protokollzeilen().contains(QStringLiteral("Aufruf: S:%1 P:NCACN_IP_TCP L:%2").arg(db, logs)));
+    EXPECT_TRUE(w.Protokollzeilen().contains(QStringLiteral("Stammlader erfolgreich abgeschlossen")));
+    EXPECT_EQ(QDir(logs).entryList({QStringLiteral("Protokoll Import *.txt")}, QDir::Files).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(lieferung + QStringLiteral("/Stammlader.Log"))) << "the delivery stays untouched";
+    EXPECT_TRUE(enden.isEmpty());
+
+    {
+        objektserver::Speicher speicher(db);
+        objektserver::Anweisung zahl = speicher.db().anweisung(QStringLiteral("SELECT COUNT(*) FROM \"k_ImportProtokoll\""));
+        ASSERT_TRUE(zahl.schritt());
+        EXPECT_GT(zahl.ganzzahl(0), 1) << "the journal holds the delivery's files";
+    }
+
+    // Remembered beside the delivery: a second window asks for nothing.
+    const std::optional<app::Serverwahl> gemerkt = app::GemerkterServer();
+    ASSERT_TRUE(gemerkt);
+    EXPECT_EQ(*gemerkt, (app::Serverwahl{app::Serverwahl::Art::Lokal, db}));
+    gui::Lieferungswahl später;
+    EXPECT_EQ(später.Ordner(programme, true), ordnerGewählt);
+    EXPECT_EQ(ordnerdialoge, 1);
+}
+
+} // namespace
