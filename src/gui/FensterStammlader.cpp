@@ -4,6 +4,7 @@
 #include "Rechteck.h"
 #include "Steuerung.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 
@@ -103,8 +105,8 @@ QPushButton* Schaltfläche(QWidget* eltern, const char* name, const QString& tex
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(ort);
     b->setFont(Schrift(8.25, fett));
-    // Enter belongs to "Starten" alone (the window passes it on); a focused
-    // button answers the space bar.
+    // Enter reaches the window, which presses the focused button; a focused
+    // button answers the space bar itself.
     b->setAutoDefault(false);
     return b;
 }
@@ -117,6 +119,38 @@ QGroupBox* Rahmen(QWidget* eltern, const char* name, const QString& titel, const
     // Bold reaches the caption only: every child sets its own font.
     g->setFont(Schrift(8.25, fett));
     return g;
+}
+
+// Each button's access key (Alt + the letter, underlined in the caption).
+QChar Zugriffstaste(app::Knopf knopf)
+{
+    switch (knopf) {
+    case app::Knopf::Starten:
+        return u'S';
+    case app::Knopf::Details:
+        return u'D';
+    case app::Knopf::Beenden:
+        return u'B';
+    case app::Knopf::FehlerhafteImporte:
+        return u'F';
+    }
+    return {};
+}
+
+// Underlines the access key's first letter in the caption; a caption without
+// that letter ("Wiederholen") keeps the key all the same.
+void BeschriftungSetzen(QPushButton* b, const QString& text, QChar taste)
+{
+    QString anzeige = text;
+    anzeige.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const qsizetype stelle = anzeige.indexOf(taste, 0, Qt::CaseInsensitive);
+    if (stelle >= 0) {
+        anzeige.insert(stelle, QLatin1Char('&'));
+        b->setText(anzeige);
+        return;
+    }
+    b->setText(anzeige);
+    b->setShortcut(QKeySequence(Qt::ALT | Qt::Key(taste.unicode())));
 }
 
 // Rounds halves to even, as the stripe's layout asks.
@@ -159,8 +193,13 @@ void frmStammlader::Aufbauen()
 
     m_fraImport = Rahmen(this, "fraImport", QString(), Twips(120, 0, 8775, 1485), false);
 
-    // The delivery the window works on, above the status line.
-    m_lblLieferung = Beschriftung(m_fraImport, "lblLieferung", QString(), Twips(120, 30, 8535, 255), false);
+    // The delivery the window works on, above the status line and clear of
+    // the frame's border.
+    m_lblLieferung = Beschriftung(m_fraImport, "lblLieferung", QString(), Twips(120, 60, 8535, 240), false);
+    m_lblLieferung->installEventFilter(this);
+    m_lblLieferung->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lblLieferung, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& ort) { KontextmenüZeigen(m_lblLieferung, ort); });
 
     m_lblFrageStatus = Beschriftung(m_fraImport, "lblFrageStatus", QString(), Twips(120, 300, 8535, 345), false);
     m_lblFrageStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -201,6 +240,9 @@ void frmStammlader::Aufbauen()
 
     m_fraServer = Rahmen(this, "fraServer", QStringLiteral("Server Info"), Twips(120, 2130, 8775, 1005), true);
     m_fraServer->installEventFilter(this);
+    m_fraServer->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_fraServer, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& ort) { KontextmenüZeigen(m_fraServer, ort); });
     Beschriftung(m_fraServer, "Label1(0)", QStringLiteral("ServerName"), Twips(120, 270, 1335, 255), false);
     m_lblServerName = Beschriftung(m_fraServer, "lblServerName", QString(), Twips(1320, 270, 4995, 255), true);
     Beschriftung(m_fraServer, "Label2", QStringLiteral("Protokoll"), Twips(120, 570, 1335, 255), false);
@@ -217,6 +259,22 @@ void frmStammlader::Aufbauen()
     m_lstDebug->setGeometry(Twips(120, 270, 8535, 1260));
     m_lstDebug->setFont(Festbreitenschrift(9.75));
     m_lstDebug->viewport()->installEventFilter(this);
+
+    for (app::Knopf k : {app::Knopf::Starten, app::Knopf::Details, app::Knopf::Beenden, app::Knopf::FehlerhafteImporte})
+        KnopfText(k, Knopf(k)->text());
+
+    m_lieferungWählen = new QAction(QStringLiteral("&Lieferung wählen …"), this);
+    m_serverWählen = new QAction(QStringLiteral("&Server wählen …"), this);
+    connect(m_lieferungWählen, &QAction::triggered, this, [this] {
+        if (m_lieferungWahl && !LäuftImport())
+            m_lieferungWahl();
+    });
+    connect(m_serverWählen, &QAction::triggered, this, [this] {
+        if (m_serverWahl && !LäuftImport())
+            m_serverWahl();
+    });
+    m_lieferungWählen->setEnabled(false);
+    m_serverWählen->setEnabled(false);
 
     // Enter starts the import: "Starten" is the default button and has the
     // first focus; Tab goes on through the other buttons to the list.
@@ -238,6 +296,8 @@ void frmStammlader::Aufbauen()
     }
 
     connect(m_btnStart, &QPushButton::clicked, this, [this] {
+        if (m_vorDemStart && !m_vorDemStart())
+            return;
         if (m_steuerung)
             m_steuerung->StartenGeklickt();
     });
@@ -290,11 +350,47 @@ void frmStammlader::RTGLogoPositionieren()
 
 void frmStammlader::LieferungZeigen(const QString& ordner)
 {
+    if (m_lieferungFehlt) {
+        m_lieferungFehlt = false;
+        m_btnStart->setEnabled(true);
+    }
     m_lieferung = ordner;
     const QString text = QStringLiteral("Lieferung: ") + QDir::toNativeSeparators(ordner);
     m_lblLieferung->setToolTip(text);
     const int platz = m_lblLieferung->contentsRect().width();
     m_lblLieferung->setText(m_lblLieferung->fontMetrics().elidedText(text, Qt::ElideMiddle, platz));
+}
+
+void frmStammlader::LieferungFehlt()
+{
+    m_lieferungFehlt = true;
+    m_lieferung.clear();
+    const QString text = QStringLiteral("Lieferung fehlt: Ordner mit 'ImportDaten' oder 'DXImport.cfg' wählen "
+                                        "(Doppelklick hier)");
+    m_lblLieferung->setToolTip(text);
+    const int platz = m_lblLieferung->contentsRect().width();
+    m_lblLieferung->setText(m_lblLieferung->fontMetrics().elidedText(text, Qt::ElideRight, platz));
+    m_btnStart->setEnabled(false);
+}
+
+void frmStammlader::WahlenSetzen(std::function<void()> lieferung, std::function<void()> server)
+{
+    m_lieferungWahl = std::move(lieferung);
+    m_serverWahl = std::move(server);
+    m_lieferungWählen->setEnabled(bool(m_lieferungWahl));
+    m_serverWählen->setEnabled(bool(m_serverWahl));
+}
+
+bool frmStammlader::LäuftImport() const { return m_steuerung && m_steuerung->Zustand().ImportLäuft; }
+
+void frmStammlader::KontextmenüZeigen(QWidget* quelle, const QPoint& ort)
+{
+    if (LäuftImport() || (!m_lieferungWahl && !m_serverWahl))
+        return;
+    QMenu menü(this);
+    menü.addAction(m_lieferungWählen);
+    menü.addAction(m_serverWählen);
+    menü.exec(quelle->mapToGlobal(ort));
 }
 
 QPushButton* frmStammlader::Knopf(app::Knopf knopf) const
@@ -332,8 +428,16 @@ QColor frmStammlader::Farbwert(app::Farbe farbe) const
 void frmStammlader::TitelSetzen(const QString& text) { setWindowTitle(text); }
 QString frmStammlader::Titel() const { return windowTitle(); }
 
-void frmStammlader::StatusSetzen(const QString& text) { m_lblFrageStatus->setText(text); }
-QString frmStammlader::Status() const { return m_lblFrageStatus->text(); }
+void frmStammlader::StatusSetzen(const QString& text)
+{
+    m_status = text;
+    // A status naming a long path is shortened in its middle; the tooltip holds it whole.
+    const int platz = m_lblFrageStatus->contentsRect().width();
+    const QString anzeige = m_lblFrageStatus->fontMetrics().elidedText(text, Qt::ElideMiddle, platz);
+    m_lblFrageStatus->setText(anzeige);
+    m_lblFrageStatus->setToolTip(anzeige == text ? QString() : text);
+}
+QString frmStammlader::Status() const { return m_status; }
 void frmStammlader::StatusFett(bool fett) { Fett(m_lblFrageStatus, fett); }
 
 void frmStammlader::InfoSetzen(const QString& text)
@@ -366,9 +470,18 @@ void frmStammlader::WartebalkenAnSchritt(int schritt)
     m_warten->raise();
 }
 
-void frmStammlader::KnopfText(app::Knopf knopf, const QString& text) { Knopf(knopf)->setText(text); }
+void frmStammlader::KnopfText(app::Knopf knopf, const QString& text)
+{
+    BeschriftungSetzen(Knopf(knopf), text, Zugriffstaste(knopf));
+}
 void frmStammlader::KnopfSichtbar(app::Knopf knopf, bool sichtbar) { Knopf(knopf)->setVisible(sichtbar); }
-void frmStammlader::KnopfAktiv(app::Knopf knopf, bool aktiv) { Knopf(knopf)->setEnabled(aktiv); }
+void frmStammlader::KnopfAktiv(app::Knopf knopf, bool aktiv)
+{
+    // Without a delivery there is nothing to start.
+    if (knopf == app::Knopf::Starten && m_lieferungFehlt)
+        aktiv = false;
+    Knopf(knopf)->setEnabled(aktiv);
+}
 void frmStammlader::KnopfFett(app::Knopf knopf, bool fett) { Fett(Knopf(knopf), fett); }
 void frmStammlader::KnopfFokus(app::Knopf knopf) { Knopf(knopf)->setFocus(Qt::OtherFocusReason); }
 
@@ -401,6 +514,12 @@ void frmStammlader::VolleHöhe(bool voll)
 {
     setFixedHeight(Mass::InnenHöhe(voll ? Mass::VolleHöhe : Mass::KompakteHöhe));
     RTGLogoPositionieren();
+    // Tab reaches the list only while it lies inside the window.
+    if (!voll && m_lstDebug->hasFocus()) {
+        QPushButton* ziel = m_btnStart->isVisible() && m_btnStart->isEnabled() ? m_btnStart : m_cmdDetails;
+        ziel->setFocus(Qt::OtherFocusReason);
+    }
+    m_lstDebug->setFocusPolicy(voll ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void frmStammlader::Minimieren() { showMinimized(); }
@@ -493,7 +612,11 @@ void frmStammlader::keyPressEvent(QKeyEvent* ereignis)
     switch (ereignis->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Focused buttons take Enter themselves; everywhere else it means "Starten".
+        // Enter presses the focused button; from the list or nowhere it means "Starten".
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b != m_btnStart && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return;
+        }
         if (m_btnStart->isVisible() && m_btnStart->isEnabled()) {
             m_btnStart->click();
             return;
@@ -516,6 +639,10 @@ bool frmStammlader::eventFilter(QObject* objekt, QEvent* ereignis)
     if (ereignis->type() == QEvent::MouseButtonDblClick && m_steuerung) {
         if (objekt == m_fraServer) {
             m_steuerung->ServerInfoDoppelklick();
+            return true;
+        }
+        if (objekt == m_lblLieferung) {
+            m_lieferungWählen->trigger();
             return true;
         }
         if (objekt == m_lblInfoImport) {

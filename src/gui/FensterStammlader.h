@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -60,9 +61,22 @@ public:
     // logic's start-up with the command line.
     void Laden(const QString& kommandozeile);
 
-    // Shows the folder of the delivery the run works on.
+    // Shows the folder of the delivery the run works on; enables "Starten"
+    // again after LieferungFehlt.
     void LieferungZeigen(const QString& ordner);
     QString Lieferung() const { return m_lieferung; }
+    // No delivery was chosen: the line says so and "Starten" stays disabled.
+    void LieferungFehlt();
+
+    // What the two choices of the delivery line's and the server frame's
+    // context menu do ("Lieferung wählen …", "Server wählen …"); a
+    // double-click on the delivery line chooses the delivery. Offered only
+    // while no run is in progress.
+    void WahlenSetzen(std::function<void()> lieferung, std::function<void()> server);
+    QAction* LieferungWählenAktion() const { return m_lieferungWählen; }
+    QAction* ServerWählenAktion() const { return m_serverWählen; }
+    // Asked before "Starten" reaches the logic; false leaves the click unanswered.
+    void VorDemStartSetzen(std::function<bool()> prüfung) { m_vorDemStart = std::move(prüfung); }
 
     // Lays out the brand stripe along the inner height.
     void RTGLogoPositionieren();
@@ -130,6 +144,8 @@ protected:
 private:
     QColor Farbwert(app::Farbe farbe) const;
     void Aufbauen();
+    void KontextmenüZeigen(QWidget* quelle, const QPoint& ort);
+    bool LäuftImport() const;
 
     app::Steuerung* m_steuerung = nullptr;
     Meldungsbeantworter m_beantworter;
@@ -138,7 +154,14 @@ private:
     QGroupBox* m_fraImport = nullptr;
     QLabel* m_lblLieferung = nullptr;
     QString m_lieferung;
+    bool m_lieferungFehlt = false;
+    QAction* m_lieferungWählen = nullptr;
+    QAction* m_serverWählen = nullptr;
+    std::function<void()> m_lieferungWahl;
+    std::function<void()> m_serverWahl;
+    std::function<bool()> m_vorDemStart;
     QLabel* m_lblFrageStatus = nullptr;
+    QString m_status;   // as set, before shortening
     std::array<Rechteck*, 3> m_schritte{};
     Rechteck* m_warten = nullptr;
     QLabel* m_lblInfoImport = nullptr;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontInfo>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -165,7 +167,7 @@ TEST_F(Fenster, StartupShowsTheCompactIdleWindow)
     EXPECT_FALSE(w.Wartebalken()->isVisible());
     EXPECT_FALSE(w.Knopf(Knopf::FehlerhafteImporte)->isVisible());
     EXPECT_TRUE(w.Knopf(Knopf::Starten)->isVisible());
-    EXPECT_EQ(w.Knopf(Knopf::Starten)->text(), QStringLiteral("Starten"));
+    EXPECT_EQ(w.Knopf(Knopf::Starten)->text(), QStringLiteral("&Starten")) << "S is its underlined access key";
     EXPECT_TRUE(w.Knopf(Knopf::Starten)->font().bold());
     EXPECT_FALSE(w.Knopf(Knopf::Beenden)->font().bold());
 
@@ -453,18 +455,147 @@ TEST_F(Fenster, StartenIsTheDefaultButtonAndTabRunsThroughTheButtonsToTheList)
     QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(w.focusWidget(), w.Knopf(Knopf::FehlerhafteImporte)) << "shown, it follows Beenden";
 
-    // Enter on any focused button still means "Starten"; the space bar
-    // presses the focused one.
-    geklickt.clear();
-    for (Knopf k : {Knopf::Details, Knopf::Beenden, Knopf::FehlerhafteImporte}) {
-        w.Knopf(k)->setFocus();
-        QTest::keyClick(w.Knopf(k), Qt::Key_Return);
-        QTest::keyClick(w.Knopf(k), Qt::Key_Enter);
+    // Enter and the space bar press the focused button; Enter from the list
+    // means "Starten".
+    for (Knopf k : {Knopf::Starten, Knopf::Details, Knopf::Beenden, Knopf::FehlerhafteImporte}) {
+        QPushButton* b = w.Knopf(k);
+        for (Qt::Key taste : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            geklickt.clear();
+            b->setFocus();
+            QTest::keyClick(b, taste);
+            EXPECT_EQ(geklickt, (QMap<QString, int>{{b->objectName(), 1}})) << b->objectName().toStdString() << " " << taste;
+        }
     }
-    EXPECT_EQ(geklickt, (QMap<QString, int>{{QStringLiteral("btnStart"), 6}}));
-    w.Knopf(Knopf::Details)->setFocus();
-    QTest::keyClick(w.Knopf(Knopf::Details), Qt::Key_Space);
-    EXPECT_EQ(geklickt.value(QStringLiteral("cmdDetails")), 1);
+    geklickt.clear();
+    w.Protokoll()->setFocus();
+    QTest::keyClick(w.Protokoll(), Qt::Key_Return);
+    EXPECT_EQ(geklickt, (QMap<QString, int>{{QStringLiteral("btnStart"), 1}}));
+
+}
+
+TEST_F(Fenster, EveryButtonHasItsUnderlinedAccessKey)
+{
+    w.Laden(QString());
+    w.show();
+    w.SteuerungSetzen(nullptr);
+    w.KnopfSichtbar(Knopf::FehlerhafteImporte, true);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QMap<QString, int> geklickt;
+    for (Knopf k : {Knopf::Starten, Knopf::Details, Knopf::Beenden, Knopf::FehlerhafteImporte}) {
+        QPushButton* b = w.Knopf(k);
+        QObject::connect(b, &QPushButton::clicked, [&geklickt, b] { ++geklickt[b->objectName()]; });
+    }
+    struct Fall {
+        Knopf knopf;
+        const char* text;
+        Qt::Key taste;
+        const char* beschriftung;
+    };
+    const Fall fälle[] = {
+        {Knopf::Starten, "Starten", Qt::Key_S, "&Starten"},
+        {Knopf::Details, "Details", Qt::Key_D, "&Details"},
+        {Knopf::Beenden, "Beenden", Qt::Key_B, "&Beenden"},
+        {Knopf::FehlerhafteImporte, "Fehlerhafte Importsätze", Qt::Key_F, "&Fehlerhafte Importsätze"},
+        // a caption without the letter keeps the key
+        {Knopf::Starten, "Wiederholen (3)", Qt::Key_S, "Wiederholen (3)"},
+    };
+    for (const Fall& f : fälle) {
+        QPushButton* b = w.Knopf(f.knopf);
+        w.KnopfText(f.knopf, QString::fromUtf8(f.text));
+        EXPECT_EQ(b->text(), QString::fromUtf8(f.beschriftung));
+        EXPECT_EQ(b->shortcut(), QKeySequence(Qt::ALT | f.taste)) << f.text;
+        geklickt.clear();
+        w.Knopf(Knopf::Details)->setFocus();
+        QTest::keyClick(&w, f.taste, Qt::AltModifier);
+        // A shortcut presses the button visibly and clicks when the press ends.
+        EXPECT_TRUE(b->isDown()) << f.text;
+        for (int i = 0; i < 500 && geklickt.isEmpty(); ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(geklickt, (QMap<QString, int>{{b->objectName(), 1}})) << f.text;
+    }
+}
+
+TEST_F(Fenster, TabStaysInsideTheVisibleWindowAtBothHeights)
+{
+    w.Laden(QString());
+    w.show();
+    w.SteuerungSetzen(nullptr);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (bool voll : {false, true, false}) {
+        w.VolleHöhe(voll);
+        w.Knopf(Knopf::Starten)->setFocus();
+        QSet<QWidget*> erreicht;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+            QWidget* f = w.focusWidget();
+            ASSERT_NE(f, nullptr);
+            erreicht.insert(f);
+            const QRect ort(f->mapTo(&w, QPoint(0, 0)), f->size());
+            EXPECT_TRUE(f->isVisible()) << f->objectName().toStdString();
+            EXPECT_TRUE(w.rect().contains(ort)) << f->objectName().toStdString() << " at full height " << voll;
+        }
+        EXPECT_EQ(erreicht.contains(w.Protokoll()), voll) << "the list only while it can be seen";
+        EXPECT_TRUE(erreicht.contains(w.Knopf(Knopf::Beenden)));
+    }
+    // Made compact while the list has the focus, the focus moves into the window.
+    w.VolleHöhe(true);
+    w.Protokoll()->setFocus();
+    w.VolleHöhe(false);
+    EXPECT_EQ(w.focusWidget(), w.Knopf(Knopf::Starten));
+}
+
+TEST_F(Fenster, WithoutADeliveryStartenStaysDisabledUntilOneIsChosen)
+{
+    w.Laden(QString());
+    w.show();
+    int gewählt = 0;
+    w.WahlenSetzen([&] { ++gewählt; }, [] {});
+    w.LieferungFehlt();
+    EXPECT_FALSE(w.Knopf(Knopf::Starten)->isEnabled());
+    EXPECT_TRUE(w.LieferungsZeile()->toolTip().startsWith(QStringLiteral("Lieferung fehlt: Ordner mit 'ImportDaten' oder "
+                                                                        "'DXImport.cfg' wählen")))
+        << w.LieferungsZeile()->toolTip().toStdString();
+    w.KnopfAktiv(Knopf::Starten, true);
+    EXPECT_FALSE(w.Knopf(Knopf::Starten)->isEnabled()) << "the run's own enabling does not start without a delivery";
+    QTest::keyClick(w.Protokoll(), Qt::Key_Return);
+    EXPECT_EQ(verbindung.aufrufe, 0);
+
+    // A double-click on the line asks for the delivery.
+    QTest::mouseDClick(w.LieferungsZeile(), Qt::LeftButton);
+    EXPECT_EQ(gewählt, 1);
+
+    w.LieferungZeigen(QStringLiteral("/srv/lieferung"));
+    EXPECT_TRUE(w.Knopf(Knopf::Starten)->isEnabled());
+    EXPECT_EQ(w.LieferungsZeile()->text(), QStringLiteral("Lieferung: /srv/lieferung"));
+}
+
+TEST_F(Fenster, TheContextMenusChoicesAskOnlyWhileNoRunIsInProgress)
+{
+    w.Laden(QString());
+    w.show();
+    QStringList gefragt;
+    EXPECT_FALSE(w.LieferungWählenAktion()->isEnabled()) << "nothing to ask with";
+    w.WahlenSetzen([&] { gefragt << QStringLiteral("Lieferung"); }, [&] { gefragt << QStringLiteral("Server"); });
+    EXPECT_EQ(w.LieferungWählenAktion()->text(), QStringLiteral("&Lieferung wählen …"));
+    EXPECT_EQ(w.ServerWählenAktion()->text(), QStringLiteral("&Server wählen …"));
+    EXPECT_EQ(w.LieferungsZeile()->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(w.ServerRahmen()->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    w.LieferungWählenAktion()->trigger();
+    w.ServerWählenAktion()->trigger();
+    st.Zustand().ImportLäuft = true;
+    w.LieferungWählenAktion()->trigger();
+    w.ServerWählenAktion()->trigger();
+    QTest::mouseDClick(w.LieferungsZeile(), Qt::LeftButton);
+    st.Zustand().ImportLäuft = false;
+    EXPECT_EQ(gefragt, (QStringList{QStringLiteral("Lieferung"), QStringLiteral("Server")}));
+
+    // The server frame's double-click keeps its own meaning.
+    QTest::mouseDClick(w.ServerRahmen(), Qt::LeftButton);
+    EXPECT_TRUE(st.Zustand().EinstellungsTypLöschen);
+    EXPECT_EQ(gefragt.size(), 2);
 }
 
 TEST_F(Fenster, TheDeliveryFolderIsShownAboveTheStatusLine)
