@@ -31,6 +31,22 @@ bool benutzerGültig(const QString& name)
     return true;
 }
 
+const char* const hilfe = R"(Aufruf: dextrion-client --benutzer NAME [--anmelden-nach SEKUNDEN]
+
+Dextrion-Client: meldet einen Benutzer an und stellt seine lokale Sitzung bereit,
+bis er beendet oder der Benutzer abgemeldet wird.
+
+Optionen:
+  --benutzer NAME            anzumeldender Benutzer
+  --anmelden-nach SEKUNDEN   erst nach so vielen Sekunden anmelden (Vorgabe 0)
+  -h, --help                 diese Hilfe
+
+Stammlader nimmt die Verbindung eines laufenden Clients nur, wenn er als
+"quiLOGA Dextrion Client.exe" in einem Client-Ordner neben oder unter dessen
+quiLOGA.ini liegt. Ohne laufenden Client fragt das Fenster stammlader beim
+ersten "Starten" nach dem Server.
+)";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,11 +56,10 @@ int main(int argc, char** argv)
     QTextStream aus(stdout);
     QTextStream fehler(stderr);
 
+    // The help and the faults are the program's own: Qt's parser would speak English.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Dextrion-Client: meldet einen Benutzer an und stellt seine lokale Sitzung bereit, "
-        "bis er beendet oder der Benutzer abgemeldet wird."));
-    parser.addHelpOption();
+    const QCommandLineOption hilfeOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOption(hilfeOption);
     const QCommandLineOption benutzerOption(QStringLiteral("benutzer"), QStringLiteral("Anzumeldender Benutzer."),
                                             QStringLiteral("NAME"));
     const QCommandLineOption nachOption(QStringLiteral("anmelden-nach"),
@@ -52,7 +67,21 @@ int main(int argc, char** argv)
                                         QStringLiteral("SEKUNDEN"), QStringLiteral("0"));
     parser.addOption(benutzerOption);
     parser.addOption(nachOption);
-    parser.process(app);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        const QStringList unbekannt = parser.unknownOptionNames();
+        if (!unbekannt.isEmpty()) {
+            const QString name = unbekannt.front();
+            fehler << "dextrion-client: unbekannte Option '" << (name.size() == 1 ? "-" : "--") << name << "'\n";
+        }
+        else
+            fehler << "dextrion-client: einer Option fehlt ihr Wert\n";
+        fehler << "Hilfe: dextrion-client --help\n";
+        return 2;
+    }
+    if (parser.isSet(hilfeOption)) {
+        aus << QString::fromUtf8(hilfe);
+        return 0;
+    }
 
     const QString benutzer = parser.value(benutzerOption);
     if (!benutzerGültig(benutzer)) {

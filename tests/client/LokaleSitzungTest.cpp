@@ -134,6 +134,31 @@ TEST_F(LokaleSitzungTest, BadArgumentsEndWithCode2)
     }
 }
 
+TEST_F(LokaleSitzungTest, HelpAndFaultsAreGermanOnly)
+{
+    struct Fall {
+        QStringList argumente;
+        int code;
+        const char* erwartet;
+    };
+    const Fall fälle[] = {
+        {{QStringLiteral("--help")}, 0, "Aufruf: dextrion-client --benutzer NAME"},
+        {{QStringLiteral("-h")}, 0, "quiLOGA Dextrion Client.exe"},
+        {{QStringLiteral("--bunt")}, 2, "unbekannte Option '--bunt'"},
+        {{QStringLiteral("--benutzer")}, 2, "einer Option fehlt ihr Wert"},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.argumente.join(QLatin1Char(' ')).toStdString());
+        starten(f.argumente);
+        ASSERT_TRUE(client.waitForFinished(10000));
+        EXPECT_EQ(client.exitCode(), f.code);
+        const QString text = QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError());
+        EXPECT_TRUE(text.contains(QString::fromUtf8(f.erwartet))) << text.toStdString();
+        for (const char* englisch : {"Usage", "Options:", "help-all", "Displays", "Unknown", "Missing value"})
+            EXPECT_FALSE(text.contains(QLatin1String(englisch))) << englisch << ": " << text.toStdString();
+    }
+}
+
 TEST_F(LokaleSitzungTest, FactoryKnowsTheLocalSessionAndPassesTheRestOn)
 {
     server::LeereObjektFabrik leer;
