@@ -3,7 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/pakete.sh
+./scripts/pakete.sh test
 jobs=$(nproc)
 
 build() {  # build DIR [cmake options...]

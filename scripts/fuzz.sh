@@ -17,7 +17,7 @@ shift || true
 ziele=("$@")
 ((${#ziele[@]})) || ziele=(zahl profil steuerdatei filter skript)
 
-./scripts/pakete.sh
+./scripts/pakete.sh test
 bau=${STAMMLADER_FUZZ_BAU:-build-fuzz}
 starter=()
 command -v ccache >/dev/null && starter=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -38,8 +38,23 @@ case "${1:-}" in
   *) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac
 
+# The maintainer is checked before the build, which takes minutes.
+if [ "$modus" != installieren ]; then
+  maintainer=${STAMMLADER_MAINTAINER:-}
+  if [ -z "$maintainer" ] && [ -n "${DEBEMAIL:-}" ]; then
+    maintainer="${DEBFULLNAME:-Stammlader} <$DEBEMAIL>"
+  fi
+  if [ -z "$maintainer" ] && git -C "$quelle" config user.email >/dev/null 2>&1; then
+    maintainer="$(git -C "$quelle" config user.name) <$(git -C "$quelle" config user.email)>"
+  fi
+  if [ -z "$maintainer" ]; then
+    echo "paket.sh: STAMMLADER_MAINTAINER=\"Name <Adresse>\" setzen (oder DEBFULLNAME und DEBEMAIL)" >&2
+    exit 1
+  fi
+fi
+
 if [ "$modus" != packen ]; then
-  ./scripts/pakete.sh
+  ./scripts/pakete.sh paket
   mapfile -t opt < <(optionen)
   cmake -S . -B "$bau" -G Ninja "${opt[@]}" -DSTAMMLADER_TESTS=OFF -DSTAMMLADER_BENCH=OFF >/dev/null
   cmake --build "$bau" -j "$(nproc)"
@@ -54,17 +69,6 @@ for werkzeug in dpkg-deb dpkg-shlibdeps; do
   command -v "$werkzeug" >/dev/null || { echo "paket.sh: $werkzeug fehlt (Paket dpkg-dev)" >&2; exit 1; }
 done
 
-maintainer=${STAMMLADER_MAINTAINER:-}
-if [ -z "$maintainer" ] && [ -n "${DEBEMAIL:-}" ]; then
-  maintainer="${DEBFULLNAME:-Stammlader} <$DEBEMAIL>"
-fi
-if [ -z "$maintainer" ] && git -C "$quelle" config user.email >/dev/null 2>&1; then
-  maintainer="$(git -C "$quelle" config user.name) <$(git -C "$quelle" config user.email)>"
-fi
-if [ -z "$maintainer" ]; then
-  echo "paket.sh: STAMMLADER_MAINTAINER=\"Name <Adresse>\" setzen (oder DEBFULLNAME und DEBEMAIL)" >&2
-  exit 1
-fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$bau/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 stufe=$bau/paketbau

@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only when one is missing.
+# Installs the Debian packages a task needs, only when one is missing.
+#
+#   scripts/pakete.sh [lauf]   building and running the programs (./run.sh)
+#   scripts/pakete.sh paket    that and Debian's packaging tools (scripts/paket.sh)
+#   scripts/pakete.sh test     everything: tests, PostgreSQL, fuzzing, package checks (./test.sh)
+#
 # STAMMLADER_OHNE_PAKETE=1 skips the step (packages installed another way).
 set -euo pipefail
 [ "${STAMMLADER_OHNE_PAKETE:-}" = 1 ] && exit 0
-pakete=(qt6-base-dev cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-        libsqlite3-dev libssl-dev fonts-dejavu-core postgresql libpq-dev)
-# the Debian packages and their checks, Qt's German translation
-pakete+=(dpkg-dev lintian desktop-file-utils qt6-translations-l10n)
-# the fuzz targets: clang with its libFuzzer and sanitizer runtimes
-pakete+=(clang libclang-rt-14-dev)
+satz=${1:-lauf}
+# building and running: compiler, Qt with its German translation, the storages' libraries
+pakete=(qt6-base-dev qt6-translations-l10n cmake ninja-build g++ libsqlite3-dev libssl-dev libpq-dev
+        fonts-dejavu-core)
+case "$satz" in
+  lauf) ;;
+  paket) pakete+=(dpkg-dev) ;;
+  test)
+    # tests, benchmarks and the throwaway PostgreSQL cluster
+    pakete+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql)
+    # the Debian packages and their checks
+    pakete+=(dpkg-dev lintian desktop-file-utils)
+    # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+    pakete+=(clang libclang-rt-14-dev) ;;
+  *) echo "pakete.sh: lauf, paket oder test erwartet, nicht '$satz'" >&2; exit 2 ;;
+esac
 fehlend=()
 for p in "${pakete[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fehlend+=("$p")

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 mb=${1:-200}
-./scripts/pakete.sh
+./scripts/pakete.sh test
 bau=${STAMMLADER_BAU:-build}
 [ -f "$bau/CMakeCache.txt" ] || cmake -S . -B "$bau" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$bau" -j "$(nproc)" --target stammlader-batch dextrion-server >/dev/null
