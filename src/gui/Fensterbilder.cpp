@@ -1,4 +1,5 @@
-// Renders the window to PNG files: at start-up, during a run and after it.
+// Renders the window to PNG files: at start-up, the server dialog, during a
+// run and after it.
 //   stammlader-fensterbilder ZIELORDNER KOMMANDOZEILE
 // The run uses the command line (normally "S:… P:… L:…") against the delivery
 // in STAMMLADER_PROGRAMMPFAD and the server in DEXTRION_SERVER_DB. Message
@@ -8,6 +9,7 @@
 #include "LokaleSitzung.h"
 #include "Programm.h"
 #include "ServerSession.h"
+#include "Serverdialog.h"
 #include "Symbol.h"
 #include "Uebersetzung.h"
 
@@ -98,6 +100,16 @@ int main(int argc, char** argv)
         fenster.show();
         QApplication::processEvents();
         ok = Speichern(fenster, ziel.filePath(QStringLiteral("start.png"))) && ok;
+    }
+
+    // The server dialog of a window without a client, as at the first "Starten".
+    {
+        gui::Serverdialog dialog(
+            {objektserver::ServerObjektFabrik::StandardPfad(), QStringLiteral("/usr/share/stammlader/katalog.json")},
+            [](const QString&, const QString&) {}, [](const QString&) { return std::optional<QString>(); });
+        dialog.show();
+        QApplication::processEvents();
+        ok = Speichern(dialog, ziel.filePath(QStringLiteral("server.png"))) && ok;
     }
 
     // A run at full height, as after a press of "Details", with its protocol.
