@@ -28,6 +28,16 @@ if("stammlader" IN_LIST PROGRAMME)
   endforeach()
 endif()
 
+if("stammlader" IN_LIST PROGRAMME)
+  # what the window creates a local server from, and a delivery to try
+  foreach(datei share/stammlader/katalog.json share/stammlader/demo/DXImport.cfg
+                share/stammlader/demo/ImportDaten/ImportStammDaten.kon)
+    if(NOT EXISTS "${ZIEL}/${datei}")
+      message(FATAL_ERROR "not installed: ${datei}")
+    endif()
+  endforeach()
+endif()
+
 foreach(groesse 48 128 256)
   set(symbol "${ZIEL}/share/icons/hicolor/${groesse}x${groesse}/apps/stammlader.png")
   if(NOT EXISTS "${symbol}")
