@@ -22,7 +22,11 @@ void Desktopstart::Einrichten(const QString& kommandozeile)
 {
     // Any other command line is only logged; "Starten" then goes as without one.
     m_eigeneKommandozeile = kommandozeile.startsWith(QStringLiteral("S:"));
-    m_fenster.WahlenSetzen([this] { LieferungWählen(); }, [this] { ServerWählen(); });
+    m_fenster.WahlenSetzen([this] { LieferungWählen(); },
+                           [this] {
+                               if (ServerWählen())
+                                   StartenAnbieten();
+                           });
     m_fenster.VorDemStartSetzen([this] { return VorDemStart(); });
 }
 
@@ -71,6 +75,16 @@ void Desktopstart::LieferungWählen()
         return;
     m_fenster.LieferungZeigen(neu);
     m_steuerung.LieferungWechseln(neu);
+    StartenAnbieten();
+}
+
+void Desktopstart::StartenAnbieten()
+{
+    // A new choice is a new start, also after a run that hid the button.
+    m_fenster.KnopfText(app::Knopf::Starten, QStringLiteral("Starten"));
+    m_fenster.KnopfFett(app::Knopf::Starten, true);
+    m_fenster.KnopfSichtbar(app::Knopf::Starten, true);
+    m_fenster.KnopfAktiv(app::Knopf::Starten, true);
 }
 
 } // namespace stammlader::gui

@@ -51,6 +51,8 @@ public:
     void LieferungWählen();
 
 private:
+    void StartenAnbieten();
+
     frmStammlader& m_fenster;
     app::Steuerung& m_steuerung;
     Lieferungswahl& m_lieferungswahl;

@@ -147,6 +147,17 @@ TEST_F(OhneClient, TheDemoDeliveryIsImportedIntoANewLocalServerThroughTheWindowA
         EXPECT_GT(zahl.ganzzahl(0), 1) << "the journal holds the delivery's files";
     }
 
+    // The context menu's server choice offers the remembered server and a new start.
+    EXPECT_FALSE(w.Knopf(Knopf::Starten)->isVisible());
+    w.ServerWählenAktion()->trigger();
+    ASSERT_EQ(serverdialoge.size(), 2);
+    EXPECT_EQ(serverdialoge[1], QDir::toNativeSeparators(db));
+    EXPECT_TRUE(w.Knopf(Knopf::Starten)->isVisible());
+    EXPECT_EQ(w.Knopf(Knopf::Starten)->text(), QStringLiteral("&Starten"));
+    w.Knopf(Knopf::Starten)->click();
+    EXPECT_EQ(serverdialoge.size(), 2) << "the chosen server is not asked for again";
+    EXPECT_TRUE(w.Protokollzeilen().contains(QStringLiteral("Import wurde bereits ausgeführt am:")));
+
     // Remembered beside the delivery: a second window asks for nothing.
     const std::optional<app::Serverwahl> gemerkt = app::GemerkterServer();
     ASSERT_TRUE(gemerkt);
