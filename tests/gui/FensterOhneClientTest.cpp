@@ -168,3 +168,50 @@ TEST_F(OhneClient, TheDemoDeliveryIsImportedIntoANewLocalServerThroughTheWindowA
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OhneClient, ARunningClientKeepsTheClientsWayAndACancelledDialogStartsNothing)
+{
+    objektserver::ServerObjektFabrik serverFabrik;
+    client::ClientObjektFabrik fabrik(serverFabrik);
+    gui::frmStammlader w;
+    app::Programm programm(w, fabrik, QStringLiteral("stammlader"), lieferung);
+    gui::Lieferungswahl wahl;
+    gui::Desktopstart::Serverwege wege;
+    wege.anleger = [](const QString&, const QString&) { FAIL() << "nothing to create"; };
+    wege.prüfer = [](const QString&) { return std::optional<QString>(); };
+    const QString proc = ordner.datei(QStringLiteral("proc"));
+    gui::Desktopstart desktop(w, programm.steuerung(), wahl, wege, proc);
+    int dialoge = 0;
+    desktop.DialogbeantworterSetzen([&](gui::Serverdialog&) {
+        ++dialoge;
+        return int(QDialog::Rejected);
+    });
+    desktop.Einrichten(QString());
+    const app::Laufzustand& z = programm.steuerung().Zustand();
+
+    // No client, the dialog cancelled: no run, nothing remembered.
+    EXPECT_FALSE(desktop.VorDemStart());
+    EXPECT_EQ(dialoge, 1);
+    EXPECT_FALSE(app::GemerkterServer());
+    EXPECT_FALSE(z.AutoStart);
+
+    // An installed client runs: the client's way, without asking.
+    const QString client = ordner.schreiben(QStringLiteral("Client/quiLOGA Dextrion Client.exe"), "#!/bin/sh\n");
+    QDir().mkpath(proc + QStringLiteral("/4711"));
+    QFile::link(client, proc + QStringLiteral("/4711/exe"));
+    EXPECT_TRUE(desktop.VorDemStart());
+    EXPECT_EQ(dialoge, 1);
+    EXPECT_FALSE(z.AutoStart);
+    EXPECT_TRUE(z.Kommandozeile.isEmpty());
+
+    // A start with the updater's command line keeps it for every run.
+    gui::Desktopstart mitKommandozeile(w, programm.steuerung(), wahl, wege, proc);
+    mitKommandozeile.Einrichten(QStringLiteral("S:localhost P:NCACN_IP_TCP L:/tmp"));
+    QFile::remove(proc + QStringLiteral("/4711/exe"));
+    EXPECT_TRUE(mitKommandozeile.VorDemStart());
+    EXPECT_EQ(dialoge, 1);
+}
+
+} // namespace
