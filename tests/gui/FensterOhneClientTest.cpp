@@ -14,6 +14,7 @@
 #include "Serververbindung.h"
 #include "Speicher.h"
 #include "TempOrdner.h"
+#include "TestServer.h"
 
 #include "Anwendung.h"
 
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <map>
 #include <memory>
@@ -212,6 +214,61 @@ TEST_F(OhneClient, ARunningClientKeepsTheClientsWayAndACancelledDialogStartsNoth
     QFile::remove(proc + QStringLiteral("/4711/exe"));
     EXPECT_TRUE(mitKommandozeile.VorDemStart());
     EXPECT_EQ(dialoge, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OhneClient, ASharedServerChosenInTheDialogIsImportedIntoTheNetworkWay)
+{
+    const QString klein = ordner.datei(QStringLiteral("Klein"));
+    ordner.schreiben(QStringLiteral("Klein/DXImport.cfg"), "ImportName:DXImport_20240315\r\n");
+    ordner.schreiben(QStringLiteral("Klein/ImportDaten/ImportStammDaten.kon"),
+                     "( $REV: 1 $ )\r\n[Ort]\r\nKennung=HH\r\n[Ort]\r\nKennung=HB\r\n");
+    const QString katalog = ordner.schreiben(
+        QStringLiteral("katalog.json"),
+        R"({"klassen": [{"name": "Ort", "identifikation": ["Kennung"], "felder": [{"name": "Kennung"}]}]})");
+    ServerOrt ort(ordner, QStringLiteral("geteilt"), true);
+    objektserver::ServerAnlegenAusDatei(ort.ort(), katalog);
+
+    objektserver::ServerObjektFabrik serverFabrik;
+    client::ClientObjektFabrik fabrik(serverFabrik);
+    gui::frmStammlader w;
+    app::Programm programm(w, fabrik, QStringLiteral("stammlader"), klein);
+    app::Importanbindung import(programm.steuerung(), fabrik);
+    programm.ImportSetzen(import);
+    w.SteuerungSetzen(&programm.steuerung());
+    w.MeldungsbeantworterSetzen([](QMessageBox& box) { return box.standardButton(box.defaultButton()); });
+    w.ProgrammEndeSetzen([](int) {});
+    gui::Lieferungswahl wahl;
+    gui::Desktopstart::Serverwege wege;
+    wege.anleger = [](const QString&, const QString&) { FAIL() << "nothing to create"; };
+    wege.prüfer = [&fabrik](const QString& adresse) {
+        return app::GemeinsamenServerPrüfen(fabrik, adresse, {QStringLiteral("Service"), QStringLiteral("8026917")});
+    };
+    gui::Desktopstart desktop(w, programm.steuerung(), wahl, wege, ordner.datei(QStringLiteral("proc")));
+    desktop.DialogbeantworterSetzen([&](gui::Serverdialog& d) {
+        d.GemeinsamKnopf()->setChecked(true);
+        d.AdresseFeld()->setText(ort.ort());
+        d.OkKnopf()->click();
+        return d.result();
+    });
+    desktop.Einrichten(QString());
+    w.LieferungZeigen(klein);
+    w.Laden(QString());
+    w.show();
+    w.Knopf(Knopf::Starten)->click();
+
+    EXPECT_EQ(w.Status(), QStringLiteral("Stammdatenimport erfolgreich abgeschlossen"))
+        << w.Protokollzeilen().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.ServerName(), ort.ort());
+    EXPECT_EQ(w.ServerProtokoll(), QStringLiteral("IIOP"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblCorbaJaNein"))->text(), QStringLiteral("Corba"));
+    objektserver::Speicher speicher(ort.ort());
+    objektserver::Anweisung zahl = speicher.db().anweisung(QStringLiteral("SELECT COUNT(*) FROM \"k_Ort\""));
+    ASSERT_TRUE(zahl.schritt());
+    EXPECT_EQ(zahl.ganzzahl(0), 2);
 }
 
 } // namespace
