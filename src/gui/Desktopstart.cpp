@@ -11,6 +11,12 @@
 
 namespace stammlader::gui {
 
+QString MitgelieferterKatalog(const QString& programmOrdner)
+{
+    const QFileInfo katalog(programmOrdner + QStringLiteral("/../share/stammlader/katalog.json"));
+    return katalog.isFile() ? katalog.canonicalFilePath() : QString();
+}
+
 Desktopstart::Desktopstart(frmStammlader& fenster, app::Steuerung& steuerung, Lieferungswahl& lieferungswahl,
                            Serverwege wege, QString procOrdner)
     : m_fenster(fenster), m_steuerung(steuerung), m_lieferungswahl(lieferungswahl), m_wege(std::move(wege)),

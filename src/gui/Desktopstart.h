@@ -17,6 +17,11 @@ namespace stammlader::gui {
 class frmStammlader;
 class Lieferungswahl;
 
+// The class catalogue the installation ships beside the program's folder
+// (<prefix>/share/stammlader/katalog.json for <prefix>/bin); empty when there
+// is none.
+QString MitgelieferterKatalog(const QString& programmOrdner);
+
 // The window started from the desktop: it works without a running Dextrion
 // client. "Starten" then imports into the server the user chose once (local
 // or shared, remembered beside the delivery) as the updater's command line

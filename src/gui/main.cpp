@@ -93,10 +93,7 @@ int main(int argc, char** argv)
 
     gui::Desktopstart::Serverwege wege;
     wege.vorgaben.lokaleDatei = objektserver::ServerObjektFabrik::StandardPfad();
-    // the catalogue the installation ships beside the program's share folder
-    const QString katalog = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/stammlader/katalog.json");
-    if (QFileInfo(katalog).isFile())
-        wege.vorgaben.katalog = QFileInfo(katalog).canonicalFilePath();
+    wege.vorgaben.katalog = gui::MitgelieferterKatalog(QCoreApplication::applicationDirPath());
     wege.anleger = [](const QString& datei, const QString& katalogDatei) {
         objektserver::ServerAnlegenAusDatei(datei, katalogDatei);
     };

@@ -109,8 +109,14 @@ TEST_F(OhneClient, TheDemoDeliveryIsImportedIntoANewLocalServerThroughTheWindowA
     QList<int> enden;
     w.ProgrammEndeSetzen([&](int code) { enden << code; });
 
+    // installed as the package lays it out: <prefix>/bin and <prefix>/share/stammlader
+    EXPECT_TRUE(gui::MitgelieferterKatalog(programme).isEmpty());
+    QDir().mkpath(ordner.datei(QStringLiteral("usr/share/stammlader")));
+    const QString katalog = ordner.datei(QStringLiteral("usr/share/stammlader/katalog.json"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DEMO_ORDNER "/katalog.json"), katalog));
+    EXPECT_EQ(gui::MitgelieferterKatalog(programme), QFileInfo(katalog).canonicalFilePath());
     gui::Desktopstart::Serverwege wege;
-    wege.vorgaben = {objektserver::ServerObjektFabrik::StandardPfad(), QStringLiteral(DEMO_ORDNER "/katalog.json")};
+    wege.vorgaben = {objektserver::ServerObjektFabrik::StandardPfad(), gui::MitgelieferterKatalog(programme)};
     wege.anleger = [](const QString& datei, const QString& katalog) { objektserver::ServerAnlegenAusDatei(datei, katalog); };
     wege.prüfer = [](const QString&) -> std::optional<QString> { return QStringLiteral("nicht erwartet"); };
     gui::Desktopstart desktop(w, programm.steuerung(), wahl, wege, ordner.datei(QStringLiteral("proc")));
