@@ -5,6 +5,7 @@
 #include "SqliteSchreiber.h"
 #include "Werte.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 
@@ -381,11 +382,18 @@ std::set<QString> SqliteDatenbank::spaltenVon(const QString& tabelle)
 
 // A lock on a file beside the database: the kernel drops it when the holder's
 // process ends, however it ends. Not the database file itself: closing any
-// descriptor of that file would drop SQLite's own locks.
+// descriptor of that file would drop SQLite's own locks. Beside the file
+// itself, not beside one spelling of its path, so that runs reaching one
+// database through a symbolic link or "dir/../" exclude each other (SQLite
+// puts its log beside the resolved file, too).
 bool SqliteDatenbank::importSperreVersuchen()
 {
     if (m_sperre < 0) {
-        m_sperre = ::open((m_pfad + QStringLiteral("-import")).toLocal8Bit().constData(),
+        const QFileInfo datei(m_pfad);
+        QString ort = datei.canonicalFilePath();
+        if (ort.isEmpty())
+            ort = datei.absoluteFilePath();
+        m_sperre = ::open(QFile::encodeName(ort + QStringLiteral("-import")).constData(),
                           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_sperre < 0)
             throw serverFehler(ServerFehlernummer::Datenbank,

@@ -32,6 +32,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -141,8 +142,43 @@ void ImportLauf::ebeneSchließen(Ebene& e)
 
 void ImportLauf::ebeneEntfernen()
 {
-    ebeneSchließen(m_ebenen[size_t(m_tiefe)]);
+    Ebene& e = m_ebenen[size_t(m_tiefe)];
+    ebeneSchließen(e);
+    if (e.geschwister && e.geschwister->nächster < e.geschwister->offen.size()) {
+        geschwisterÖffnen(e, std::move(e.geschwister));
+        return;
+    }
+    e.geschwister.reset();
     --m_tiefe;
+}
+
+void ImportLauf::ebeneVerwerfen()
+{
+    Ebene& e = m_ebenen[size_t(m_tiefe)];
+    ebeneSchließen(e);
+    e.geschwister.reset();
+    --m_tiefe;
+}
+
+void ImportLauf::geschwisterÖffnen(Ebene& e, std::unique_ptr<Geschwister> g)
+{
+    const int index = g->offen[g->nächster++];
+    const QStringList& namen = g->namen;
+    e = Ebene();
+    e.pfad = g->ordner + namen[index];
+    e.importName = ImportDateiName(e.pfad);
+    // Names that differ only in case stand together; each after the first is a fault of its own.
+    if (index > 0 && namen[index].compare(namen[index - 1], Qt::CaseInsensitive) == 0) {
+        int erster = index - 1;
+        while (erster > 0 && namen[erster].compare(namen[erster - 1], Qt::CaseInsensitive) == 0)
+            --erster;
+        e.namensfehler = MehrdeutigText({NativerPfad(g->ordner + namen[erster]), NativerPfad(e.pfad)});
+    }
+    e.gruppe = g->gruppe;
+    const double c = double(namen.size());
+    e.spanne = g->spanne / c;
+    e.basis = g->basis + index * g->spanne / c;
+    e.geschwister = std::move(g);
 }
 
 void ImportLauf::sperren()
@@ -329,7 +365,8 @@ void ImportLauf::ebeneBearbeiten()
         m_ohneReparatur = true;
         throw Fehler::allgemein(L.namensfehler);
     }
-    if (IstPlatzhalterName(L.pfad)) {
+    // a file of a wildcard is named as listed, even with a "*" in its name
+    if (!L.geschwister && IstPlatzhalterName(L.pfad)) {
         musterAuflösen();
         return;
     }
@@ -338,7 +375,7 @@ void ImportLauf::ebeneBearbeiten()
             const QString eingebunden = L.importName.isEmpty() ? L.pfad : L.importName;
             const QString einbindend = m_ebenen[size_t(m_tiefe - 1)].importName;
             const int ebene = m_tiefe;
-            ebeneEntfernen();
+            ebeneVerwerfen();
             throw Fehler::allgemein(QStringLiteral("Einbindungstiefe überschritten: Die Datei ") + einbindend
                                     + QStringLiteral(" bindet die Datei ") + eingebunden
                                     + QStringLiteral(" auf Ebene %1 ein; erlaubt sind höchstens %2 Ebenen")
@@ -352,7 +389,7 @@ void ImportLauf::ebeneBearbeiten()
             if (!m_ebenen[size_t(j)].kettenSchlüssel.isEmpty() && m_ebenen[size_t(j)].kettenSchlüssel == schlüssel) {
                 const QString eingebunden = L.importName.isEmpty() ? L.pfad : L.importName;
                 const QString einbindend = m_ebenen[size_t(m_tiefe - 1)].importName;
-                ebeneEntfernen();
+                ebeneVerwerfen();
                 throw Fehler::allgemein(QStringLiteral("Zyklische Einbindung: Die Datei ") + einbindend
                                         + QStringLiteral(" bindet die Datei ") + eingebunden
                                         + QStringLiteral(" ein, die in der Einbindungskette bereits geöffnet ist"));
@@ -366,7 +403,7 @@ void ImportLauf::ebeneBearbeiten()
                 if (m_tiefe > 1)
                     text += kCrLf + QStringLiteral("Quelle: ") + m_ebenen[size_t(m_tiefe - 1)].importName;
                 text += kCrLf + QStringLiteral("Hinweis: Beim Import mit Abhschluss muss der Import vollständig sein!");
-                ebeneEntfernen();
+                ebeneVerwerfen();
                 throw Fehler::allgemein(text);
             }
             Protokoll::Hinweis(m_protokoll->direkt(), grund);
@@ -544,33 +581,29 @@ void ImportLauf::musterAuflösen()
     }
 
     fortschritt(L.basis, name + QStringLiteral(" (Laden)"));
-    // In the key order of a Mapping; names that differ only in case stand
-    // together, and each after the first of them is a fault of its own.
-    const QStringList sortiert = NamenOhneGrossKleinSortiert(dateien);
-    const double B = L.basis;
-    const double S = L.spanne;
-    ebeneEntfernen();
-    // Pushed from the last name to the first, so that the first is read first.
-    const int c = int(sortiert.size());
-    for (int index = c - 1; index >= 0; --index) {
-        const QString pfad = ordner + sortiert[index];
-        const bool zwilling = index > 0 && sortiert[index].compare(sortiert[index - 1], Qt::CaseInsensitive) == 0;
-        if (!zwilling && m_journal.DateiBereitsImportiert(pfad))
-            continue;
-        const bool gruppe = m_gruppenModus;
-        Ebene& neu = neueEbene();
-        neu.pfad = pfad;
-        neu.importName = ImportDateiName(pfad);
-        if (zwilling) {
-            int erster = index - 1;
-            while (erster > 0 && sortiert[erster].compare(sortiert[erster - 1], Qt::CaseInsensitive) == 0)
-                --erster;
-            neu.namensfehler = MehrdeutigText({NativerPfad(ordner + sortiert[erster]), NativerPfad(pfad)});
-        }
-        neu.gruppe = gruppe;
-        neu.spanne = S / c;
-        neu.basis = B + index * S / c;
+    auto g = std::make_unique<Geschwister>();
+    g->ordner = ordner;
+    g->namen = NamenOhneGrossKleinSortiert(dateien);
+    g->basis = L.basis;
+    g->spanne = L.spanne;
+    g->gruppe = m_gruppenModus;
+    // Checked from the last name to the first; a name after its twin is
+    // never taken for imported. Skipped names leave their share of the
+    // progress empty.
+    for (int index = int(g->namen.size()) - 1; index >= 0; --index) {
+        const bool zwilling =
+            index > 0 && g->namen[index].compare(g->namen[index - 1], Qt::CaseInsensitive) == 0;
+        if (zwilling || !m_journal.DateiBereitsImportiert(ordner + g->namen[index]))
+            g->offen.push_back(index);
     }
+    std::reverse(g->offen.begin(), g->offen.end());
+    if (g->offen.empty()) {
+        ebeneEntfernen();
+        return;
+    }
+    // The first file takes the pattern's place; the others follow it there.
+    ebeneSchließen(L);
+    geschwisterÖffnen(L, std::move(g));
 }
 
 void ImportLauf::dateiEnde(bool bisZumEnde)
@@ -596,13 +629,9 @@ void ImportLauf::dateiEnde(bool bisZumEnde)
         if ((L.geändert > 0 || L.neu > 0 || !L.revisionErledigt) && m_vollerImport)
             m_journal.ImportProtokollEintragen(L.pfad, L.revision, m_status, L.sammel, L.start, L.gelesen, L.geändert,
                                                L.neu, einheitOffen(m_tiefe), summe);
-        // The figures belong to the file that included this one. Below a file
-        // of a wildcard lie its not yet opened siblings, which must not count it.
-        int e = m_tiefe - 1;
-        while (e > 1 && !m_ebenen[size_t(e)].datei)
-            --e;
-        if (e >= 1) {
-            Ebene& unten = m_ebenen[size_t(e)];
+        // The figures belong to the file that included this one.
+        if (m_tiefe > 1) {
+            Ebene& unten = m_ebenen[size_t(m_tiefe - 1)];
             unten.gelesen += L.gelesen;
             unten.geändert += L.geändert;
             unten.neu += L.neu;
@@ -676,7 +705,7 @@ void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
         // The group's owner is read again as a whole; the main script is never
         // dropped, or the run would end without the repaired records.
         while (m_tiefe > 1 && m_ebenen[size_t(m_tiefe)].gruppe)
-            ebeneEntfernen();
+            ebeneVerwerfen();
         if (m_tiefe >= 1) {
             Ebene& neu = m_ebenen[size_t(m_tiefe)];
             ebeneSchließen(neu);

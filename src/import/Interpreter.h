@@ -28,6 +28,19 @@ struct ImportMeldungen;
 class Prüfsumme;
 class ProtokollPuffer;
 
+// The files of one wildcard expansion. They are read one after the other on
+// the level of the pattern: siblings share a level, only a file including a
+// file opens the next one.
+struct Geschwister {
+    QString ordner;
+    QStringList namen;        // every matching name, in the key order of a Mapping
+    std::vector<int> offen;   // indexes of the names still to be read, ascending
+    size_t nächster = 0;      // position in offen
+    double basis = 0;         // progress of the pattern, shared out by index
+    double spanne = 0;
+    bool gruppe = false;      // running group mode at the expansion
+};
+
 // One level of the include stack: a file being read, or a wildcard pattern
 // waiting to be expanded.
 struct Ebene {
@@ -50,6 +63,7 @@ struct Ebene {
     int zeile = 0;             // lines read so far
     int satzAnzahl = 0;        // record headers of the file itself
     std::unique_ptr<Prüfsumme> summe;   // of the lines read since the file was opened
+    std::unique_ptr<Geschwister> geschwister;   // a file of a wildcard: the ones after it
 
     Ebene();
     ~Ebene();
@@ -107,7 +121,12 @@ private:
 
     Ebene& neueEbene();
     void ebeneSchließen(Ebene& e);
+    // The level is done: the next file of its wildcard takes its place, or
+    // the level below goes on.
     void ebeneEntfernen();
+    // The level goes with the files of its wildcard still to be read.
+    void ebeneVerwerfen();
+    void geschwisterÖffnen(Ebene& e, std::unique_ptr<Geschwister> g);
     void satzImportieren(Ebene& L);
     void fortschritt(double prozent, const QString& text);
     double anteil(Ebene& L, qint64 position);

@@ -16,6 +16,7 @@
 #include "Skriptwerte.h"
 
 #include <cmath>
+#include <optional>
 
 namespace stammlader::import {
 
@@ -56,14 +57,37 @@ qint32 zahlAlsLong(QStringView text) { return Wert::waehrung(ZahlLesen(text).zeh
 } // namespace
 
 struct Satzimport::Kriterien {
+    // Forms trimmed of white space and in capitals, as the server compares
+    // a value it stores.
     struct Paar {
         Wert gespeichert;
-        QString vor;    // TextVorSemikolon of the pair's text
-        QString nach;   // TextNachSemikolon of the pair's text
+        QString lang;                // the text before its ";"
+        std::optional<QString> kurz; // the text after its ";"; none without one
+        QString wert;                // the stored value as text
     };
     std::vector<QString> namen;
     std::vector<QString> typen;
     std::vector<std::vector<Paar>> paare;
+
+    // The pair a value of field i's list stands for, found as the server
+    // finds it when it stores the value: by the long form, then by the
+    // short form, then by the stored value. Looked up any other way, a
+    // record that names the object by another form never finds it.
+    const Paar* listenPaar(size_t i, QStringView text) const
+    {
+        const QString v = text.trimmed().toString().toUpper();
+        const std::vector<Paar>& liste = paare[i];
+        for (const Paar& p : liste)
+            if (p.lang == v)
+                return &p;
+        for (const Paar& p : liste)
+            if (p.kurz && *p.kurz == v)
+                return &p;
+        for (const Paar& p : liste)
+            if (p.wert == v)
+                return &p;
+        return nullptr;
+    }
 };
 
 QString TextVorSemikolon(const QString& text)
@@ -176,7 +200,12 @@ const Satzimport::Kriterien& Satzimport::kriterien(const QString& bezeichnung, s
                         if (!paar.istListe() || paar.obergrenze() - paar.untergrenze() < 1)
                             continue;
                         const QString text = wertText(paar[paar.untergrenze() + 1]);
-                        paare.push_back({paar[paar.untergrenze()], TextVorSemikolon(text), TextNachSemikolon(text)});
+                        const Wert& gespeichert = paar[paar.untergrenze()];
+                        std::optional<QString> kurz;
+                        if (text.contains(QLatin1Char(';')))
+                            kurz = TextNachSemikolon(text).trimmed();
+                        paare.push_back({gespeichert, TextVorSemikolon(text).trimmed(), std::move(kurz),
+                                         wertText(gespeichert).trimmed().toUpper()});
                     }
                 }
                 k->paare.push_back(std::move(paare));
@@ -213,7 +242,6 @@ void Satzimport::kriteriumAnhängen(QString& aus, const QString& feld, QStringVi
     }
 
     const QString& typ = k.typen[i];
-    const auto& paare = k.paare[i];
     if (typ == QLatin1String("String")) {
         SqlTextAnhängen(aus, wert);
     } else if (typ == QLatin1String("Long") || typ == QLatin1String("Byte")) {
@@ -223,38 +251,13 @@ void Satzimport::kriteriumAnhängen(QString& aus, const QString& feld, QStringVi
     } else if (typ == QLatin1String("Boolean")) {
         aus += (!wert.isEmpty() && WahrheitswertLesen(Wert(wert.toString()))) ? QStringView(u"True") : QStringView(u"False");
     } else if (typ == QLatin1String("ListeString")) {
-        const QString gross = wert.toString().toUpper();
-        for (const auto& p : paare)
-            if (p.vor == gross) {
-                SqlTextAnhängen(aus, wertText(p.gespeichert));
-                return;
-            }
-        SqlTextAnhängen(aus, wert);
-    } else if (typ == QLatin1String("ListeLong")) {
-        const QString vor = TextVorSemikolon(wert.toString());
-        const QString nach = TextNachSemikolon(wert.toString());
-        const Kriterien::Paar* treffer = nullptr;
-        for (const auto& p : paare)
-            if (p.vor == vor) {
-                treffer = &p;
-                break;
-            }
-        if (!treffer)
-            for (const auto& p : paare)
-                if (p.nach == nach) {
-                    treffer = &p;
-                    break;
-                }
-        aus += treffer ? SqlZahl(LongLesen(treffer->gespeichert)) : SqlZahl(zahlAlsLong(wert));
-    } else if (typ == QLatin1String("ListeByte")) {
-        const QString gross = wert.toString().toUpper();
-        const Kriterien::Paar* treffer = nullptr;
-        for (const auto& p : paare)
-            if (p.vor == gross) {
-                treffer = &p;
-                break;
-            }
-        aus += treffer ? SqlZahl(LongLesen(treffer->gespeichert)) : SqlZahl(zahlAlsLong(wert));
+        if (const Kriterien::Paar* p = k.listenPaar(i, wert))
+            SqlTextAnhängen(aus, wertText(p->gespeichert));
+        else
+            SqlTextAnhängen(aus, wert);
+    } else if (typ == QLatin1String("ListeLong") || typ == QLatin1String("ListeByte")) {
+        const Kriterien::Paar* p = k.listenPaar(i, wert);
+        aus += p ? SqlZahl(LongLesen(p->gespeichert)) : SqlZahl(zahlAlsLong(wert));
     }
 }
 

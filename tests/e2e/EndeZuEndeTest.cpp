@@ -276,6 +276,52 @@ TEST_F(EndeZuEndeTest, TheKKAreaTakesItsOwnMainScript)
                     .contains(QStringLiteral("ImportStammDatenVU.kon")));
 }
 
+// Names of a wildcard's folder that differ only in case stand together in
+// its order (A, a, B, Z); the later twin is a fault and the run ends with
+// exit code 1: on a first run, and on a later one whose check finds a.kon
+// in the journal (which knows names without regard to case) beside a new A.kon.
+class Zwillinge : public EndeZuEndeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Zwillinge, InAWildcardFolderEndTheRunWithExitCode1)
+{
+    const bool vorher = GetParam();
+    serverAnlegen(katalog());
+    auto datei = [](const char* name) {
+        return QStringLiteral("( $REV: 1 $ )\n[Kostenträger]\nIK=%1\nName=Kasse %1\n").arg(QLatin1String(name));
+    };
+    std::map<QString, QString> dateien{
+        {QStringLiteral("DXImport.cfg"), Cfg},
+        {QStringLiteral("ImportDaten/ImportStammDaten.kon"),
+         QStringLiteral("( $REV: 1 $ )\n(#INCLUDE Kataloge\\*.kon)\n(Testlieferung)\n")}};
+    auto hinzu = [&](std::initializer_list<const char*> namen) {
+        for (const char* n : namen)
+            dateien[QStringLiteral("ImportDaten/Kataloge/%1.kon").arg(QLatin1String(n))] = datei(n);
+        kleineLieferung(dateien);
+    };
+    QStringList journal;   // Datei and Status, in the order written
+    if (vorher) {
+        hinzu({"a", "B", "Z"});
+        const Ergebnis e = kommandozeile();
+        ASSERT_EQ(e.code, 0) << e.aus.toStdString();
+        journal = abfrage(QStringLiteral("ImportProtokoll"), {}, QStringLiteral("Datei,Status"));
+        ASSERT_EQ(journal.size(), 4);
+        // a.kon's record is marked; the main script, read before, writes none
+        journal.replaceInStrings(QStringLiteral("Kataloge\\a.kon\t"), QStringLiteral("Kataloge\\a.kon\tE"));
+    } else {
+        journal << QStringLiteral("Kataloge\\A.kon\t") << QStringLiteral("Kataloge\\a.kon\tE")
+                << QStringLiteral("Kataloge\\B.kon\tX") << QStringLiteral("Kataloge\\Z.kon\tX")
+                << QStringLiteral("ImportStammDaten.kon\tX");
+    }
+    hinzu({"a", "B", "A", "Z"});
+    const Ergebnis e = kommandozeile();
+    EXPECT_EQ(e.code, 1) << e.aus.toStdString() << e.fehler.toStdString();
+    EXPECT_TRUE(enthält(e.aus, QStringLiteral("A.kon und a.kon nur in der Groß-/Kleinschreibung"))) << e.aus.toStdString();
+    EXPECT_EQ(abfrage(QStringLiteral("ImportProtokoll"), {}, QStringLiteral("Datei,Status")), journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lauf, Zwillinge, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "NachEinemLauf" : "ErsterLauf"; });
+
 TEST_F(EndeZuEndeTest, ASecondDeliveryAppendsItsRegistration)
 {
     serverAnlegen(katalog());

@@ -44,9 +44,10 @@ inline QByteArray ImportKatalog()
     {"name": "Probe", "bezeichnungen": ["Proben"],
      "felder": [{"name": "S", "typ": "String"}, {"name": "L", "typ": "Long"}, {"name": "B", "typ": "Byte"},
                 {"name": "D", "typ": "Date"}, {"name": "W", "typ": "Boolean"}, {"name": "X", "typ": "Double"},
-                {"name": "LS", "typ": "ListeString", "werte": [["A", "Aktiv;AK"], ["I", "Inaktiv"]]},
+                {"name": "LS", "typ": "ListeString",
+                 "werte": [["A", "Aktiv;AK"], ["I", "Inaktiv"], ["S", "Stillgelegt ;ST"]]},
                 {"name": "LL", "typ": "ListeLong", "werte": [[7, "Krankenhaus;KH"], [8, "Krankenkasse;KK"]]},
-                {"name": "LB", "typ": "ListeByte", "werte": [[1, "Eins"], [2, "Zwei"]]}]}
+                {"name": "LB", "typ": "ListeByte", "werte": [[1, "Eins"], [2, "Zwei"], [3, "Drei ;D3"]]}]}
   ]
 })");
 }
@@ -77,8 +78,12 @@ struct ImportUmgebung {
     stammlader::import::Importdienst dienst{fabrik};
     AufzeichnendeAnzeige anzeige;
 
-    explicit ImportUmgebung(const QByteArray& katalog = ImportKatalog())
+    explicit ImportUmgebung(const QByteArray& katalog = ImportKatalog()) : ImportUmgebung(katalog, QString()) {}
+    // server: the database's path or URI; empty for a file in the folder
+    ImportUmgebung(const QByteArray& katalog, const QString& server)
     {
+        if (!server.isEmpty())
+            db = server;
         stammlader::objektserver::Speicher::Anlegen(db, katalog, QString());
         session = std::make_shared<stammlader::objektserver::ServerSession>(db);
         session->SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QStringLiteral("Stammlader"));

@@ -428,6 +428,50 @@ TEST(Interpreter, IncludeChainsEndAtTheDepthLimitAsAFaultOfTheIncludingFile)
     }
 }
 
+// The files of a wildcard follow one another on the pattern's level: a
+// folder of any size is read whole, and only a file including a file counts
+// towards the depth limit. A chain of k files below the main script puts a
+// wildcard in its last file on level k + 2.
+TEST(Interpreter, WildcardFilesShareTheirLevelAndOnlyNestingCountsTowardsTheLimit)
+{
+    struct Fall {
+        const char* name;
+        int kette;     // files between the main script and the one with the wildcard
+        int dateien;   // files in the wildcard's folder
+        QStringList fehler;
+    };
+    const Fall fälle[] = {
+        {"a large folder", 0, 3000, {}},
+        {"a folder on the last level allowed", 254, 3, {}},
+        {"a folder one level too deep", 255, 3,
+         {QStringLiteral("D255.kon|1|-90000|Einbindungstiefe überschritten: Die Datei D255.kon bindet die Datei "
+                         "W\\w1.kon auf Ebene 257 ein; erlaubt sind höchstens 256 Ebenen")}},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        ImportUmgebung u;
+        for (int i = 1; i <= fall.dateien; ++i)
+            u.skript(QStringLiteral("W/w%1.kon").arg(i),
+                     {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("[Orte]"), QStringLiteral("Kennung=w%1").arg(i)});
+        for (int i = 1; i <= fall.kette; ++i)
+            u.skript(QStringLiteral("D%1.kon").arg(i), {QStringLiteral("( $REV: 1 $ )"),
+                                                         i < fall.kette ? QStringLiteral("(#INCLUDE D%1.kon)").arg(i + 1)
+                                                                        : QStringLiteral("(#INCLUDE W\\*.kon)")});
+        u.skript(QStringLiteral("ImportStammDaten.kon"),
+                 {QStringLiteral("( $REV: 1 $ )"),
+                  fall.kette > 0 ? QStringLiteral("(#INCLUDE D1.kon)") : QStringLiteral("(#INCLUDE W\\*.kon)"),
+                  QStringLiteral("[Orte]"), QStringLiteral("Kennung=m")});
+        ASSERT_TRUE(u.importieren());
+        EXPECT_EQ(u.fehler(), fall.fehler);
+        const int gelesen = fall.fehler.isEmpty() ? fall.dateien : 0;
+        EXPECT_EQ(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung")}).size(), gelesen + 1);
+        EXPECT_EQ(u.dienst.GelesenSätze, gelesen + 1);
+        if (fall.fehler.isEmpty()) {
+            EXPECT_EQ(u.journal().size(), fall.dateien + fall.kette + 1);
+        }
+    }
+}
+
 TEST(Interpreter, AMainScriptMatchedByItsOwnWildcardIsAFaultNotALoop)
 {
     ImportUmgebung u;
@@ -586,6 +630,57 @@ TEST(Lieferung, NamesThatDifferOnlyInCase)
         EXPECT_TRUE(f[0].contains(QStringLiteral("A.kon und a.kon nur in der Groß-/Kleinschreibung")));
         EXPECT_TRUE(u.journal().contains(QStringLiteral("Kataloge\\a.kon|1|E|0|0|0"))) << u.journal().join(' ').toStdString();
         u.später();
+    }
+}
+
+// Names that differ only in case stand together in a wildcard's order
+// (A, a, B, Z): the later twin is a fault of its own, in the run and in the
+// already-imported check. A sort that regards case would put a.kon last,
+// beside no twin.
+TEST(Lieferung, TwinsInAWildcardFolderAreFaultsInTheRunAndInTheCheck)
+{
+    auto katalogDatei = [](ImportUmgebung& u, const QString& name) {
+        u.skript(QStringLiteral("Kataloge/") + name + QStringLiteral(".kon"),
+                 {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("[Orte]"), QStringLiteral("Kennung=") + name});
+    };
+    auto haupt = [](ImportUmgebung& u) {
+        u.skript(QStringLiteral("ImportStammDaten.kon"),
+                 {QStringLiteral("( $REV: 1 $ )"), QStringLiteral("(#INCLUDE Kataloge\\*.kon)"), QStringLiteral("(Lieferung)")});
+    };
+    auto zwillingsfehler = [](const ImportUmgebung& u) {
+        const QStringList f = u.fehler();
+        ASSERT_EQ(f.size(), 1) << f.join('\n').toStdString();
+        EXPECT_TRUE(f[0].startsWith(QStringLiteral("Kataloge\\a.kon|1|-90000|Name nicht eindeutig: "))) << f[0].toStdString();
+        EXPECT_TRUE(f[0].contains(QStringLiteral("A.kon und a.kon nur in der Groß-/Kleinschreibung")));
+    };
+    {
+        SCOPED_TRACE("run");
+        ImportUmgebung u;
+        for (const char* n : {"a", "B", "A", "Z"})
+            katalogDatei(u, QString::fromLatin1(n));
+        haupt(u);
+        ASSERT_TRUE(u.importieren());
+        zwillingsfehler(u);
+        // journal records in the order the files were read
+        EXPECT_EQ(u.journal(), (QStringList{QStringLiteral("Kataloge\\A.kon|1||1|0|1"), QStringLiteral("Kataloge\\a.kon|1|E|0|0|0"),
+                                            QStringLiteral("Kataloge\\B.kon|1|X|1|0|1"), QStringLiteral("Kataloge\\Z.kon|1|X|1|0|1"),
+                                            QStringLiteral("ImportStammDaten.kon|1|X|3|0|3")}));
+    }
+    {
+        SCOPED_TRACE("check");
+        ImportUmgebung u;
+        for (const char* n : {"a", "B", "Z"})
+            katalogDatei(u, QString::fromLatin1(n));
+        haupt(u);
+        ASSERT_TRUE(u.importieren());
+        EXPECT_TRUE(u.fehler().isEmpty());
+        u.später();
+        // A.kon comes beside a.kon, which the journal (names without regard
+        // to case) knows as imported: only the twin keeps the run from being declined
+        katalogDatei(u, QStringLiteral("A"));
+        ASSERT_TRUE(u.importieren());
+        zwillingsfehler(u);
+        EXPECT_TRUE(u.journal().contains(QStringLiteral("Kataloge\\a.kon|1|E|0|0|0"))) << u.journal().join(' ').toStdString();
     }
 }
 

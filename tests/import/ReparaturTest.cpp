@@ -114,6 +114,16 @@ TEST(Interpreter, NumberRangeRepairThatAlwaysAnswersTrueIsTriedOncePerPlace)
          QStringLiteral("Gruppe.kon"),
          {QStringLiteral("Knoten 1")},
          {QStringLiteral("Gruppe.kon|1|E|2|1|1"), QStringLiteral("ImportStammDaten.kon|1|X|0|0|0")}},
+        {"group file of a wildcard, the including file read again, the files after it once",
+         {{QStringLiteral("K/Gruppe.kon"),
+           orte({"(#GRUPPE#)", "[Knoten]", "Kennung=1", "<Kanten>", "Ziel=2", "[Knoten]", "Kennung=2",
+                 "Unbekannt=x"})},
+          {QStringLiteral("K/Z.kon"), orte({"[Orte]", "Kennung=5"})},
+          {QStringLiteral("ImportStammDaten.kon"), orte({"(#INCLUDE K\\*.kon)"})}},
+         QStringLiteral("K\\Gruppe.kon"),
+         {QStringLiteral("Ort 5"), QStringLiteral("Knoten 1")},
+         {QStringLiteral("ImportStammDaten.kon|1|X|1|0|1"), QStringLiteral("K\\Gruppe.kon|1|E|2|1|1"),
+          QStringLiteral("K\\Z.kon|1|X|1|0|1")}},
     };
     for (const Fall& f : fälle) {
         SCOPED_TRACE(f.wo);

@@ -2,6 +2,9 @@
 #include "TempOrdner.h"
 #include "Werte.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace stammlader;
@@ -144,5 +147,40 @@ TEST(SqliteSeitencache, AnOperatorsSizeIsTakenOnlyWhenItIsOne)
         TempOrdner ordner;
         SqliteDatenbank db(ordner.datei(QStringLiteral("t.db")), true);
         EXPECT_EQ(cacheKb(db), f.erwartet);
+    }
+}
+
+// The import lock belongs to the database file: a run that reaches it by
+// any spelling of its path finds it taken, and another database stays free.
+TEST(SqliteImportSperre, OneLockPerFileHoweverItsPathIsWritten)
+{
+    using objektserver::SqliteDatenbank;
+    TempOrdner ordner;
+    ASSERT_TRUE(QDir().mkpath(ordner.datei(QStringLiteral("daten"))));
+    ASSERT_TRUE(QDir().mkpath(ordner.datei(QStringLiteral("andere"))));
+    const QString datei = ordner.datei(QStringLiteral("daten/server.db"));
+    const QString zweite = ordner.datei(QStringLiteral("daten/zweite.db"));
+    SqliteDatenbank(datei, true);
+    SqliteDatenbank(zweite, true);
+    ASSERT_TRUE(QFile::link(datei, ordner.datei(QStringLiteral("verweis.db"))));
+    ASSERT_TRUE(QFile::link(ordner.datei(QStringLiteral("daten")), ordner.datei(QStringLiteral("ordnerverweis"))));
+    const QString schreibweisen[] = {
+        datei,
+        ordner.datei(QStringLiteral("verweis.db")),
+        ordner.datei(QStringLiteral("andere/../daten/server.db")),
+        ordner.datei(QStringLiteral("daten/./server.db")),
+        ordner.datei(QStringLiteral("ordnerverweis/server.db")),
+    };
+    for (const QString& gehalten : schreibweisen) {
+        SCOPED_TRACE(gehalten.toStdString());
+        SqliteDatenbank halter(gehalten, false);
+        ASSERT_TRUE(halter.importSperreVersuchen());
+        for (const QString& andere : schreibweisen) {
+            SqliteDatenbank versuch(andere, false);
+            EXPECT_FALSE(versuch.importSperreVersuchen()) << andere.toStdString();
+        }
+        SqliteDatenbank frei(zweite, false);
+        EXPECT_TRUE(frei.importSperreVersuchen());
+        halter.importSperreFreigeben();
     }
 }
