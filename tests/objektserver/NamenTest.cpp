@@ -191,3 +191,52 @@ TEST(Namen, EveryServerHasAnIdentityOfItsOwn)
     Speicher::Anlegen(a.pfad, TestKatalog(), QString());   // adding a catalogue keeps it
     EXPECT_EQ(a.session(false)->ServerKennung(), kennung);
 }
+
+TEST(Namen, AServerMadeBeforeGetsItsLongNamesShortenedAndAnIdentity)
+{
+    TestServer server(LangeNamenKatalog());
+    const QString vertrag = QStringLiteral("KrankenhausFachabteilungsVertragsdaten");
+    const QString teilA = QStringLiteral("AbrechnungsvereinbarungenTeilA");
+    {
+        auto s = server.session();
+        FindenOderAnlegen(*s->CreateObject(vertrag), QStringLiteral("Kennung = 'V1'"),
+                          {QStringLiteral("[") + vertrag + QLatin1Char(']'), QStringLiteral("Kennung=V1"),
+                           Lang64 + QStringLiteral("=lang"), QLatin1Char('<') + teilA + QLatin1Char('>'),
+                           QStringLiteral("Wert=a1")});
+        s->SessionAbmelden();
+    }
+    {
+        // the names as the program before kept them: whole in a file, cut to 63 bytes by PostgreSQL
+        Speicher sp(server.pfad);
+        const KlassenDef* k = sp.katalog().klasse(vertrag);
+        auto früher = [](const QString& name) {
+            if (!MitPostgres())
+                return name;
+            QString n;
+            for (const QChar c : name)
+                if ((n + c).toUtf8().size() <= MaxNamenBytes)
+                    n += c;
+                else
+                    break;
+            return n;
+        };
+        Datenbank& db = sp.db();
+        Transaktion t(db);
+        const QString teilTabelle = QStringLiteral("t_") + vertrag + QLatin1Char('_') + teilA;
+        for (const QString& sql :
+             {QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(bezeichner(k->teilTabelle(*k->teil(teilA))),
+                                                               bezeichner(früher(teilTabelle))),
+              QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                  .arg(bezeichner(k->tabelle()), bezeichner(speichername(Lang64)), bezeichner(früher(Lang64))),
+              QStringLiteral("UPDATE meta SET wert = '2' WHERE schluessel = 'schema'"),
+              QStringLiteral("DELETE FROM meta WHERE schluessel = 'kennung'")})
+            db.ausfuehren(sql.toUtf8().constData());
+        t.bestaetigen();
+    }
+    auto s = server.session();
+    EXPECT_EQ(s->ServerKennung().size(), 36);
+    EXPECT_EQ(s->CreateObject(vertrag)->FeldLesen(Lang64, QStringLiteral("WHERE Kennung = 'V1'")), Wert("lang"));
+    s->SessionAbmelden();
+    Speicher sp(server.pfad);
+    EXPECT_EQ(TeilZeilen(sp, vertrag, teilA), QStringList{QStringLiteral("a1")});
+}
