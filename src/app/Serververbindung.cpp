@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <utility>
+
 namespace stammlader::app {
 
 ClientKonfiguration::~ClientKonfiguration() = default;
@@ -247,14 +249,16 @@ bool Serververbindung::ServerVerbinden()
     if (!netzGenannt)
         return LocalSessionAnmelden(5);
     QString netzKennung;
-    if (corba && m_erzeugt) {
+    if (const auto netz = std::exchange(m_erzeugt, nullptr); corba && netz) {
         try {
-            netzKennung = m_erzeugt->ServerKennung();
+            netzKennung = netz->ServerKennung();
         } catch (const std::exception&) {
         }
     }
     z.NetzwegGrund = m_grund;
-    return lokalStattNetzweg(server, netzKennung);
+    const bool angemeldet = lokalStattNetzweg(server, netzKennung);
+    m_erzeugt.reset();
+    return angemeldet;
 }
 
 bool Serververbindung::lokalStattNetzweg(const QString& server, const QString& netzKennung)
@@ -463,6 +467,7 @@ bool Serververbindung::sessionAnmelden(const QString& programmId, const QString&
         return false;
     const bool angemeldet = AnmeldenMitVersuchen(art, versuche);
     if (angemeldet) {
+        m_erzeugt.reset();   // only a failed logon's session is asked for its server afterwards
         z.SessionAngemeldet = true;
         z.ServerWeg = art == QLatin1String("Corba") ? QStringLiteral("netz") : QStringLiteral("lokal");
         try {
