@@ -4,6 +4,7 @@
 #include "Fehler.h"
 #include "Filter.h"
 #include "ServerAnlegen.h"
+#include "Rechte.h"
 #include "ServerSession.h"
 #include "Speicher.h"
 #include "Systemfehler.h"
@@ -46,6 +47,11 @@ Befehle:
       Der technische Benutzer "Service" erhält das Passwort aus der ersten
       Zeile der Standardeingabe ("-") oder der Datei DATEI (beim Anlegen
       ohne Angabe "8026917").
+  rechte DB ROLLE
+      Nur PostgreSQL, als Eigentümer: gibt der Rolle ROLLE genau, was ein
+      Import braucht (Schema nutzen, meta und katalog lesen, die Tabellen der
+      Klassen und Teile lesen und schreiben), keine Änderung von Tabellen.
+      Ein zweiter Aufruf ändert nichts.
   setzen DB version|patchlevel|nutzerbereich WERT
       Setzt Version, Patchlevel oder Nutzerbereich (KH oder KK).
   passwort DB - | passwort DB --passwort-datei DATEI
@@ -234,6 +240,11 @@ int ausfuehren(QStringList args)
     if (befehl == QLatin1String("anlegen")) {
         anzahl(2, 3);
         ServerAnlegenAusDatei(db, rest.size() == 3 ? rest[2] : QString(), servicePasswort);
+        return 0;
+    }
+    if (befehl == QLatin1String("rechte")) {
+        anzahl(3, 3);
+        ImportRolleBerechtigen(db, rest[2]);
         return 0;
     }
     if (befehl == QLatin1String("setzen")) {

@@ -485,10 +485,10 @@ void schreiben(const FilterKnoten& k, QString& sql, std::vector<SqlWert>& parame
         break;
     }
     case FilterKnoten::Art::IstNull:
-        sql += bezeichner(k.feld->name) + (k.negiert ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL"));
+        sql += bezeichner(k.feld->spalte()) + (k.negiert ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL"));
         break;
     case FilterKnoten::Art::Vergleich:
-        sql += bezeichner(k.feld->name) + QLatin1Char(' ') + k.op + QLatin1String(" ?");
+        sql += bezeichner(k.feld->spalte()) + QLatin1Char(' ') + k.op + QLatin1String(" ?");
         parameter.push_back(k.wert);
         vergleiche.push_back(&k);
         break;
@@ -511,7 +511,7 @@ QString Filter::orderBy() const
     for (const Sortierung& s : ordnung) {
         if (!sql.isEmpty())
             sql += QLatin1String(", ");
-        sql += bezeichner(s.feld->name) + (s.absteigend ? QLatin1String(" DESC") : QLatin1String(""));
+        sql += bezeichner(s.feld->spalte()) + (s.absteigend ? QLatin1String(" DESC") : QLatin1String(""));
     }
     if (!sql.isEmpty())
         sql += QLatin1String(", ");

@@ -2,10 +2,13 @@
 
 #include "ServerFehler.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+
+#include <map>
 
 namespace stammlader::objektserver {
 
@@ -96,6 +99,20 @@ bool FeldDef::istGanzzahl() const
     default:
         return false;
     }
+}
+
+QString FeldDef::spalte() const { return speichername(name); }
+
+QString KlassenDef::tabelle() const { return speichername(QStringLiteral("k_") + name); }
+QString KlassenDef::teilTabelle(const TeilDef& t) const
+{
+    return speichername(QStringLiteral("t_") + name + QLatin1Char('_') + t.name);
+}
+QString KlassenDef::kennungsIndex() const { return speichername(QStringLiteral("i_") + name); }
+QString KlassenDef::eindeutigIndex() const { return speichername(QStringLiteral("u_") + name); }
+QString KlassenDef::teilIndex(const TeilDef& t) const
+{
+    return speichername(QStringLiteral("i_") + name + QLatin1Char('_') + t.name);
 }
 
 const FeldDef* TeilDef::feld(QStringView n) const
@@ -275,5 +292,65 @@ bool gueltigerName(const QString& name)
 }
 
 QString bezeichner(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+QString speichername(const QString& name)
+{
+    // three bytes at most per UTF-16 unit: short names need no encoding
+    if (name.size() * 3 <= MaxNamenBytes)
+        return name;
+    const QByteArray utf8 = name.toUtf8();
+    if (utf8.size() <= MaxNamenBytes)
+        return name;
+    const QByteArray streuwert = QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex().left(8);
+    const int platz = MaxNamenBytes - 1 - int(streuwert.size());
+    QString kopf;
+    int bytes = 0;
+    for (int i = 0; i < name.size();) {
+        const int laenge = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const int zeichenBytes = int(name.mid(i, laenge).toUtf8().size());
+        if (bytes + zeichenBytes > platz)
+            break;
+        kopf += name.mid(i, laenge);
+        bytes += zeichenBytes;
+        i += laenge;
+    }
+    return kopf + QLatin1Char('_') + QString::fromLatin1(streuwert);
+}
+
+void Katalog::namenPruefen() const
+{
+    // by the name in lower case: what carries it
+    std::map<QString, QString> relationen;
+    auto eintragen = [](std::map<QString, QString>& namen, const QString& name, const QString& traeger) {
+        const auto [it, neu] = namen.emplace(name.toLower(), traeger);
+        if (!neu && it->second != traeger)
+            katalogFehler(QStringLiteral("%1 und %2 ergeben in der Datenbank denselben Namen '%3'")
+                              .arg(it->second, traeger, name));
+    };
+    eintragen(relationen, QStringLiteral("meta"), QStringLiteral("die Tabelle 'meta'"));
+    eintragen(relationen, QStringLiteral("katalog"), QStringLiteral("die Tabelle 'katalog'"));
+    eintragen(relationen, QStringLiteral("i_ImportProtokoll_Zeit"), QStringLiteral("der Zeitindex des Importprotokolls"));
+    for (const auto& k : m_klassen) {
+        const QString klasse = QStringLiteral("der Klasse '%1'").arg(k->name);
+        eintragen(relationen, k->tabelle(), QStringLiteral("die Tabelle ") + klasse);
+        if (!k->identifikation.isEmpty())
+            eintragen(relationen, k->kennungsIndex(), QStringLiteral("der Identifikationsindex ") + klasse);
+        if (!k->identifikation.isEmpty() && k->eindeutig)
+            eintragen(relationen, k->eindeutigIndex(), QStringLiteral("der eindeutige Index ") + klasse);
+        std::map<QString, QString> spalten;
+        for (const FeldDef& f : k->felder)
+            eintragen(spalten, f.spalte(), QStringLiteral("das Feld '%1' ").arg(f.name) + klasse);
+        for (const TeilDef& t : k->teile) {
+            const QString teil = QStringLiteral("des Teils '%1' ").arg(t.name) + klasse;
+            eintragen(relationen, k->teilTabelle(t), QStringLiteral("die Tabelle ") + teil);
+            eintragen(relationen, k->teilIndex(t), QStringLiteral("der Index ") + teil);
+            std::map<QString, QString> teilSpalten;
+            eintragen(teilSpalten, QStringLiteral("Besitzer"), QStringLiteral("die Spalte 'Besitzer' ") + teil);
+            eintragen(teilSpalten, QStringLiteral("Position"), QStringLiteral("die Spalte 'Position' ") + teil);
+            for (const FeldDef& f : t.felder)
+                eintragen(teilSpalten, f.spalte(), QStringLiteral("das Feld '%1' ").arg(f.name) + teil);
+        }
+    }
+}
 
 } // namespace stammlader::objektserver

@@ -27,6 +27,7 @@ struct FeldDef {
 
     QString typName() const;         // "String", ..., or the target class
     bool istGanzzahl() const;        // stored as an integer column
+    QString spalte() const;          // the column's name in the storage
 };
 
 // A dependent part ("<Termine>"): rows of its own below an object.
@@ -48,8 +49,12 @@ struct KlassenDef {
     const FeldDef* feld(QStringView name) const;   // without regard to case
     const TeilDef* teil(QStringView name) const;
     int feldIndex(QStringView name) const;        // -1 when missing
-    QString tabelle() const { return QStringLiteral("k_") + name; }
-    QString teilTabelle(const TeilDef& t) const { return QStringLiteral("t_") + name + QLatin1Char('_') + t.name; }
+    // Names in the storage (speichername): table, part tables and indexes.
+    QString tabelle() const;
+    QString teilTabelle(const TeilDef& t) const;
+    QString kennungsIndex() const;      // over the identification fields
+    QString eindeutigIndex() const;     // the unique one of "eindeutig"
+    QString teilIndex(const TeilDef& t) const;
 };
 
 // The classes of one server: the built-in ones and those of its catalogue.
@@ -61,6 +66,10 @@ public:
     void hinzufuegen(const QByteArray& json);
     const KlassenDef* klasse(const QString& name) const;   // without regard to case
     const std::vector<std::shared_ptr<KlassenDef>>& klassen() const { return m_klassen; }
+    // Raises a server error naming both when two tables, two indexes or two
+    // columns of one table get the same name in the storage (without regard
+    // to case, as SQLite compares them).
+    void namenPruefen() const;
 
 private:
     void pruefen() const;
@@ -70,5 +79,12 @@ private:
 // Names become SQL identifiers; only letters, digits and "_" pass.
 bool gueltigerName(const QString& name);
 QString bezeichner(const QString& name);   // double-quoted identifier
+
+// A name as both storages keep it, within PostgreSQL's 63 bytes of UTF-8, so
+// that a server moves between them: a name that fits stays as it is; a longer
+// one keeps its first whole characters and ends in "_" and 8 hex digits of
+// the SHA-256 of the whole name.
+constexpr int MaxNamenBytes = 63;
+QString speichername(const QString& name);
 
 } // namespace stammlader::objektserver

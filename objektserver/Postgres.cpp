@@ -527,10 +527,15 @@ QString PgDatenbank::spaltenTyp(Spaltenart art) const
     return {};
 }
 
+// By exact name in the catalogue of the schema: information_schema's name
+// columns are cut to 63 bytes as well, so a longer name would find another
+// table.
 bool PgDatenbank::tabelleExistiert(const QString& tabelle)
 {
-    Anweisung a = anweisung(QByteArrayLiteral("SELECT count(*) FROM information_schema.tables "
-                                              "WHERE table_schema = current_schema() AND table_name = ?"));
+    Anweisung a = anweisung(QByteArrayLiteral("SELECT count(*) FROM pg_catalog.pg_class c "
+                                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                              "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                                              "AND c.relname::text = ?"));
     a.binden(1, tabelle);
     a.schritt();
     return a.ganzzahl(0) > 0;
@@ -539,8 +544,11 @@ bool PgDatenbank::tabelleExistiert(const QString& tabelle)
 std::set<QString> PgDatenbank::spaltenVon(const QString& tabelle)
 {
     std::set<QString> spalten;
-    Anweisung a = anweisung(QByteArrayLiteral("SELECT column_name FROM information_schema.columns "
-                                              "WHERE table_schema = current_schema() AND table_name = ?"));
+    Anweisung a = anweisung(QByteArrayLiteral("SELECT a.attname::text FROM pg_catalog.pg_attribute a "
+                                              "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                              "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                                              "AND c.relname::text = ? AND a.attnum > 0 AND NOT a.attisdropped"));
     a.binden(1, tabelle);
     while (a.schritt())
         spalten.insert(a.text(0).toLower());

@@ -184,6 +184,17 @@ void ServerSession::ImportFreigeben()
 
 bool ServerSession::VerbindungBesteht() { return speicher().db().verbunden(); }
 
+QString ServerSession::ServerKennung()
+{
+    try {
+        return speicher().kennung();
+    } catch (const Fehler&) {
+        return {};   // a question: a server that cannot tell has none
+    }
+}
+
+QString ServerSession::ServerOrt() { return speicher().pfad(); }
+
 void ServerSession::SessionAbmelden()
 {
     ImportFreigeben();
@@ -212,7 +223,7 @@ ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustan
         m_kennungsFelder.push_back(f);
         m_kennungsIndexe.push_back(f ? size_t(f - m_klasse.felder.data()) : 0);
         if (f)
-            vergleiche << bezeichner(f->name) + QLatin1String(" = ?");
+            vergleiche << bezeichner(f->spalte()) + QLatin1String(" = ?");
     }
     m_lokal = m_lokal && KennungsIndex::Geeignet(m_kennungsFelder);
     // the condition that names every identification field, as the filter writes it
@@ -220,7 +231,7 @@ ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustan
                                                  : QLatin1Char('(') + vergleiche.join(QLatin1String(" AND ")) + QLatin1Char(')');
     QStringList spalten;
     for (const FeldDef& f : m_klasse.felder)
-        spalten << bezeichner(f.name);
+        spalten << bezeichner(f.spalte());
     m_spalten = spalten.join(QLatin1Char(','));
 }
 
@@ -513,7 +524,7 @@ void ServerKlassenObjekt::Update()
                 QString text = QStringLiteral("INSERT INTO %1 (\"Nummer\"").arg(bezeichner(m_klasse.tabelle()));
                 for (size_t i = 1; i < m_klasse.felder.size(); ++i)
                     if (form[qsizetype(i)] == '1')
-                        text += QLatin1Char(',') + bezeichner(m_klasse.felder[i].name);
+                        text += QLatin1Char(',') + bezeichner(m_klasse.felder[i].spalte());
                 text += QLatin1String(") VALUES (?") + QStringLiteral(",?").repeated(qsizetype(werte.size())) + QLatin1Char(')');
                 sql = &db.platz(text.toUtf8());
             }
@@ -538,7 +549,7 @@ void ServerKlassenObjekt::Update()
                     for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
                         if (form[qsizetype(i)] != '1')
                             continue;
-                        text += (erstes ? QLatin1String("") : QLatin1String(",")) + bezeichner(m_klasse.felder[i].name)
+                        text += (erstes ? QLatin1String("") : QLatin1String(",")) + bezeichner(m_klasse.felder[i].spalte())
                               + QLatin1String("=?");
                         erstes = false;
                     }
@@ -566,7 +577,7 @@ void ServerKlassenObjekt::Update()
                 QString platz = QStringLiteral("?,?");
                 for (size_t f = 0; f < teil.felder.size(); ++f) {
                     if (zeile[f]) {
-                        sql += QLatin1Char(',') + bezeichner(teil.felder[f].name);
+                        sql += QLatin1Char(',') + bezeichner(teil.felder[f].spalte());
                         platz += QLatin1String(",?");
                     }
                 }
@@ -694,7 +705,7 @@ Wert ServerKlassenObjekt::FeldLesen(const QString& feld, const QString& klausel)
     cacheAbgleichen();
     Datenbank::Platz& sql = auswahl(form, int(f - m_klasse.felder.data()), [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
-            .arg(bezeichner(f->name), bezeichner(m_klasse.tabelle()),
+            .arg(bezeichner(f->spalte()), bezeichner(m_klasse.tabelle()),
                  form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, form.orderBy);
     });
     Anweisung a = sp().db().anweisung(sql);
@@ -747,7 +758,7 @@ Wert ServerKlassenObjekt::RecordSetLesen(const Wert& felder, const QString& klau
         indexe.push_back(i);
     }
     for (const FeldDef& f : m_klasse.felder)
-        spalten << bezeichner(f.name);
+        spalten << bezeichner(f.spalte());
     std::vector<SqlWert> parameter;
     const FilterForm& form = m_filter.lesen(klausel, parameter);
     const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
@@ -819,7 +830,7 @@ SqlWert ServerKlassenObjekt::feldWert(const FeldDef& f, QStringView text, const 
             const auto v = TextAlsSpaltenwert(*id, text.trimmed());
             if (v) {
                 Anweisung a = sp().db().anweisung(QStringLiteral("SELECT \"Nummer\" FROM %1 WHERE %2=? LIMIT 1")
-                                                      .arg(bezeichner(ziel->tabelle()), bezeichner(id->name)));
+                                                      .arg(bezeichner(ziel->tabelle()), bezeichner(id->spalte())));
                 binden(a, 1, *v);
                 if (a.schritt())
                     nummer = a.ganzzahl(0);

@@ -45,6 +45,8 @@ public:
     bool ImportSperren() override;
     void ImportFreigeben() override;
     bool VerbindungBesteht() override;
+    QString ServerKennung() override;
+    QString ServerOrt() override;
 
     Speicher& speicher() { return *m_zustand->speicher; }
 

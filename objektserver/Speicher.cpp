@@ -4,6 +4,8 @@
 #include "ServerFehler.h"
 
 
+#include <QUuid>
+
 #include <csignal>
 #include <limits>
 #include <set>
@@ -31,16 +33,16 @@ void tabelleAnlegen(Datenbank& db, const QString& tabelle, const QString& kopf, 
         QString sql = QStringLiteral("CREATE TABLE %1 (%2").arg(bezeichner(tabelle), kopf);
         for (const FeldDef& f : felder)
             if (f.name != QLatin1String("Nummer"))
-                sql += QStringLiteral(", %1 %2").arg(bezeichner(f.name), spaltenTyp(db, f));
+                sql += QStringLiteral(", %1 %2").arg(bezeichner(f.spalte()), spaltenTyp(db, f));
         sql += QLatin1Char(')');
         db.ausfuehren(sql.toUtf8().constData());
         return;
     }
     for (const FeldDef& f : felder) {
-        if (vorhanden.count(f.name.toLower()))
+        if (vorhanden.count(f.spalte().toLower()))
             continue;
         const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                .arg(bezeichner(tabelle), bezeichner(f.name), spaltenTyp(db, f));
+                                .arg(bezeichner(tabelle), bezeichner(f.spalte()), spaltenTyp(db, f));
         db.ausfuehren(sql.toUtf8().constData());
     }
 }
@@ -51,15 +53,15 @@ void klassenTabellenAnlegen(Datenbank& db, const KlassenDef& k)
     if (!k.identifikation.isEmpty()) {
         QStringList spalten;
         for (const QString& id : k.identifikation)
-            spalten << bezeichner(k.feld(id)->name);
+            spalten << bezeichner(k.feld(id)->spalte());
         const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                                .arg(bezeichner(QStringLiteral("i_") + k.name), bezeichner(k.tabelle()),
+                                .arg(bezeichner(k.kennungsIndex()), bezeichner(k.tabelle()),
                                      spalten.join(QLatin1Char(',')));
         db.ausfuehren(sql.toUtf8().constData());
         // the storage itself refuses a second object with the same identification
         if (k.eindeutig) {
             const QString eindeutig = QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                                          .arg(bezeichner(QStringLiteral("u_") + k.name), bezeichner(k.tabelle()),
+                                          .arg(bezeichner(k.eindeutigIndex()), bezeichner(k.tabelle()),
                                                spalten.join(QLatin1Char(',')));
             db.ausfuehren(eindeutig.toUtf8().constData());
         }
@@ -71,9 +73,78 @@ void klassenTabellenAnlegen(Datenbank& db, const KlassenDef& k)
                            .arg(bezeichner(k.tabelle()), db.spaltenTyp(Spaltenart::Ganzzahl)),
                        t.felder);
         const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"Besitzer\", \"Position\")")
-                                .arg(bezeichner(QStringLiteral("i_") + k.name + QLatin1Char('_') + t.name),
+                                .arg(bezeichner(k.teilIndex(t)),
                                      bezeichner(k.teilTabelle(t)));
         db.ausfuehren(sql.toUtf8().constData());
+    }
+}
+
+Katalog katalogLaden(Datenbank& db);
+void metaSetzen(Datenbank& db, const QString& schluessel, const QString& wert);
+
+// Where a name longer than the storages keep may stand in a server made
+// before names were shortened: whole (SQLite) or cut to 63 bytes (PostgreSQL).
+QStringList frühereNamen(const QString& name)
+{
+    QStringList namen{name};
+    QString gekürzt;
+    int bytes = 0;
+    for (const QChar c : name) {
+        bytes += int(QString(c).toUtf8().size());
+        if (bytes > MaxNamenBytes)
+            break;
+        gekürzt += c;
+    }
+    if (gekürzt != name)
+        namen << gekürzt;
+    return namen;
+}
+
+// Tables, columns and indexes of names too long for the storages get their
+// shortened names; the indexes are made anew under them.
+void langeNamenKürzen(Datenbank& db, const Katalog& katalog)
+{
+    auto tabelle = [&db](const QString& name, const QString& neu) {
+        if (name == neu || db.tabelleExistiert(neu))
+            return;
+        for (const QString& alt : frühereNamen(name))
+            if (db.tabelleExistiert(alt)) {
+                db.ausfuehren(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(bezeichner(alt), bezeichner(neu)).toUtf8().constData());
+                return;
+            }
+    };
+    auto spalten = [&db](const QString& tab, const std::vector<FeldDef>& felder) {
+        const std::set<QString> vorhanden = db.spaltenVon(tab);
+        for (const FeldDef& f : felder) {
+            if (f.spalte() == f.name || vorhanden.count(f.spalte().toLower()))
+                continue;
+            for (const QString& alt : frühereNamen(f.name))
+                if (vorhanden.count(alt.toLower())) {
+                    db.ausfuehren(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                                      .arg(bezeichner(tab), bezeichner(alt), bezeichner(f.spalte()))
+                                      .toUtf8()
+                                      .constData());
+                    break;
+                }
+        }
+    };
+    auto index = [&db](const QString& name, const QString& neu) {
+        if (name == neu)
+            return;
+        for (const QString& alt : frühereNamen(name))
+            db.ausfuehren(QStringLiteral("DROP INDEX IF EXISTS %1").arg(bezeichner(alt)).toUtf8().constData());
+    };
+    for (const auto& k : katalog.klassen()) {
+        tabelle(QStringLiteral("k_") + k->name, k->tabelle());
+        spalten(k->tabelle(), k->felder);
+        index(QStringLiteral("i_") + k->name, k->kennungsIndex());
+        index(QStringLiteral("u_") + k->name, k->eindeutigIndex());
+        for (const TeilDef& t : k->teile) {
+            tabelle(QStringLiteral("t_") + k->name + QLatin1Char('_') + t.name, k->teilTabelle(t));
+            spalten(k->teilTabelle(t), t.felder);
+            index(QStringLiteral("i_") + k->name + QLatin1Char('_') + t.name, k->teilIndex(t));
+        }
+        klassenTabellenAnlegen(db, *k);
     }
 }
 
@@ -92,6 +163,15 @@ void migrieren(Datenbank& db, int von)
         const std::set<QString> spalten = db.spaltenVon(QStringLiteral("k_ImportProtokoll"));
         if (!spalten.empty() && !spalten.count(QStringLiteral("prüfsumme")))
             db.ausfuehren("ALTER TABLE \"k_ImportProtokoll\" ADD COLUMN \"Prüfsumme\" TEXT");
+    }
+    if (von < 3) {
+        langeNamenKürzen(db, katalogLaden(db));
+        // the fallback to the local way compares servers by this identity
+        Anweisung a = db.anweisung(QStringLiteral("SELECT 1 FROM meta WHERE schluessel = 'kennung'"));
+        if (!a.schritt()) {
+            a = Anweisung();
+            metaSetzen(db, QStringLiteral("kennung"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        }
     }
 }
 
@@ -178,6 +258,7 @@ void Speicher::Anlegen(const QString& pfad, const QByteArray& katalogJson, const
     Katalog katalog = katalogLaden(db);
     if (!katalogJson.trimmed().isEmpty()) {
         katalog.hinzufuegen(katalogJson);   // checks it before it is stored
+        katalog.namenPruefen();
         Anweisung a = db.anweisung(QStringLiteral("INSERT INTO katalog (json) VALUES (?)"));
         a.binden(1, QString::fromUtf8(katalogJson));
         a.ausfuehren();
@@ -232,10 +313,22 @@ Speicher::Speicher(const QString& ort, Speicherart art)
         throw serverFehler(ServerFehlernummer::Datenbank,
                            QStringLiteral("Die Serverdatenbank '%1' hat eine neuere Schemaversion (%2)").arg(m_pfad).arg(version));
     if (version < SchemaVersion) {
-        Transaktion t(*m_db);
-        migrieren(*m_db, version);
-        metaSetzen(*m_db, QStringLiteral("schema"), QString::number(SchemaVersion));
-        t.bestaetigen();
+        try {
+            Transaktion t(*m_db);
+            migrieren(*m_db, version);
+            metaSetzen(*m_db, QStringLiteral("schema"), QString::number(SchemaVersion));
+            t.bestaetigen();
+        } catch (const Fehler& f) {
+            // typically a role without the right to change tables (42501)
+            throw serverFehler(ServerFehlernummer::Datenbank,
+                               QStringLiteral("Der Server '%1' braucht die Schemaversion %2 (hat %3), die hier nicht "
+                                              "eingerichtet werden kann: %4. Bitte als Eigentümer der Datenbank "
+                                              "'dextrion-server anlegen %1' ausführen.")
+                                   .arg(m_pfad)
+                                   .arg(SchemaVersion)
+                                   .arg(version)
+                                   .arg(f.text()));
+        }
     }
     m_katalog = katalogLaden(*m_db);
     // Crash trials stop the server at its k-th write or commit, as a power
@@ -458,7 +551,7 @@ std::unique_ptr<KennungsIndex> Speicher::kennungenLaden(const KlassenDef& klasse
     for (const QString& id : klasse.identifikation) {
         felder.push_back(klasse.feld(id));
         if (felder.back())
-            spalten += QLatin1Char(',') + bezeichner(felder.back()->name);
+            spalten += QLatin1Char(',') + bezeichner(felder.back()->spalte());
     }
     if (!KennungsIndex::Geeignet(felder))
         return nullptr;

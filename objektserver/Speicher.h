@@ -16,7 +16,7 @@ namespace stammlader::objektserver {
 // catalogue. Shared by a session and every class object it creates.
 class Speicher {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
     // Large groups: every commit rewrites the pages it dirtied (an index
     // filled in scattered order has dirty pages all over), so fewer commits
     // write far fewer bytes.
@@ -39,6 +39,9 @@ public:
     const QString& pfad() const { return m_pfad; }   // without any secret
 
     QString meta(const QString& schluessel);
+    // The server's identity, made when it is created; the same through
+    // every way that reaches it.
+    QString kennung() { return meta(QStringLiteral("kennung")); }
     void setzeMeta(const QString& schluessel, const QString& wert);
 
     // Writes of the record cursor are grouped: a group transaction opens at

@@ -22,6 +22,9 @@ struct Berichtsdaten {
     QString serverName;
     QString serverProtokoll;
     QString serverVersion;
+    QString serverWeg;            // "netz", "lokal"; empty: no logon
+    QString serverKennung;        // the identity of the server reached
+    QString netzwegGrund;         // why the network way failed; empty: it did not
     QString status;               // the status line at the end
     int exitcode = 2;
     qint32 gelesenSätze = 0;      // the interpreter's count; -1, -2 for its declines

@@ -55,6 +55,11 @@ struct Laufzustand {
     bool SessionAngemeldet = false;
     QString ClientVerzeichnis;   // ending with the separator; empty until found
     QString BenutzerKennung;
+    // The way the logon took ("netz", "lokal"; empty: none), the identity of
+    // the server reached, and why the network way failed (empty: it did not).
+    QString ServerWeg;
+    QString ServerKennung;
+    QString NetzwegGrund;
 
     // Last toggle of the wait bar, whole seconds.
     std::optional<QDateTime> LetzterWarteWechsel;

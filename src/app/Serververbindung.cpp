@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <utility>
+
 namespace stammlader::app {
 
 ClientKonfiguration::~ClientKonfiguration() = default;
@@ -200,6 +202,9 @@ bool Serververbindung::ServerVerbinden()
         }
     }
 
+    z.ServerWeg.clear();
+    z.ServerKennung.clear();
+    z.NetzwegGrund.clear();
     if (!z.ClientBereit)
         return false;
 
@@ -222,13 +227,17 @@ bool Serververbindung::ServerVerbinden()
         m_s.Write2Proto(QStringLiteral("Create:Proxy:CorbaClient:Err:") + Fehlerbeschreibung(e));
         corba = false;
     }
+    // A server the network way names: the local way may stand in only for
+    // that same server. Without a network way or a name there is none.
+    const bool netzGenannt = corba && !server.trimmed().isEmpty();
     if (corba) {
         try {
             z.Session->InitIP(protokoll, server);
         } catch (const std::exception&) {
             try {
                 z.Session->InitClient(protokoll, server, QString());
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                m_grund = Fehlerbeschreibung(e);
                 corba = false;
             }
         }
@@ -237,7 +246,47 @@ bool Serververbindung::ServerVerbinden()
         m_s.ansicht().CorbaSetzen(QStringLiteral("Corba"));
         return true;
     }
-    return LocalSessionAnmelden(5);
+    if (!netzGenannt)
+        return LocalSessionAnmelden(5);
+    QString netzKennung;
+    if (const auto netz = std::exchange(m_erzeugt, nullptr); corba && netz) {
+        try {
+            netzKennung = netz->ServerKennung();
+        } catch (const std::exception&) {
+        }
+    }
+    z.NetzwegGrund = m_grund;
+    const bool angemeldet = lokalStattNetzweg(server, netzKennung);
+    m_erzeugt.reset();
+    return angemeldet;
+}
+
+bool Serververbindung::lokalStattNetzweg(const QString& server, const QString& netzKennung)
+{
+    const auto zulassen = [&](server::Session& lokal) {
+        QString kennung;
+        QString ort;
+        try {
+            kennung = lokal.ServerKennung();
+            ort = lokal.ServerOrt();
+        } catch (const std::exception&) {
+        }
+        if (!netzKennung.isEmpty() && kennung == netzKennung) {
+            m_s.Write2Proto(QStringLiteral("Hinweis: Der Netzweg ist gescheitert (%1); der lokale Weg führt zum "
+                                           "selben Server (Kennung %2).")
+                                .arg(m_s.Zustand().NetzwegGrund, kennung));
+            return true;
+        }
+        const QString unbekannt = QStringLiteral("unbekannt");
+        m_s.Write2Proto(QStringLiteral("Fehler: Der Netzweg zum Server '%1' (Kennung %2) ist gescheitert: %3")
+                            .arg(server, netzKennung.isEmpty() ? unbekannt : netzKennung, m_s.Zustand().NetzwegGrund));
+        m_s.Write2Proto(QStringLiteral("Der lokale Weg führt zum Server '%1' (Kennung %2), nicht nachweislich zum "
+                                       "selben; es wird nichts importiert.")
+                            .arg(ort.isEmpty() ? unbekannt : ort, kennung.isEmpty() ? unbekannt : kennung));
+        return false;
+    };
+    return sessionAnmelden(QStringLiteral("quiLOGAComServer.Session"), QStringLiteral("Create:ComServer:Session:Err:"),
+                           QStringLiteral("Local"), 5, zulassen);
 }
 
 // --- client ----------------------------------------------------------------------
@@ -369,16 +418,19 @@ bool Serververbindung::AnmeldenMitVersuchen(const QString& art, int versuche)
     try {
         daten = m_anmeldedaten();
     } catch (const std::exception& e) {
-        m_s.Write2Proto(QStringLiteral("Anmeldedaten aus Stammlader.ini nicht lesbar: ") + Fehlerbeschreibung(e));
+        m_grund = QStringLiteral("Anmeldedaten aus Stammlader.ini nicht lesbar: ") + Fehlerbeschreibung(e);
+        m_s.Write2Proto(m_grund);
         return false;
     }
     bool ergebnis = false;
+    QString letzterFehler;
     for (int i = 1; i <= versuche; ++i) {
         QString sessionId;
         m_s.ansicht().StatusSetzen(QStringLiteral("Try Login %1 %2 / %3").arg(art).arg(i).arg(versuche));
         try {
             ergebnis = z.Session->SessionAnmelden(daten.benutzer, daten.passwort, QStringLiteral("Stammlader"));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            letzterFehler = Fehlerbeschreibung(e);
         }
         try {
             sessionId = z.Session->SessionId();
@@ -390,24 +442,39 @@ bool Serververbindung::AnmeldenMitVersuchen(const QString& art, int versuche)
         }
         m_s.Warten(1000);
     }
-    if (!ergebnis)
-        m_s.Write2Proto(QStringLiteral("Session Anmelden nach %1 Versuchen erfolglos").arg(versuche));
+    if (!ergebnis) {
+        const QString zeile = QStringLiteral("Session Anmelden nach %1 Versuchen erfolglos").arg(versuche);
+        m_s.Write2Proto(zeile);
+        m_grund = letzterFehler.isEmpty() ? zeile : zeile + QStringLiteral(": ") + letzterFehler;
+    }
     return ergebnis;
 }
 
 bool Serververbindung::sessionAnmelden(const QString& programmId, const QString& fehlerPrefix, const QString& art,
-                                       int versuche)
+                                       int versuche, const std::function<bool(server::Session&)>& zulassen)
 {
     Laufzustand& z = m_s.Zustand();
+    m_erzeugt.reset();
     try {
         z.Session = sessionErzeugen(programmId);
     } catch (const std::exception& e) {
-        m_s.Write2Proto(fehlerPrefix + Fehlerbeschreibung(e));
+        m_grund = Fehlerbeschreibung(e);
+        m_s.Write2Proto(fehlerPrefix + m_grund);
         return false;
     }
+    m_erzeugt = z.Session;
+    if (zulassen && !zulassen(*z.Session))
+        return false;
     const bool angemeldet = AnmeldenMitVersuchen(art, versuche);
-    if (angemeldet)
+    if (angemeldet) {
+        m_erzeugt.reset();   // only a failed logon's session is asked for its server afterwards
         z.SessionAngemeldet = true;
+        z.ServerWeg = art == QLatin1String("Corba") ? QStringLiteral("netz") : QStringLiteral("lokal");
+        try {
+            z.ServerKennung = z.Session->ServerKennung();
+        } catch (const std::exception&) {
+        }
+    }
     return angemeldet;
 }
 

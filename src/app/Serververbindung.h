@@ -59,7 +59,10 @@ public:
 
 private:
     std::shared_ptr<server::Session> sessionErzeugen(const QString& programmId);
-    bool sessionAnmelden(const QString& programmId, const QString& fehlerPrefix, const QString& art, int versuche);
+    // Creates the session, answers whether it may be logged on, logs on.
+    bool sessionAnmelden(const QString& programmId, const QString& fehlerPrefix, const QString& art, int versuche,
+                         const std::function<bool(server::Session&)>& zulassen = {});
+    bool lokalStattNetzweg(const QString& server, const QString& netzKennung);
     bool kommandozeileAuswerten(QString& server, QString& protokoll);
     bool clientProgrammeAktualisieren();
     void bibliothekenKopieren();
@@ -68,6 +71,8 @@ private:
     ClientKonfigurationErzeugen m_konfiguration;
     std::function<Anmeldedaten()> m_anmeldedaten;
     QString m_proc;
+    QString m_grund;                            // why the last logon failed
+    std::shared_ptr<server::Session> m_erzeugt;   // the session the last logon created
 };
 
 } // namespace stammlader::app

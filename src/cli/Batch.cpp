@@ -121,6 +121,9 @@ int BatchAusführen(app::Steuerung& steuerung, Konsolenansicht& ansicht, app::Im
     d.serverName = ansicht.ServerName();
     d.serverProtokoll = ansicht.ServerProtokoll();
     d.serverVersion = steuerung.Zustand().ServerVersion;
+    d.serverWeg = steuerung.Zustand().ServerWeg;
+    d.serverKennung = steuerung.Zustand().ServerKennung;
+    d.netzwegGrund = steuerung.Zustand().NetzwegGrund;
     d.status = ansicht.Status();
     d.exitcode = code;
     d.gelesenSätze = anbindung.GelesenSätze();

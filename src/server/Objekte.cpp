@@ -32,6 +32,8 @@ void Session::SessionAbmelden() { fehlt(); }
 bool Session::ImportSperren() { return true; }
 void Session::ImportFreigeben() {}
 bool Session::VerbindungBesteht() { return true; }
+QString Session::ServerKennung() { return {}; }
+QString Session::ServerOrt() { return {}; }
 QString Session::BenutzerKennung() { fehlt(); }
 void Session::DialogAbmelden() { fehlt(); }
 

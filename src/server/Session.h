@@ -39,6 +39,13 @@ public:
     // call fails as well, so a run ends instead of failing record by record.
     // A server without a connection answers true.
     virtual bool VerbindungBesteht();
+    // The identity of the server this session reaches, the same through
+    // every way that reaches it; readable before the logon. Empty when the
+    // server has none or cannot tell.
+    virtual QString ServerKennung();
+    // Where the server is, for messages: a file or a connection text without
+    // a secret. Empty when unknown.
+    virtual QString ServerOrt();
 
     // local session
     virtual QString BenutzerKennung();

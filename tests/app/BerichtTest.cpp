@@ -87,6 +87,34 @@ TEST(Bericht, FollowsItsSchemaAndTheSchemaCheckCatchesWhatDoesNot)
     }
 }
 
+TEST(Bericht, NamesTheWayTakenTheServersIdentityAndWhyTheNetworkWayFailed)
+{
+    struct Fall {
+        const char* name;
+        QString weg, kennung, grund;
+    };
+    const Fall fälle[] = {
+        {"the network way", QStringLiteral("netz"), QStringLiteral("6f1c0c51-0d43-4c8f-9a51-3b1fa1e0c2d7"), QString()},
+        {"the local way after a failed network way", QStringLiteral("lokal"),
+         QStringLiteral("6f1c0c51-0d43-4c8f-9a51-3b1fa1e0c2d7"), QStringLiteral("Session Anmelden nach 5 Versuchen erfolglos")},
+        {"no way", QString(), QString(), QStringLiteral("Der Datenbankserver ist nicht erreichbar")},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        app::Berichtsdaten d = beispiel();
+        d.serverWeg = f.weg;
+        d.serverKennung = f.kennung;
+        d.netzwegGrund = f.grund;
+        const QJsonObject json = app::BerichtAlsJson(d);
+        EXPECT_EQ(JsonSchemaPrüfen(json, schema()), QStringList());
+        const QJsonObject server = json[QLatin1String("server")].toObject();
+        auto textOderNull = [](const QString& t) { return t.isEmpty() ? QJsonValue() : QJsonValue(t); };
+        EXPECT_EQ(server[QLatin1String("weg")], textOderNull(f.weg));
+        EXPECT_EQ(server[QLatin1String("kennung")], textOderNull(f.kennung));
+        EXPECT_EQ(server[QLatin1String("netzweg_fehler")], textOderNull(f.grund));
+    }
+}
+
 TEST(Bericht, PasswordsOfConnectionAddressesAreMasked)
 {
     const struct {

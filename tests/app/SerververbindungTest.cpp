@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,9 @@ TEST_F(SerververbindungTest, FiveFailedCorbaTriesThenALocalLogin)
     fabrik.bekannt[QStringLiteral("QDXProxy.CorbaClient")] = [corbaClient] { return corbaClient; };
     fabrik.bekannt[QStringLiteral("QDXProxy.Session")] = [corba] { return corba; };
     fabrik.bekannt[QStringLiteral("quiLOGAComServer.Session")] = [lokal] { return lokal; };
+    // both ways reach the same server
+    ON_CALL(*corba, ServerKennung()).WillByDefault(Return(QStringLiteral("K-1")));
+    ON_CALL(*lokal, ServerKennung()).WillByDefault(Return(QStringLiteral("K-1")));
     {
         InSequence reihenfolge;
         EXPECT_CALL(*corbaClient, InitIP(QStringLiteral("IIOP"), QStringLiteral("SRV1")))
@@ -248,11 +252,89 @@ TEST_F(SerververbindungTest, FiveFailedCorbaTriesThenALocalLogin)
         EXPECT_CALL(*lokal, SessionAnmelden(_, _, _)).Times(1);
     }
     EXPECT_TRUE(verbindung.ServerVerbinden());
-    EXPECT_EQ(ansicht.protokoll.filter(QStringLiteral("Versuchen erfolglos")),
+    EXPECT_EQ(ansicht.protokoll.filter(QRegularExpression(QStringLiteral("^Session Anmelden"))),
               QStringList{QStringLiteral("Session Anmelden nach 5 Versuchen erfolglos")});
     EXPECT_TRUE(ansicht.corba.isEmpty());
     EXPECT_EQ(ansicht.logMit(QStringLiteral("Status:")).first(), QStringLiteral("Try Login Corba 1 / 5"));
     EXPECT_EQ(uhr.millisekunden(), 5000);   // one second after each failed try, none after success
+    EXPECT_EQ(st.Zustand().ServerWeg, QStringLiteral("lokal"));
+    EXPECT_EQ(st.Zustand().ServerKennung, QStringLiteral("K-1"));
+    EXPECT_EQ(st.Zustand().NetzwegGrund, QStringLiteral("Session Anmelden nach 5 Versuchen erfolglos"));
+    EXPECT_EQ(ansicht.protokoll.filter(QStringLiteral("Hinweis: Der Netzweg ist gescheitert")).size(), 1);
+}
+
+TEST_F(SerververbindungTest, AfterAFailedNetworkWayOnlyTheSameServerIsTakenTheLocalWay)
+{
+    struct Fall {
+        const char* name;
+        bool netzErzeugt;     // the network session could be created (its server was reached)
+        QString netzKennung;
+        QString lokalKennung;
+        QString grund;        // the network way's reason in the fault line
+    };
+    const Fall fälle[] = {
+        {"another server", true, QStringLiteral("K-NETZ"), QStringLiteral("K-LOKAL"),
+         QStringLiteral("Session Anmelden nach 5 Versuchen erfolglos: Verbindung abgebrochen")},
+        {"the network server was never reached", false, QString(), QStringLiteral("K-LOKAL"),
+         QStringLiteral("Zertifikat nicht vertrauenswürdig")},
+        {"neither knows its identity", true, QString(), QString(),
+         QStringLiteral("Session Anmelden nach 5 Versuchen erfolglos: Verbindung abgebrochen")},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        ansicht.protokoll.clear();
+        fabrik.erzeugt.clear();
+        st.Zustand().SessionAngemeldet = false;
+        kommandozeile(QStringLiteral("S:dbhost P:IIOP L:") + ordner.pfad());
+        auto corbaClient = sitzung(QStringLiteral("CorbaClient"));
+        auto corba = sitzung(QStringLiteral("Session"));
+        ON_CALL(*corba, SessionAnmelden(_, _, _)).WillByDefault([](auto&, auto&, auto&) -> bool {
+            throw Fehler(7, QStringLiteral("Verbindung abgebrochen"));
+        });
+        ON_CALL(*corba, ServerKennung()).WillByDefault(Return(f.netzKennung));
+        auto lokal = serverSitzung(1);
+        ON_CALL(*lokal, ServerKennung()).WillByDefault(Return(f.lokalKennung));
+        ON_CALL(*lokal, ServerOrt()).WillByDefault(Return(QStringLiteral("/srv/lokal.db")));
+        EXPECT_CALL(*lokal, SessionAnmelden(_, _, _)).Times(0);
+        fabrik.bekannt[QStringLiteral("QDXProxy.CorbaClient")] = [corbaClient] { return corbaClient; };
+        if (f.netzErzeugt)
+            fabrik.bekannt[QStringLiteral("QDXProxy.Session")] = [corba] { return corba; };
+        else
+            fabrik.bekannt[QStringLiteral("QDXProxy.Session")] = []() -> std::shared_ptr<Objekt> {
+                throw Fehler(8, QStringLiteral("Zertifikat nicht vertrauenswürdig"));
+            };
+        fabrik.bekannt[QStringLiteral("quiLOGAComServer.Session")] = [lokal] { return lokal; };
+
+        EXPECT_FALSE(verbindung.ServerVerbinden());
+        EXPECT_FALSE(st.Zustand().SessionAngemeldet);
+        EXPECT_TRUE(st.Zustand().ServerWeg.isEmpty());
+        EXPECT_EQ(st.Zustand().NetzwegGrund, f.grund);
+        const QString unbekannt = QStringLiteral("unbekannt");
+        EXPECT_TRUE(ansicht.protokoll.contains(
+            QStringLiteral("Fehler: Der Netzweg zum Server 'dbhost' (Kennung %1) ist gescheitert: %2")
+                .arg(f.netzKennung.isEmpty() ? unbekannt : f.netzKennung, f.grund)))
+            << ansicht.protokoll.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(ansicht.protokoll.contains(
+            QStringLiteral("Der lokale Weg führt zum Server '/srv/lokal.db' (Kennung %1), nicht nachweislich zum "
+                           "selben; es wird nichts importiert.")
+                .arg(f.lokalKennung.isEmpty() ? unbekannt : f.lokalKennung)))
+            << ansicht.protokoll.join(QLatin1Char('\n')).toStdString();
+        ::testing::Mock::VerifyAndClearExpectations(lokal.get());
+    }
+}
+
+TEST_F(SerververbindungTest, TheWayTakenAndTheServersIdentityAreKept)
+{
+    kommandozeile(QStringLiteral("S:dbhost P:IIOP L:") + ordner.pfad());
+    auto corbaClient = sitzung(QStringLiteral("CorbaClient"));
+    auto corba = serverSitzung(1);
+    ON_CALL(*corba, ServerKennung()).WillByDefault(Return(QStringLiteral("K-NETZ")));
+    fabrik.bekannt[QStringLiteral("QDXProxy.CorbaClient")] = [corbaClient] { return corbaClient; };
+    fabrik.bekannt[QStringLiteral("QDXProxy.Session")] = [corba] { return corba; };
+    EXPECT_TRUE(verbindung.ServerVerbinden());
+    EXPECT_EQ(st.Zustand().ServerWeg, QStringLiteral("netz"));
+    EXPECT_EQ(st.Zustand().ServerKennung, QStringLiteral("K-NETZ"));
+    EXPECT_TRUE(st.Zustand().NetzwegGrund.isEmpty());
 }
 
 TEST_F(SerververbindungTest, ACorbaLoginShowsCorba)

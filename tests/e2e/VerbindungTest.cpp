@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -316,3 +318,47 @@ TEST_P(PasswortTest, NoFileARunWritesHoldsThePassword)
 INSTANTIATE_TEST_SUITE_P(Quellen, PasswortTest, ::testing::Values("PGPASSWORD", "PGPASSFILE", "pgpass"));
 
 } // namespace
+
+TEST_F(VerbindungTest, AFailedNetworkWayNeverImportsIntoAnotherServer)
+{
+    // the local way leads to a file of its own, as on a workstation with an old embedded server
+    const QString lokal = ordner.datei(QStringLiteral("lokal.db"));
+    admin({QStringLiteral("anlegen"), lokal, ordner.datei(QStringLiteral("katalog.json"))});
+    admin({QStringLiteral("setzen"), lokal, QStringLiteral("version"), QStringLiteral("3.24.0.1")});
+    serverNennen(lokal);
+    QString netz = db;
+    netz.replace(QStringLiteral("postgresql:///dextrion?"), QStringLiteral("postgresql:///keine_datenbank?"));
+    ASSERT_NE(netz, db);
+    const QString bericht = ordner.datei(QStringLiteral("bericht.json"));
+
+    const Ergebnis e = starten(lieferung + QStringLiteral("/stammlader-batch"),
+                               {QStringLiteral("--bericht"), bericht,
+                                QStringLiteral("S:") + netz + QStringLiteral(" P:IIOP L:") + logs});
+    EXPECT_EQ(e.code, 2) << e.aus.toStdString() << e.fehler.toStdString();
+    EXPECT_TRUE(e.aus.contains(QStringLiteral("Fehler: Der Netzweg zum Server"))) << e.aus.toStdString();
+    EXPECT_TRUE(e.aus.contains(QStringLiteral("keine_datenbank"))) << e.aus.toStdString();
+    EXPECT_TRUE(e.aus.contains(QStringLiteral("Der lokale Weg führt zum Server '") + lokal)) << e.aus.toStdString();
+    EXPECT_TRUE(e.aus.contains(QStringLiteral("es wird nichts importiert"))) << e.aus.toStdString();
+    EXPECT_FALSE(e.aus.contains(QStringLiteral("Try Login Local")));
+    const Ergebnis journal = starten(QStringLiteral(DEXTRION_SERVER), {QStringLiteral("journal"), lokal});
+    EXPECT_TRUE(journal.aus.trimmed().isEmpty()) << journal.aus.toStdString();
+    EXPECT_TRUE(abfrage(QStringLiteral("ImportProtokoll"), QStringLiteral("Datei")).isEmpty());
+
+    QFile f(bericht);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject server = QJsonDocument::fromJson(f.readAll()).object()[QLatin1String("server")].toObject();
+    EXPECT_TRUE(server[QLatin1String("weg")].isNull());
+    EXPECT_TRUE(server[QLatin1String("netzweg_fehler")].toString().contains(QStringLiteral("keine_datenbank")));
+
+    // the network way that works names the server it reached
+    const Ergebnis gut = starten(lieferung + QStringLiteral("/stammlader-batch"),
+                                 {QStringLiteral("--bericht"), bericht,
+                                  QStringLiteral("S:") + db + QStringLiteral(" P:IIOP L:") + logs});
+    EXPECT_EQ(gut.code, 0) << gut.aus.toStdString() << gut.fehler.toStdString();
+    QFile g(bericht);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    const QJsonObject erreicht = QJsonDocument::fromJson(g.readAll()).object()[QLatin1String("server")].toObject();
+    EXPECT_EQ(erreicht[QLatin1String("weg")].toString(), QStringLiteral("netz"));
+    EXPECT_EQ(erreicht[QLatin1String("kennung")].toString().size(), 36);
+    EXPECT_TRUE(erreicht[QLatin1String("netzweg_fehler")].isNull());
+}

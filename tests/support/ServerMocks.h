@@ -55,6 +55,8 @@ public:
     MOCK_METHOD(void, SessionAbmelden, (), (override));
     MOCK_METHOD(QString, BenutzerKennung, (), (override));
     MOCK_METHOD(void, DialogAbmelden, (), (override));
+    MOCK_METHOD(QString, ServerKennung, (), (override));
+    MOCK_METHOD(QString, ServerOrt, (), (override));
 };
 
 class MockObjektFabrik : public ObjektFabrik {
