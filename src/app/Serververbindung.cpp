@@ -14,6 +14,7 @@
 #include "Session.h"
 #include "Steuerung.h"
 #include "Uhr.h"
+#include "Verbindungsangabe.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +128,7 @@ bool Serververbindung::kommandozeileAuswerten(QString& server, QString& protokol
     protokoll = posP >= 0 ? vorL.mid(posP + p.size()) : QString();
     server = (posP >= 0 ? vorL.left(posP) : vorL).mid(2);
     m_s.ansicht().ServerProtokollSetzen(protokoll);
-    m_s.ansicht().ServerNameSetzen(server);
+    m_s.ansicht().ServerNameSetzen(GeheimnisseVerbergen(server));
     return true;
 }
 
@@ -287,7 +288,7 @@ bool Serververbindung::GetClientDialog()
         }
         // The first fault stays visible.
         if (!ansicht.Info().contains(QStringLiteral("Err: ")))
-            ansicht.InfoSetzen(QStringLiteral("Err: ") + *fehler);
+            ansicht.InfoSetzen(GeheimnisseVerbergen(QStringLiteral("Err: ") + *fehler));
         m_s.Warten(1000);
         ansicht.EreignisseVerarbeiten();
     }
@@ -303,7 +304,7 @@ bool Serververbindung::GetClientDialog()
         } catch (const std::exception&) {
         }
         try {
-            ansicht.ServerNameSetzen(konfiguration->ServerName());
+            ansicht.ServerNameSetzen(GeheimnisseVerbergen(konfiguration->ServerName()));
         } catch (const std::exception&) {
         }
         if (protokoll.toUpper() == NcacnIpTcp && ProzessLäuft(QStringLiteral("qdxservice.exe"), m_proc))
