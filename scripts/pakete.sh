@@ -5,6 +5,8 @@ set -euo pipefail
 [ "${STAMMLADER_OHNE_PAKETE:-}" = 1 ] && exit 0
 pakete=(qt6-base-dev cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
         libsqlite3-dev libssl-dev fonts-dejavu-core postgresql libpq-dev)
+# the test cluster's CA and certificate
+pakete+=(openssl)
 # the Debian packages and their checks, Qt's German translation
 pakete+=(dpkg-dev lintian desktop-file-utils qt6-translations-l10n)
 # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
