@@ -195,17 +195,22 @@ TEST(ImportSperre, TheSharedServerNamesTheHolder)
 {
     TestServer server;
     struct Fall {
-        const char* name;   // application_name in the holder's connection text, or null
+        const char* name;      // application_name in the holder's connection text, or null
+        const char* variable;  // PGAPPNAME, or null
         QString erwartet;
     } faelle[] = {
-        {nullptr, QStringLiteral("\"Stammlader %1\"").arg(QSysInfo::machineHostName())},
-        {"Platz%207", QStringLiteral("\"Platz 7\"")},
+        {nullptr, nullptr, QStringLiteral("\"Stammlader %1\"").arg(QSysInfo::machineHostName())},
+        {"Platz%207", nullptr, QStringLiteral("\"Platz 7\"")},
+        {nullptr, "Platz 8", QStringLiteral("\"Platz 8\"")},
     };
     auto wartend = server.session();
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name ? f.name : "-");
         const QString ort = server.pfad + (f.name && MitPostgres() ? QStringLiteral("&application_name=") + QLatin1String(f.name) : QString());
+        if (f.variable)
+            qputenv("PGAPPNAME", f.variable);
         ServerSession halter(ort);
+        qunsetenv("PGAPPNAME");
         halter.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QString());
         ASSERT_TRUE(halter.ImportSperren());
         ASSERT_FALSE(wartend->ImportSperren());
