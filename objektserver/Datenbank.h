@@ -135,6 +135,8 @@ public:
     // by the storage when the holder's process ends however it ends.
     virtual bool importSperreVersuchen() = 0;
     virtual void importSperreFreigeben() = 0;
+    // The holder of the import lock as people know it; empty when the storage cannot tell.
+    virtual QString importSperreInhaber() { return QString(); }
 
     // Where the server lives, without any secret: a path or a connection text.
     virtual QString ort() const = 0;

@@ -8,6 +8,7 @@
 #include "ServerSession.h"
 #include "Speicher.h"
 #include "Systemfehler.h"
+#include "Verbindungsangabe.h"
 #include "Werte.h"
 
 #include <QCoreApplication>
@@ -342,11 +343,11 @@ int main(int argc, char** argv)
         aus().flush();
         return rc;
     } catch (const Aufruffehler& f) {
-        err() << "dextrion-server: " << f.text << "\n" << "Hilfe: dextrion-server --help\n";
+        err() << "dextrion-server: " << GeheimnisseVerbergen(f.text) << "\n" << "Hilfe: dextrion-server --help\n";
         return 2;
     } catch (const Fehler& f) {
         aus().flush();
-        err() << "dextrion-server: " << f.text() << "\n";
+        err() << "dextrion-server: " << GeheimnisseVerbergen(f.text()) << "\n";
         return 1;
     }
 }

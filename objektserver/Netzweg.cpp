@@ -1,10 +1,7 @@
 #include "Netzweg.h"
 
 #include "ServerFehler.h"
-
-#include <libpq-fe.h>
-
-#include <cstring>
+#include "Verbindungsangabe.h"
 
 namespace stammlader::objektserver {
 
@@ -59,18 +56,10 @@ QString NetzVerbindung(const QString& servername)
         if (!port.isEmpty())
             verbindung += QStringLiteral(" port=") + port;
     }
-    char* fehler = nullptr;
-    PQconninfoOption* optionen = PQconninfoParse(verbindung.toUtf8().constData(), &fehler);
-    if (!optionen) {
-        const QString grund = QString::fromUtf8(fehler).trimmed();
-        PQfreemem(fehler);
-        ungueltig(grund);
-    }
-    bool passwort = false;
-    for (PQconninfoOption* o = optionen; o->keyword; ++o)
-        passwort = passwort || (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val);
-    PQconninfoFree(optionen);
-    if (passwort)
+    const Verbindungsangabe angabe = VerbindungsangabeLesen(verbindung);
+    if (!angabe.gültig())
+        ungueltig(angabe.fehler);
+    if (angabe.hat("password"))
         ungueltig(QStringLiteral("ein Passwort gehört nicht in den Servernamen (PGPASSWORD, ~/.pgpass oder PGSERVICE)"));
     return verbindung;
 }

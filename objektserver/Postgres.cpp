@@ -1,9 +1,11 @@
 #include "Postgres.h"
 
 #include "ServerFehler.h"
+#include "Verbindungsangabe.h"
 #include "Werte.h"
 
 #include <QStringList>
+#include <QSysInfo>
 
 #include <cstring>
 #include <utility>
@@ -142,57 +144,51 @@ private:
     bool m_langerText = false;
 };
 
-struct Optionen {
-    PQconninfoOption* liste = nullptr;
-    ~Optionen() { PQconninfoFree(liste); }
-};
+bool LokalerHost(const QString& host)
+{
+    return host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'))
+           || host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
+}
 
 } // namespace
 
-QString PgDatenbank::OhneGeheimnis(const QString& verbindung)
+bool VerschluesselungVorgeben(const Verbindungsangabe& angabe)
 {
-    Optionen o;
-    char* fehlerText = nullptr;
-    o.liste = PQconninfoParse(verbindung.toUtf8().constData(), &fehlerText);
-    if (!o.liste) {
-        PQfreemem(fehlerText);
-        return QStringLiteral("(ungültige Verbindungsangabe)");
-    }
-    QStringList teile;
-    for (PQconninfoOption* p = o.liste; p->keyword; ++p)
-        if (p->val && *p->val && std::strcmp(p->keyword, "password") != 0)
-            teile << QString::fromUtf8(p->keyword) + QLatin1Char('=') + QString::fromUtf8(p->val);
-    return teile.join(QLatin1Char(' '));
+    if (angabe.hat("sslmode") || angabe.hat("service") || qEnvironmentVariableIsSet("PGSSLMODE")
+        || qEnvironmentVariableIsSet("PGSERVICE"))
+        return false;
+    const QString host = angabe.hat("host") ? angabe.wert("host") : qEnvironmentVariable("PGHOST");
+    const QString adresse = angabe.hat("hostaddr") ? angabe.wert("hostaddr") : qEnvironmentVariable("PGHOSTADDR");
+    for (const QString& h : (host + QLatin1Char(',') + adresse).split(QLatin1Char(',')))
+        if (!LokalerHost(h.trimmed()))
+            return true;
+    return false;
 }
 
 PgDatenbank::PgDatenbank(const QString& verbindung)
 {
-    Optionen o;
-    char* fehlerText = nullptr;
-    o.liste = PQconninfoParse(verbindung.toUtf8().constData(), &fehlerText);
-    if (!o.liste) {
-        const QString grund = utf8(fehlerText);
-        PQfreemem(fehlerText);
+    const Verbindungsangabe angabe = VerbindungsangabeLesen(verbindung);
+    if (!angabe.gültig())
         throw serverFehler(ServerFehlernummer::Datenbank,
-                           QStringLiteral("Ungültige Angabe des Datenbankservers: %1").arg(grund));
-    }
+                           QStringLiteral("Ungültige Angabe des Datenbankservers: %1").arg(angabe.fehler));
+    std::vector<QByteArray> texte;
+    texte.reserve(angabe.einstellungen.size());
     std::vector<const char*> schluessel;
     std::vector<const char*> werte;
     bool mitDatenbank = false;
     bool mitZeitgrenze = false;
-    for (PQconninfoOption* p = o.liste; p->keyword; ++p) {
-        if (!p->val || !*p->val)
-            continue;
-        if (std::strcmp(p->keyword, "password") == 0)
+    for (const auto& [name, wert] : angabe.einstellungen) {
+        if (name == "password")
             throw serverFehler(ServerFehlernummer::Datenbank,
                                QStringLiteral("Ein Passwort in der Angabe des Datenbankservers wird nicht angenommen; "
                                               "es gehört nach PGPASSWORD, ~/.pgpass oder in einen PGSERVICE"));
-        if (std::strcmp(p->keyword, "client_encoding") == 0)
+        if (name == "client_encoding")
             continue;
-        mitDatenbank = mitDatenbank || std::strcmp(p->keyword, "dbname") == 0;
-        mitZeitgrenze = mitZeitgrenze || std::strcmp(p->keyword, "connect_timeout") == 0;
-        schluessel.push_back(p->keyword);
-        werte.push_back(p->val);
+        mitDatenbank = mitDatenbank || name == "dbname";
+        mitZeitgrenze = mitZeitgrenze || name == "connect_timeout";
+        texte.push_back(wert.toUtf8());
+        schluessel.push_back(name.constData());
+        werte.push_back(texte.back().constData());
     }
     if (!mitDatenbank && !qEnvironmentVariableIsSet("PGDATABASE") && !qEnvironmentVariableIsSet("PGSERVICE")) {
         schluessel.push_back("dbname");
@@ -204,8 +200,14 @@ PgDatenbank::PgDatenbank(const QString& verbindung)
     }
     schluessel.push_back("client_encoding");
     werte.push_back("UTF8");
-    schluessel.push_back("application_name");
-    werte.push_back("Dextrion-Objektserver");
+    // what the name, PGAPPNAME or a service set wins; this names the workstation otherwise
+    const QByteArray anwendung = QStringLiteral("Stammlader %1").arg(QSysInfo::machineHostName()).toUtf8();
+    schluessel.push_back("fallback_application_name");
+    werte.push_back(anwendung.constData());
+    if (VerschluesselungVorgeben(angabe)) {
+        schluessel.push_back("sslmode");
+        werte.push_back("verify-full");
+    }
     schluessel.push_back(nullptr);
     werte.push_back(nullptr);
 
@@ -217,9 +219,9 @@ PgDatenbank::PgDatenbank(const QString& verbindung)
         m_conn = nullptr;
         throw serverFehler(ServerFehlernummer::Datenbank,
                            QStringLiteral("Der Datenbankserver '%1' ist nicht erreichbar: %2")
-                               .arg(OhneGeheimnis(verbindung), grund));
+                               .arg(VerbindungOhneGeheimnis(verbindung), grund));
     }
-    m_ort = OhneGeheimnis(verbindung);
+    m_ort = VerbindungOhneGeheimnis(verbindung);
     if (!mitDatenbank && m_ort.indexOf(QLatin1String("dbname=")) < 0)
         m_ort += QStringLiteral(" dbname=") + QString::fromUtf8(PQdb(m_conn));
     m_ort = m_ort.trimmed();
@@ -564,6 +566,34 @@ bool PgDatenbank::importSperreVersuchen()
         "coalesce(current_schema(), ''), 0))"));
     a.schritt();
     return a.text(0) == QLatin1String("t");
+}
+
+// Names, addresses and times of other roles' sessions need pg_read_all_stats;
+// without it the program's name is all there is.
+QString PgDatenbank::importSperreInhaber()
+{
+    Anweisung a = anweisung(QByteArrayLiteral(
+        "SELECT a.application_name, a.usename, host(a.client_addr), "
+        "to_char(a.backend_start, 'DD.MM.YYYY HH24:MI:SS'), a.state, "
+        "to_char(a.state_change, 'DD.MM.YYYY HH24:MI:SS') "
+        "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+        "WHERE l.locktype = 'advisory' AND l.granted AND l.database = "
+        "(SELECT oid FROM pg_database WHERE datname = current_database()) "
+        "AND ((l.classid::bigint << 32) | l.objid::bigint) = hashtextextended('dextrion-import ' || "
+        "current_database() || '.' || coalesce(current_schema(), ''), 0) LIMIT 1"));
+    if (!a.schritt())
+        return QString();
+    auto feld = [&a](int spalte) { return a.istNull(spalte) ? QString() : a.text(spalte); };
+    QStringList teile{QStringLiteral("\"%1\"").arg(feld(0))};
+    if (!feld(1).isEmpty())
+        teile << QStringLiteral("Rolle %1").arg(feld(1));
+    if (!feld(2).isEmpty())
+        teile << QStringLiteral("von %1").arg(feld(2));
+    if (!feld(3).isEmpty())
+        teile << QStringLiteral("angemeldet seit %1").arg(feld(3));
+    if (!feld(4).isEmpty())
+        teile << QStringLiteral("Zustand %1 seit %2").arg(feld(4), feld(5));
+    return teile.join(QStringLiteral(", "));
 }
 
 void PgDatenbank::importSperreFreigeben()

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "Datenbank.h"
+#include "Verbindungsangabe.h"
 
 #include <libpq-fe.h>
 
 #include <unordered_map>
 
 namespace stammlader::objektserver {
+
+// True when the connection leaves this machine (a host other than a Unix
+// socket folder, localhost, 127.0.0.1 or ::1) and nothing chose how it is
+// secured: not the text, PGSSLMODE or a service. The connection then checks
+// the server's certificate and name (sslmode=verify-full).
+bool VerschluesselungVorgeben(const Verbindungsangabe& angabe);
 
 // The shared storage: one PostgreSQL database (and its current schema) per
 // server, reached through libpq. Role and password come from libpq's own
@@ -32,6 +39,7 @@ public:
 
     bool importSperreVersuchen() override;
     void importSperreFreigeben() override;
+    QString importSperreInhaber() override;
 
     QString ort() const override { return m_ort; }
     quint64 rundreisen() const override { return m_rundreisen; }
@@ -42,9 +50,6 @@ public:
     // are on their way, so the server works while the next one is built.
     static constexpr int SammelGrenze = 1000;
     bool verbunden() const override { return m_conn && PQstatus(m_conn) == CONNECTION_OK && m_gescheitert.isEmpty(); }
-
-    // The connection text as shown to people: every setting but the password.
-    static QString OhneGeheimnis(const QString& verbindung);
 
     // For the statements of this storage.
     struct ErgebnisLoeschen {

@@ -182,6 +182,12 @@ void ServerSession::ImportFreigeben()
     speicher().db().importSperreFreigeben();
 }
 
+QString ServerSession::ImportSperreInhaber()
+{
+    m_zustand->pruefen();
+    return speicher().db().importSperreInhaber();
+}
+
 bool ServerSession::VerbindungBesteht() { return speicher().db().verbunden(); }
 
 QString ServerSession::ServerKennung()

@@ -44,6 +44,7 @@ public:
     void SessionAbmelden() override;
     bool ImportSperren() override;
     void ImportFreigeben() override;
+    QString ImportSperreInhaber() override;
     bool VerbindungBesteht() override;
     QString ServerKennung() override;
     QString ServerOrt() override;

@@ -18,6 +18,8 @@ case "$satz" in
   test)
     # tests, benchmarks and the throwaway PostgreSQL cluster
     pakete+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql)
+    # the test cluster's CA and certificate
+    pakete+=(openssl)
     # the Debian packages and their checks
     pakete+=(dpkg-dev lintian desktop-file-utils)
     # the fuzz targets: clang with its libFuzzer and sanitizer runtimes

@@ -1,11 +1,11 @@
 #include "Bericht.h"
 
 #include "Fehler.h"
+#include "PrivatDatei.h"
+#include "Verbindungsangabe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QSaveFile>
 
 namespace stammlader::app {
 
@@ -28,6 +28,27 @@ QString zeit(const QDateTime& t)
     return t.isValid() ? t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate) : QString();
 }
 
+// Every text of the report, as every text the program shows, without a secret.
+QJsonValue verborgen(const QJsonValue& wert)
+{
+    if (wert.isString())
+        return GeheimnisseVerbergen(wert.toString());
+    if (wert.isArray()) {
+        QJsonArray aus;
+        for (const QJsonValue& w : wert.toArray())
+            aus.append(verborgen(w));
+        return aus;
+    }
+    if (wert.isObject()) {
+        QJsonObject aus;
+        const QJsonObject o = wert.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            aus.insert(it.key(), verborgen(it.value()));
+        return aus;
+    }
+    return wert;
+}
+
 QJsonValue textOderNull(const QString& text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
 
 QJsonObject meldung(const import::ImportMeldung& m, bool fehler)
@@ -42,20 +63,6 @@ QJsonObject meldung(const import::ImportMeldung& m, bool fehler)
 }
 
 } // namespace
-
-QStringList OhneGeheimnisse(const QStringList& argumente)
-{
-    static const QRegularExpression adresse(QStringLiteral("(://[^:/@\\s]*:)[^@\\s]*@"));
-    static const QRegularExpression schlüssel(QStringLiteral("((?:password|passwort|pwd)=)[^\\s&;]*"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    QStringList aus;
-    for (QString a : argumente) {
-        a.replace(adresse, QStringLiteral("\\1***@"));
-        a.replace(schlüssel, QStringLiteral("\\1***"));
-        aus << a;
-    }
-    return aus;
-}
 
 QString Ausgang(const Berichtsdaten& d)
 {
@@ -111,14 +118,14 @@ QJsonObject BerichtAlsJson(const Berichtsdaten& d)
     for (const import::ImportMeldung& f : d.meldungen.ImportFehler)
         fehler.append(meldung(f, true));
 
-    return QJsonObject{
+    return verborgen(QJsonObject{
         {QStringLiteral("programm"), QStringLiteral("stammlader-batch")},
         {QStringLiteral("programmversion"), d.programmVersion},
-        {QStringLiteral("kommandozeile"), QJsonArray::fromStringList(OhneGeheimnisse(d.argumente))},
+        {QStringLiteral("kommandozeile"), QJsonArray::fromStringList(GeheimnisseVerbergen(d.argumente))},
         {QStringLiteral("vorschau"), d.vorschau},
         {QStringLiteral("beginn"), zeit(d.beginn)},
         {QStringLiteral("ende"), zeit(d.ende)},
-        {QStringLiteral("server"), QJsonObject{{QStringLiteral("name"), OhneGeheimnisse({d.serverName}).value(0)},
+        {QStringLiteral("server"), QJsonObject{{QStringLiteral("name"), d.serverName},
                                                {QStringLiteral("protokoll"), d.serverProtokoll},
                                                {QStringLiteral("version"), d.serverVersion},
                                                {QStringLiteral("weg"), textOderNull(d.serverWeg)},
@@ -131,16 +138,18 @@ QJsonObject BerichtAlsJson(const Berichtsdaten& d)
         {QStringLiteral("dateien"), dateien},
         {QStringLiteral("hinweise"), hinweise},
         {QStringLiteral("fehler"), fehler},
-    };
+    }).toObject();
 }
 
 void BerichtSchreiben(const QString& pfad, const Berichtsdaten& daten)
 {
-    QSaveFile datei(pfad);
-    const QByteArray json = QJsonDocument(BerichtAlsJson(daten)).toJson(QJsonDocument::Indented);
-    if (!datei.open(QIODevice::WriteOnly) || datei.write(json) != json.size() || !datei.commit())
+    // the same texts as the protocol, so the same mode: the user's alone
+    try {
+        PrivatDateiSchreiben(pfad, QJsonDocument(BerichtAlsJson(daten)).toJson(QJsonDocument::Indented));
+    } catch (const Fehler& f) {
         throw Fehler::allgemein(QStringLiteral("Der Bericht ") + pfad + QStringLiteral(" kann nicht geschrieben werden: ")
-                                + datei.errorString());
+                                + f.text());
+    }
 }
 
 } // namespace stammlader::app

@@ -32,19 +32,15 @@ struct Berichtsdaten {
     import::ImportMeldungen meldungen;
 };
 
-// The argument list with every password of a connection address replaced by
-// "***" ("postgresql://user:geheim@host" → "postgresql://user:***@host",
-// "password=geheim" → "password=***").
-QStringList OhneGeheimnisse(const QStringList& argumente);
-
 // "importiert", "bereits_importiert", "mit_fehlern" or "nicht_ausgefuehrt".
 QString Ausgang(const Berichtsdaten& daten);
 
+// Every text in it has its secrets masked (GeheimnisseVerbergen).
 QJsonObject BerichtAlsJson(const Berichtsdaten& daten);
 
 // Writes the report as UTF-8 JSON through a temporary file that is renamed
-// into place, so a reader never sees half a report. Raises Fehler when the
-// file cannot be written.
+// into place, so a reader never sees half a report; mode 0600, like the
+// protocol. Raises Fehler when the file cannot be written.
 void BerichtSchreiben(const QString& pfad, const Berichtsdaten& daten);
 
 } // namespace stammlader::app

@@ -70,13 +70,19 @@ QString Importanbindung::HinweislisteText() const
     return m_dienst.Meldungen().HinweislisteText();
 }
 
+// A run that never loaded the journal (it waited for another in vain, or the
+// load failed) has reported why; there is nothing to sum up, and no second fault.
 QString Importanbindung::ImportErgebnis(const QString& datei)
 {
+    if (!m_dienst.Journal().geladen())
+        return QString();
     return m_dienst.ImportErgebnis(datei);
 }
 
 QStringList Importanbindung::ImportDetails(const QString& datei)
 {
+    if (!m_dienst.Journal().geladen())
+        return QStringList();
     // index 0 of the program's lists holds no entry
     QStringList liste = m_dienst.ImportDetails(datei);
     if (!liste.isEmpty())

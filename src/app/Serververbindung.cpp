@@ -14,6 +14,7 @@
 #include "Session.h"
 #include "Steuerung.h"
 #include "Uhr.h"
+#include "Verbindungsangabe.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,7 +130,7 @@ bool Serververbindung::kommandozeileAuswerten(QString& server, QString& protokol
     protokoll = posP >= 0 ? vorL.mid(posP + p.size()) : QString();
     server = (posP >= 0 ? vorL.left(posP) : vorL).mid(2);
     m_s.ansicht().ServerProtokollSetzen(protokoll);
-    m_s.ansicht().ServerNameSetzen(server);
+    m_s.ansicht().ServerNameSetzen(GeheimnisseVerbergen(server));
     return true;
 }
 
@@ -336,7 +337,7 @@ bool Serververbindung::GetClientDialog()
         }
         // The first fault stays visible.
         if (!ansicht.Info().contains(QStringLiteral("Err: ")))
-            ansicht.InfoSetzen(QStringLiteral("Err: ") + *fehler);
+            ansicht.InfoSetzen(GeheimnisseVerbergen(QStringLiteral("Err: ") + *fehler));
         m_s.Warten(1000);
         ansicht.EreignisseVerarbeiten();
     }
@@ -352,7 +353,7 @@ bool Serververbindung::GetClientDialog()
         } catch (const std::exception&) {
         }
         try {
-            ansicht.ServerNameSetzen(konfiguration->ServerName());
+            ansicht.ServerNameSetzen(GeheimnisseVerbergen(konfiguration->ServerName()));
         } catch (const std::exception&) {
         }
         if (protokoll.toUpper() == NcacnIpTcp && ProzessLäuft(QStringLiteral("qdxservice.exe"), m_proc))

@@ -7,6 +7,7 @@
 #include "Session.h"
 #include "Text.h"
 #include "Uhr.h"
+#include "Verbindungsangabe.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -169,7 +170,8 @@ void Steuerung::ProtokollDoppelklick()
 
 void Steuerung::Write2Proto(const QString& zeile)
 {
-    ansicht().ProtokollzeileAnhängen(zeile);
+    // every line of every step, the command line and faults included
+    ansicht().ProtokollzeileAnhängen(GeheimnisseVerbergen(zeile));
 }
 
 void Steuerung::WarteAnzeige(bool sichtbar)

@@ -1,6 +1,7 @@
 #include "ImportMeldungen.h"
 
 #include "Fehler.h"
+#include "Verbindungsangabe.h"
 
 namespace stammlader::import {
 
@@ -24,18 +25,19 @@ void ImportMeldungen::HinweisHinzufügen(const QString& text, const QString& dat
     for (int i = 1; i <= ImportHinweise.Obergrenze(); ++i) {
         ImportMeldung& m = ImportHinweise[i];
         if (m.Datei == datei) {
-            m.Text = text;
+            m.Text = GeheimnisseVerbergen(text);
             m.Rev = rev;
             m.RevDB = revDB;
             return;
         }
     }
-    ImportHinweise.Anhängen(ImportMeldung{datei, rev, revDB, text, 0});
+    ImportHinweise.Anhängen(ImportMeldung{datei, rev, revDB, GeheimnisseVerbergen(text), 0});
 }
 
 void ImportMeldungen::FehlerHinzufügen(const QString& datei, const QString& rev, const QString& text, qint32 nummer)
 {
-    ImportFehler.Anhängen(ImportMeldung{datei, rev, QString(), text, nummer});
+    // a server's fault may quote a connection text; the lists reach the window, the report and the editor
+    ImportFehler.Anhängen(ImportMeldung{datei, rev, QString(), GeheimnisseVerbergen(text), nummer});
 }
 
 QString ImportMeldungen::FehlerlisteText() const

@@ -181,11 +181,14 @@ void ImportLauf::geschwisterÖffnen(Ebene& e, std::unique_ptr<Geschwister> g)
     e.geschwister = std::move(g);
 }
 
-void ImportLauf::sperren()
+void ImportLauf::sperren(const QString& importDatei)
 {
     if (m_session.ImportSperren())
         return;
-    const QString text = QStringLiteral("Warte auf laufenden Import …");
+    // who holds it, from the server's own view of its sessions
+    const QString inhaber = m_session.ImportSperreInhaber();
+    const QString text = QStringLiteral("Warte auf laufenden Import …")
+                         + (inhaber.isEmpty() ? QString() : QStringLiteral(" (gehalten von %1)").arg(inhaber));
     for (int sekunde = 1; sekunde <= SperreWartenSekunden; ++sekunde) {
         if (m_anzeige) {
             m_anzeige->StatusAnzeigen(text);
@@ -195,16 +198,20 @@ void ImportLauf::sperren()
         if (m_session.ImportSperren())
             return;
     }
-    throw Fehler(Fehlernummer::ImportGesperrt,
-                 QStringLiteral("Auf dem Server läuft ein anderer Import, auch nach %1 Minuten Warten; "
-                                "dieser Lauf hat nichts importiert")
-                     .arg(SperreWartenSekunden / 60));
+    const QString zuletzt = m_session.ImportSperreInhaber();
+    const QString grund = QStringLiteral("Auf dem Server läuft ein anderer Import%1, auch nach %2 Minuten Warten; "
+                                         "dieser Lauf hat nichts importiert")
+                              .arg(zuletzt.isEmpty() ? QString() : QStringLiteral(" (gehalten von %1)").arg(zuletzt),
+                                   QString::number(SperreWartenSekunden / 60));
+    // the run's one fault: the report and the details carry it
+    m_meldungen.FehlerHinzufügen(ImportDateiName(importDatei), QString(), grund, Fehlernummer::ImportGesperrt);
+    throw Fehler(Fehlernummer::ImportGesperrt, grund);
 }
 
 bool ImportLauf::ausführen(const QString& importDatei, const QString& logDatei, qint32& gelesenSätze)
 {
     // not wrapped: the caller tells a run that never began from a failed one
-    sperren();
+    sperren(importDatei);
     struct Freigabe {
         server::Session& session;
         ~Freigabe()

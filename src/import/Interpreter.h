@@ -104,7 +104,7 @@ private:
     // Drops the run's state and passes the fault on, wrapped once.
     [[noreturn]] void abbrechen(const QString& datei, const Fehler& f);
     void verbindungPrüfen(const QString& datei, int nummer, const QString& text);
-    void sperren();
+    void sperren(const QString& importDatei);
     void starten(QString& importDatei, const QString& logDatei, bool& abgelehnt, qint32& gelesenSätze);
     void ebeneBearbeiten();
     Leseende dateiLesen(Ebene& L);

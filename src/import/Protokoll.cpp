@@ -1,6 +1,7 @@
 #include "Protokoll.h"
 
 #include "File.h"
+#include "Verbindungsangabe.h"
 
 namespace stammlader::import::Protokoll {
 
@@ -49,13 +50,13 @@ void DateiName(File& datei, const QString& importName)
 
 void Hinweis(File& datei, const QString& grund)
 {
-    datei.ZeileSchreiben(QStringLiteral("    Hinweis: ") + grund + kCrLf);
+    datei.ZeileSchreiben(QStringLiteral("    Hinweis: ") + GeheimnisseVerbergen(grund) + kCrLf);
 }
 
 void FehlerBlock(File& datei, const QString& importName, const QString& revision, int nummer, const QString& text)
 {
     datei.ZeileSchreiben(kCrLf + QStringLiteral("    ") + importName + QStringLiteral("   Rev: ") + revision);
-    datei.ZeileSchreiben(QStringLiteral("    Fehler ") + QString::number(nummer) + QStringLiteral(": ") + text + kCrLf);
+    datei.ZeileSchreiben(QStringLiteral("    Fehler ") + QString::number(nummer) + QStringLiteral(": ") + GeheimnisseVerbergen(text) + kCrLf);
 }
 
 void NummernkreisReparatur(File& datei)

@@ -35,6 +35,10 @@ public:
     // such a lock answers true.
     virtual bool ImportSperren();
     virtual void ImportFreigeben();
+    // Who holds the import lock while ImportSperren answers false, as far as
+    // the server knows: its program and workstation ("Stammlader <host>"),
+    // role, address and since when; empty when it cannot tell.
+    virtual QString ImportSperreInhaber();
     // False once the connection to the server's storage is lost: every later
     // call fails as well, so a run ends instead of failing record by record.
     // A server without a connection answers true.

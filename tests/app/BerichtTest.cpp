@@ -115,18 +115,22 @@ TEST(Bericht, NamesTheWayTakenTheServersIdentityAndWhyTheNetworkWayFailed)
     }
 }
 
-TEST(Bericht, PasswordsOfConnectionAddressesAreMasked)
+TEST(Bericht, NoTextOfTheReportShowsASecret)
 {
-    const struct {
-        QString ein, aus;
-    } fälle[] = {
-        {QStringLiteral("S:postgresql://stamm:geheim@db.example/dx"), QStringLiteral("S:postgresql://stamm:***@db.example/dx")},
-        {QStringLiteral("S:host=db password=geheim user=x"), QStringLiteral("S:host=db password=*** user=x")},
-        {QStringLiteral("S:postgresql://stamm@db/dx"), QStringLiteral("S:postgresql://stamm@db/dx")},
-        {QStringLiteral("L:/var/log/dx"), QStringLiteral("L:/var/log/dx")},
-    };
-    for (const auto& f : fälle)
-        EXPECT_EQ(app::OhneGeheimnisse({f.ein}), QStringList{f.aus});
+    app::Berichtsdaten d = beispiel();
+    d.argumente = {QStringLiteral("--bericht"), QStringLiteral("b.json"),
+                   QStringLiteral("S:host=db password = 'a geheim1' P:IIOP"), QStringLiteral("L:/var/log/dx")};
+    d.serverName = QStringLiteral("postgresql://stamm:geheim2@db.example/dx");
+    d.status = QStringLiteral("host=db password='geheim3'");
+    d.dateien[0].grund = QStringLiteral("Der Datenbankserver 'host=db sslpassword=geheim4' ist nicht erreichbar");
+    d.dateien[0].fehler.push_back({9, -90000, QStringLiteral("postgresql://db/dx?sslpassword=geheim5")});
+    const QJsonObject json = app::BerichtAlsJson(d);
+    const QByteArray text = QJsonDocument(json).toJson();
+    EXPECT_FALSE(text.contains("geheim")) << text.toStdString();
+    EXPECT_EQ(json[QLatin1String("kommandozeile")][2].toString(), QStringLiteral("S:host=db password = *** P:IIOP"));
+    EXPECT_EQ(json[QLatin1String("server")][QLatin1String("name")].toString(),
+              QStringLiteral("postgresql://stamm:***@db.example/dx"));
+    EXPECT_EQ(JsonSchemaPrüfen(json, schema()), QStringList());
 }
 
 TEST(Bericht, IsWrittenWholeOrNotAtAll)
@@ -139,6 +143,9 @@ TEST(Bericht, IsWrittenWholeOrNotAtAll)
     const QByteArray inhalt = f.readAll();
     EXPECT_TRUE(inhalt.contains("\"Orte.kon\"")) << "UTF-8 JSON replaces the old file";
     EXPECT_TRUE(inhalt.contains("Ungültiger Wert"));
+    // the same texts as the protocol, so the user's alone
+    EXPECT_EQ(f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
     // A folder that does not exist: an error, and nothing left behind.
     EXPECT_THROW(app::BerichtSchreiben(ordner.datei(QStringLiteral("fehlt/bericht.json")), beispiel()), std::exception);
     EXPECT_EQ(QDir(ordner.pfad()).entryList(QDir::Files), QStringList{QStringLiteral("bericht.json")});

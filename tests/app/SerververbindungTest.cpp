@@ -183,6 +183,28 @@ TEST_F(SerververbindungTest, CommandLineGivesServerProtocolAndLogFile)
     EXPECT_EQ(konfigurationen, 0);
 }
 
+TEST_F(SerververbindungTest, NoSecretOfTheServerNameIsShown)
+{
+    const QString name = QStringLiteral("host=db password = 'a geheim1' sslpassword=geheim2");
+    kommandozeile(QStringLiteral("S:") + name + QStringLiteral(" P:IIOP L:/nirgends"));
+    auto corbaClient = sitzung(QStringLiteral("CorbaClient"));
+    fabrik.bekannt[QStringLiteral("QDXProxy.CorbaClient")] = [corbaClient] { return corbaClient; };
+    // the network way fails with a text that quotes the name, as a careless server would
+    fabrik.bekannt[QStringLiteral("QDXProxy.Session")] = [name]() -> std::shared_ptr<Objekt> {
+        throw Fehler(-1, QStringLiteral("Der Datenbankserver '") + name + QStringLiteral("' ist nicht erreichbar"));
+    };
+    EXPECT_FALSE(verbindung.ServerVerbinden());
+    const QString alles = ansicht.protokoll.join(QLatin1Char('\n')) + ansicht.serverName;
+    EXPECT_FALSE(alles.contains(QStringLiteral("geheim"))) << alles.toStdString();
+    EXPECT_EQ(ansicht.protokoll.value(0),
+              QStringLiteral("Aufruf: S:host=db password = *** sslpassword=*** P:IIOP L:/nirgends"));
+    EXPECT_EQ(ansicht.serverName, QStringLiteral("host=db password = *** sslpassword=***"));
+    // an unquoted value runs to the next blank, as libpq reads it: the closing quote goes with it
+    EXPECT_TRUE(ansicht.protokoll.contains(
+        QStringLiteral("Create:Proxy:Session:Err:Der Datenbankserver 'host=db password = *** sslpassword=*** ist nicht erreichbar")))
+        << alles.toStdString();
+}
+
 TEST_F(SerververbindungTest, ALogFolderThatCannotBeWrittenKeepsTheProtocolInTheProgramFolder)
 {
     // /proc exists and takes no new files, not even from root.

@@ -1,6 +1,7 @@
 // Runs against the shared server on PostgreSQL where the connection itself is
 // the subject: lost in the middle of an import, and a role with a password
 // that no file of a run may hold.
+#include "Netzweg.h"
 #include "Programmlauf.h"
 #include "TestServer.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -17,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 using stammlader::objektserver::Anweisung;
 using stammlader::objektserver::PgDatenbank;
@@ -194,6 +198,143 @@ TEST_P(VerloreneVerbindung, EndsTheRunAtOnceAndTheNextRunFinishesTheDelivery)
 INSTANTIATE_TEST_SUITE_P(Wege, VerloreneVerbindung,
                          ::testing::Values(Weg{"Lokal", false}, Weg{"Netz", true}),
                          [](const ::testing::TestParamInfo<Weg>& i) { return std::string(i.param.name); });
+
+// A client stopped while it holds the import lock in an open transaction: the
+// server's idle_in_transaction_session_timeout ends its session, the lock
+// goes with it and nothing of its transaction stays. The waiting run names
+// the holder by the name its administrator gave it, then imports.
+TEST_F(VerbindungTest, AStoppedHolderLosesTheLockToTheServersTimeout)
+{
+    PgDatenbank halter(db + QStringLiteral("&application_name=Arbeitsplatz%207"));
+    halter.ausfuehren("SET idle_in_transaction_session_timeout = 2000");
+    ASSERT_TRUE(halter.importSperreVersuchen());
+    halter.schreibenBeginnen();
+    halter.ausfuehren("INSERT INTO \"k_Notiz\" (\"Nummer\", \"Text\") VALUES (999999, 'halb gespeichert')");
+    // from here on the holder does nothing
+
+    const Ergebnis e = starten(lieferung + QStringLiteral("/stammlader-batch"),
+                               {QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs});
+    EXPECT_EQ(e.code, 0) << e.aus.toStdString() << e.fehler.toStdString();
+    EXPECT_TRUE(e.fehler.contains(QStringLiteral("Warte auf laufenden Import … (gehalten von \"Arbeitsplatz 7\"")))
+        << e.fehler.toStdString();
+    EXPECT_TRUE(e.fehler.contains(QStringLiteral("Zustand idle in transaction seit"))) << e.fehler.toStdString();
+    EXPECT_TRUE(e.aus.contains(QStringLiteral("Stammlader erfolgreich abgeschlossen"))) << e.aus.toStdString();
+    VollständigPrüfen([this](const QString& k, const QString& f) { return abfrage(k, f); });
+    // the server ended the holder's session
+    EXPECT_ANY_THROW(halter.ausfuehren("SELECT 1"));
+}
+
+// The test cluster's CA and one that signed nothing there, made with the cluster.
+QString TestCa(const char* name)
+{
+    return QFileInfo(QStringLiteral(STAMMLADER_TEST_PG_DATEI)).path() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Environment variables of libpq for one block of the test, restored after it.
+class Umgebungswerte {
+public:
+    void setzen(const char* name, const QString& wert)
+    {
+        if (!m_alt.count(name))
+            m_alt[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+        if (wert.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, wert.toUtf8());
+    }
+    ~Umgebungswerte()
+    {
+        for (const auto& [name, wert] : m_alt)
+            wert ? qputenv(name.c_str(), *wert) : qunsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<QByteArray>> m_alt;
+};
+
+// The cluster listens on 127.0.0.2 as another host would, with a certificate
+// for that address: a server name that says nothing about TLS is checked
+// against it; what the administrator chose stands.
+TEST_F(VerbindungTest, AnotherHostIsReachedOnlyOverCheckedTls)
+{
+    const QString port = QUrlQuery(QUrl(PostgresBasis()).query()).queryItemValue(QStringLiteral("port"));
+    const QString anderer = QStringLiteral("127.0.0.2:") + port;
+    const QString wo = QStringLiteral("host=127.0.0.2 port=") + port;
+    TempOrdner heim;   // no ~/.postgresql/root.crt
+    Umgebungswerte werte;
+    werte.setzen("HOME", heim.pfad());
+    werte.setzen("PGUSER", QStringLiteral("stammlader"));
+    for (const char* name : {"PGSSLMODE", "PGSSLROOTCERT", "PGSERVICE", "PGHOST", "PGHOSTADDR"})
+        werte.setzen(name, QString());
+    // "TLS", "ohne TLS", or the reason it failed
+    auto verbinden = [](const QString& name) {
+        QString art;
+        const QString fehler = FehlerText([&] {
+            PgDatenbank pg(stammlader::objektserver::NetzVerbindung(name));
+            Anweisung a = pg.anweisung(QByteArrayLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()"));
+            art = a.schritt() && a.text(0) == QLatin1String("t") ? QStringLiteral("TLS") : QStringLiteral("ohne TLS");
+        });
+        return fehler.isEmpty() ? art : fehler;
+    };
+    const struct {
+        const char* name;
+        QString server;
+        QString wurzel;        // PGSSLROOTCERT
+        QString modus;         // PGSSLMODE
+        const char* ergebnis;  // or a part of the reason
+    } fälle[] = {
+        {"the test CA", anderer, TestCa("ca.crt"), QString(), "TLS"},
+        {"the test CA in the name", wo + QStringLiteral(" sslrootcert=") + TestCa("ca.crt"), QString(), QString(), "TLS"},
+        {"another CA", wo + QStringLiteral(" sslrootcert=") + TestCa("fremde-ca.crt"), QString(), QString(),
+         "certificate verify failed"},
+        {"no CA at all", anderer, QString(), QString(), ".postgresql/root.crt\" does not exist"},
+        {"the administrator's choice in the name", wo + QStringLiteral(" sslmode=disable"), QString(), QString(), "ohne TLS"},
+        {"the administrator's choice in PGSSLMODE", anderer, QString(), QStringLiteral("disable"), "ohne TLS"},
+        {"this machine", QStringLiteral("127.0.0.1:") + port, QString(), QString(), "TLS"},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.name);
+        werte.setzen("PGSSLROOTCERT", f.wurzel);
+        werte.setzen("PGSSLMODE", f.modus);
+        const QString ergebnis = verbinden(f.server);
+        const QString soll = QString::fromUtf8(f.ergebnis);
+        if (soll.endsWith(QLatin1String("TLS")))
+            EXPECT_EQ(ergebnis, soll);
+        else
+            EXPECT_TRUE(ergebnis.contains(soll)) << ergebnis.toStdString();
+    }
+    werte.setzen("PGSSLROOTCERT", TestCa("ca.crt"));
+    werte.setzen("PGSSLMODE", QString());
+
+    // A whole run the network way, with the CA and with another one.
+    umgebung.insert(QStringLiteral("HOME"), heim.pfad());
+    umgebung.insert(QStringLiteral("PGUSER"), QStringLiteral("stammlader"));
+    serverNennen(ordner.datei(QStringLiteral("kein-server.db")));   // the local way finds nothing
+    const QString netz = QStringLiteral("postgresql://127.0.0.2:%1/dextrion?").arg(port)
+                         + db.mid(db.indexOf(QStringLiteral("options=")));
+    for (const char* ca : {"fremde-ca.crt", "ca.crt"}) {
+        SCOPED_TRACE(ca);
+        umgebung.insert(QStringLiteral("PGSSLROOTCERT"), TestCa(ca));
+        const Ergebnis e = starten(lieferung + QStringLiteral("/stammlader-batch"),
+                                   {QStringLiteral("S:") + netz + QStringLiteral(" P:IIOP L:") + logs});
+        const bool richtig = QLatin1String(ca) == QLatin1String("ca.crt");
+        EXPECT_EQ(e.code, richtig ? 0 : 2) << e.aus.toStdString() << e.fehler.toStdString();
+        EXPECT_EQ(e.aus.contains(QStringLiteral("certificate verify failed")), !richtig) << e.aus.toStdString();
+        EXPECT_EQ(e.aus.contains(QStringLiteral("Stammlader erfolgreich abgeschlossen")), richtig) << e.aus.toStdString();
+    }
+
+    // The same cluster without TLS: refused unless the administrator allows it.
+    PgDatenbank verwaltung(PostgresBasis());
+    verwaltung.ausfuehren("ALTER SYSTEM SET ssl = off");
+    verwaltung.ausfuehren("SELECT pg_reload_conf()");
+    QString ohne;
+    EXPECT_TRUE(WarteBis([&] { return (ohne = verbinden(anderer)) != QLatin1String("TLS"); })) << ohne.toStdString();
+    EXPECT_TRUE(ohne.contains(QStringLiteral("server does not support SSL, but SSL was required"))) << ohne.toStdString();
+    EXPECT_EQ(verbinden(wo + QStringLiteral(" sslmode=disable")), QStringLiteral("ohne TLS"));
+    verwaltung.ausfuehren("ALTER SYSTEM RESET ssl");
+    verwaltung.ausfuehren("SELECT pg_reload_conf()");
+    EXPECT_TRUE(WarteBis([&] { return verbinden(anderer) == QLatin1String("TLS"); }));
+}
 
 // A role of its own that must give its password over the loopback port.
 class PasswortTest : public VerbindungTest, public ::testing::WithParamInterface<const char*> {

@@ -178,4 +178,23 @@ TEST_F(FensterLauf, ServerInfoDoubleClickMakesTheRunDeleteTheRegistration)
     EXPECT_FALSE(zustand().EinstellungsTypLöschen) << "used once";
 }
 
+TEST_F(FensterLauf, ARunThatWaitedInVainShowsTheReasonOnce)
+{
+    objektserver::ServerSession andere(db);
+    andere.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QString());
+    ASSERT_TRUE(andere.ImportSperren());
+    starten();
+
+    const QStringList protokoll = w.Protokollzeilen();
+    const QString alle = protokoll.join(QLatin1Char('\n'));
+    EXPECT_TRUE(protokoll.contains(QStringLiteral("Fehler beim Stammdatenimport:"))) << alle.toStdString();
+    EXPECT_EQ(protokoll.filter(QStringLiteral("Auf dem Server läuft ein anderer Import")).size(), 1) << alle.toStdString();
+    // the journal was never loaded: nothing to read, so no second fault
+    EXPECT_FALSE(alle.contains(QStringLiteral("Importprotokolls"))) << alle.toStdString();
+    // the reason is the run's fault: shown as the faulty records are
+    ASSERT_EQ(meldungen.size(), 1);
+    EXPECT_TRUE(meldungen[0].contains(QStringLiteral("Auf dem Server läuft ein anderer Import"))) << meldungen[0].toStdString();
+    EXPECT_EQ(w.Status(), QStringLiteral("Fehler beim Stammdatenimport"));
+}
+
 } // namespace

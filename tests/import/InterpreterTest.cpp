@@ -768,6 +768,13 @@ TEST(Interpreter, ARunWaitsForTheImportLockAndGivesUpWithoutWritingAnything)
             EXPECT_TRUE(u.journal().isEmpty());
             EXPECT_TRUE(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung")}).isEmpty());
             EXPECT_FALSE(QFile::exists(u.logDatei));
+            // the reason is the run's fault, for the details and the report
+            const auto& fehler = u.dienst.Meldungen().ImportFehler;
+            ASSERT_EQ(fehler.Obergrenze(), 1);
+            EXPECT_EQ(fehler[1].Nummer, Fehlernummer::ImportGesperrt);
+            EXPECT_EQ(fehler[1].Datei, QStringLiteral("ImportStammDaten.kon"));
+            EXPECT_TRUE(fehler[1].Text.startsWith(QStringLiteral("Auf dem Server läuft ein anderer Import, auch nach 10 Minuten")))
+                << fehler[1].Text.toStdString();
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Fehler.h"
 #include "Netzweg.h"
+#include "Postgres.h"
 #include "ServerFehler.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,9 @@ TEST(Netzweg, ServerNamesBecomeConnectionTexts)
         {"host='offen", nullptr},
         {"postgresql://ich:geheim@dbhost/dextrion", nullptr},
         {"host=dbhost password=geheim", nullptr},
+        // libpq's reason quotes what it stumbled on
+        {"host=dbhost geheim", nullptr},
+        {"postgresql://ich@dbhost/dextrion?geheim=1", nullptr},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -76,6 +80,45 @@ TEST(Netzweg, CorbaClientLeadsTheNetworkSessionToTheSharedServer)
     direkt.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QString());
     EXPECT_EQ(direkt.CreateObject(QStringLiteral("Ort"))->FeldLesen(QStringLiteral("Name"), QStringLiteral("Kennung = 'N'")),
               Wert(QStringLiteral("Über das Netz €𝄞")));
+}
+
+TEST(Netzweg, ANameForAnotherHostChecksItsCertificateUnlessItSaysOtherwise)
+{
+    struct Fall {
+        const char* name;
+        const char* umgebung;   // "NAME=wert" or null
+        bool tls;
+    } faelle[] = {
+        {"dbhost", nullptr, true},
+        {"dbhost:5433", nullptr, true},
+        {"postgresql://ich@192.0.2.7/dx", nullptr, true},
+        {"host=/var/run/postgresql,dbhost", nullptr, true},
+        {"host=localhost hostaddr=192.0.2.7", nullptr, true},
+        {"host=dbhost sslmode=require", nullptr, false},
+        {"postgresql://dbhost/dx?sslmode=disable", nullptr, false},
+        {"dbhost", "PGSSLMODE=prefer", false},
+        {"dbhost", "PGSERVICE=dextrion", false},
+        {"service=dextrion", nullptr, false},
+        {"localhost", nullptr, false},
+        {"127.0.0.1:5433", nullptr, false},
+        {"[::1]:5433", nullptr, false},
+        {"host=/var/run/postgresql", nullptr, false},
+        {"dbname=dx", nullptr, false},
+        {"dbname=dx", "PGHOST=dbhost", true},
+        {"dbname=dx", "PGHOST=/tmp", false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(f.name) + " " + (f.umgebung ? f.umgebung : ""));
+        QByteArray variable;
+        if (f.umgebung) {
+            const QByteArray u(f.umgebung);
+            variable = u.left(u.indexOf('='));
+            qputenv(variable.constData(), u.mid(u.indexOf('=') + 1));
+        }
+        EXPECT_EQ(VerschluesselungVorgeben(VerbindungsangabeLesen(NetzVerbindung(QString::fromUtf8(f.name)))), f.tls);
+        if (f.umgebung)
+            qunsetenv(variable.constData());
+    }
 }
 
 TEST(Netzweg, AnUnreachableServerFailsWithItsReasonAndNoPassword)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSysInfo>
 #include <QThread>
 
 #include <csignal>
@@ -187,3 +188,41 @@ TEST(ImportSperre, OneSessionAtATimeAndAKilledHolderLeavesNoLock)
         frei = a->ImportSperren();
     EXPECT_TRUE(frei);
 }
+
+// The shared server tells a waiting session who holds the lock: by the name
+// the administrator gave the holder, else "Stammlader <host name>".
+TEST(ImportSperre, TheSharedServerNamesTheHolder)
+{
+    TestServer server;
+    struct Fall {
+        const char* name;      // application_name in the holder's connection text, or null
+        const char* variable;  // PGAPPNAME, or null
+        QString erwartet;
+    } faelle[] = {
+        {nullptr, nullptr, QStringLiteral("\"Stammlader %1\"").arg(QSysInfo::machineHostName())},
+        {"Platz%207", nullptr, QStringLiteral("\"Platz 7\"")},
+        {nullptr, "Platz 8", QStringLiteral("\"Platz 8\"")},
+    };
+    auto wartend = server.session();
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name ? f.name : "-");
+        const QString ort = server.pfad + (f.name && MitPostgres() ? QStringLiteral("&application_name=") + QLatin1String(f.name) : QString());
+        if (f.variable)
+            qputenv("PGAPPNAME", f.variable);
+        ServerSession halter(ort);
+        qunsetenv("PGAPPNAME");
+        halter.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QString());
+        ASSERT_TRUE(halter.ImportSperren());
+        ASSERT_FALSE(wartend->ImportSperren());
+        const QString inhaber = wartend->ImportSperreInhaber();
+        if (!MitPostgres()) {
+            EXPECT_TRUE(inhaber.isEmpty()) << "a file lock tells nothing";
+            continue;
+        }
+        EXPECT_TRUE(inhaber.startsWith(f.erwartet)) << inhaber.toStdString();
+        EXPECT_TRUE(inhaber.contains(QStringLiteral("angemeldet seit "))) << inhaber.toStdString();
+        halter.ImportFreigeben();
+        EXPECT_TRUE(wartend->ImportSperreInhaber().isEmpty());
+    }
+}
+
