@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <exception>
+
 namespace stammlader::objektserver {
 
 namespace {
@@ -87,6 +89,8 @@ void SitzungsZustand::pruefen() const
 {
     if (!angemeldet)
         fehler(ServerFehlernummer::NichtAngemeldet, QStringLiteral("Die Sitzung ist nicht am Server angemeldet"));
+    // a connection that gave up answers every call with its fault
+    speicher->db().bereitPruefen();
 }
 
 // ---------------------------------------------------------------- session
@@ -201,12 +205,26 @@ QString ServerSession::ServerKennung()
 
 QString ServerSession::ServerOrt() { return speicher().pfad(); }
 
+void ServerSession::Festschreiben()
+{
+    m_zustand->pruefen();
+    speicher().bestaetigen();
+}
+
 void ServerSession::SessionAbmelden()
 {
-    ImportFreigeben();
-    speicher().bestaetigen();
+    // logged off however the last commit ends; its failure is still raised
+    std::exception_ptr gescheitert;
+    try {
+        ImportFreigeben();
+        speicher().bestaetigen();
+    } catch (...) {
+        gescheitert = std::current_exception();
+    }
     m_zustand->angemeldet = false;
     m_sessionId.clear();
+    if (gescheitert)
+        std::rethrow_exception(gescheitert);
 }
 
 // ---------------------------------------------------------------- class object

@@ -45,6 +45,7 @@ public:
     bool ImportSperren() override;
     void ImportFreigeben() override;
     QString ImportSperreInhaber() override;
+    void Festschreiben() override;
     bool VerbindungBesteht() override;
     QString ServerKennung() override;
     QString ServerOrt() override;

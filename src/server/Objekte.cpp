@@ -32,6 +32,7 @@ void Session::SessionAbmelden() { fehlt(); }
 bool Session::ImportSperren() { return true; }
 void Session::ImportFreigeben() {}
 QString Session::ImportSperreInhaber() { return QString(); }
+void Session::Festschreiben() {}
 bool Session::VerbindungBesteht() { return true; }
 QString Session::ServerKennung() { return {}; }
 QString Session::ServerOrt() { return {}; }
