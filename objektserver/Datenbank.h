@@ -128,6 +128,9 @@ public:
     virtual QString spaltenTyp(Spaltenart art) const = 0;
     virtual bool tabelleExistiert(const QString& tabelle) = 0;
     virtual std::set<QString> spaltenVon(const QString& tabelle) = 0;   // lower-case names
+    // Whether NULL sorts before every value in ascending order (SQLite) or
+    // after every value (PostgreSQL).
+    virtual bool nullVorn() const = 0;
     // Appended to a SELECT that reads a row the transaction will change.
     virtual QByteArray zeilenSperre() const = 0;
 

@@ -160,12 +160,19 @@ int abfrage(const QString& db, const QString& klasse, const QString& bedingung, 
         if (!k->feld(f))
             throw Fehler(1, QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(f, k->name));
     }
+    // lines go out as the cursor walks, about a page at a time: a large class
+    // shows its first lines at once and is never held in memory
+    constexpr int kZeilenJeSchub = 100;
+    int zeilen = 0;
     for (objekt.OpenRecordSet(bedingung); !objekt.Eof(); objekt.MoveNext()) {
         QStringList zeile;
         for (const QString& f : felder)
             zeile << spaltenText(objekt.Feld(f));
         aus() << zeile.join(QLatin1Char('\t')) << '\n';
+        if (++zeilen % kZeilenJeSchub == 0)
+            aus().flush();
     }
+    aus().flush();
     return 0;
 }
 

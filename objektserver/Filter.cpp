@@ -599,6 +599,7 @@ const FilterForm& FilterLeser::lesen(const QString& klausel, std::vector<SqlWert
     std::vector<const FilterKnoten*> vergleiche;
     eintrag.form.where = filter.where(parameter, vergleiche);
     eintrag.form.orderBy = filter.orderBy();
+    eintrag.form.ordnung = filter.ordnung;
     eintrag.form.nummer = ++m_zaehler;
     for (const FilterKnoten* k : vergleiche)
         eintrag.literale.emplace_back(k->literal, k->feld);

@@ -56,6 +56,7 @@ struct Filter {
 struct FilterForm {
     QString where;     // after "WHERE"; empty for none
     QString orderBy;   // never empty
+    std::vector<Sortierung> ordnung;   // the fields of orderBy before its final "Nummer"
     quint64 nummer = 0;   // tells the forms of one reader apart
 };
 

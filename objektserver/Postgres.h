@@ -35,6 +35,7 @@ public:
     QString spaltenTyp(Spaltenart art) const override;
     bool tabelleExistiert(const QString& tabelle) override;
     std::set<QString> spaltenVon(const QString& tabelle) override;
+    bool nullVorn() const override { return false; }
     QByteArray zeilenSperre() const override { return QByteArrayLiteral(" FOR UPDATE"); }
 
     bool importSperreVersuchen() override;

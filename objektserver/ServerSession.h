@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -107,6 +108,11 @@ private:
     void bereit() const;
     void nurFuer(const char* klasse, const char* operation) const;
     void seiteLaden();
+    void schluesselSpaltenWaehlen();
+    Datenbank::Platz& folgeAuswahl();    // the page after m_schluessel
+    int schluesselBinden(Anweisung& a, int p) const;
+    void schluesselLesen(Anweisung& a);
+    void verschobenMerken(const QByteArray& form, qint64 nummer);
     Zeile* aktuell();   // the record Feld reads; null when there is none
     void cacheAbgleichen();
     Datenbank::Platz& auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen);
@@ -148,7 +154,14 @@ private:
     QByteArray m_auswahlSql;
     quint64 m_generation = 0;                     // of the connection's cache places kept here
     std::vector<SqlWert> m_parameter;    // of the condition, which is not kept
-    qint64 m_seitenAnfang = 0;           // offset of m_seite[0]
+    FilterForm m_cursorForm;             // SQL of the open condition, without its values
+    // Pages after the first start behind the last row read (its order values
+    // and number) rather than at an offset, so a walk reads each row once.
+    bool m_nachSchluessel = false;
+    std::vector<Sortierung> m_schluesselSpalten;   // the order up to and including "Nummer"
+    std::vector<SqlWert> m_schluessel;   // of the last row read; empty before the first page
+    QSet<qint64> m_verschoben;           // rows of this walk that an Edit moved in the order
+    qint64 m_seitenAnfang = 0;           // offset of m_seite[0] when paging by offset
     std::vector<Zeile> m_seite;
     size_t m_index = 0;
     bool m_seiteVoll = false;            // the last page read was full: more may follow

@@ -28,6 +28,7 @@ public:
     QString spaltenTyp(Spaltenart art) const override;
     bool tabelleExistiert(const QString& tabelle) override;
     std::set<QString> spaltenVon(const QString& tabelle) override;
+    bool nullVorn() const override { return true; }
     QByteArray zeilenSperre() const override { return {}; }   // a write transaction locks the whole file
 
     bool importSperreVersuchen() override;

@@ -1,0 +1,155 @@
+// Walks of the record cursor: every object once, in the order the storage
+// gives the whole result, whatever the walk changes or adds on its way.
+
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <vector>
+
+using namespace stammlader;
+using namespace stammlader::objektserver;
+using server::KlassenObjekt;
+
+namespace {
+
+// n objects of "Ort" written straight into the table: names and numbers of
+// inhabitants repeat and are NULL now and then, so ties and NULLs meet
+// at page ends.
+void Fuellen(const QString& ort, int n)
+{
+    if (n == 0)
+        return;
+    Speicher sp(ort);
+    const QByteArray sql = QStringLiteral(
+        "WITH RECURSIVE z(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM z WHERE i < %1) "
+        "INSERT INTO \"k_Ort\" (\"Nummer\", \"Kennung\", \"Name\", \"Einwohner\") "
+        "SELECT i, 'K' || i, CASE WHEN i % 7 = 0 THEN NULL ELSE 'N' || (i % 13) END, "
+        "CASE WHEN i % 11 = 0 THEN NULL ELSE i % 5 END FROM z").arg(n).toUtf8();
+    sp.db().ausfuehren(sql.constData());
+    sp.nummernkreiseReparieren();
+    sp.bestaetigen();
+}
+
+// The numbers of the objects the clause finds, read in one statement.
+std::vector<qint64> AlleAufEinmal(KlassenObjekt& k, const QString& klausel)
+{
+    const Wert saetze = k.RecordSetLesen(Wert("Nummer"), klausel);
+    std::vector<qint64> n;
+    for (int i = 1; saetze.istListe() && i <= saetze.obergrenze(); ++i)
+        n.push_back(saetze[i][1].alsLong());
+    return n;
+}
+
+void Schreiben(KlassenObjekt& k, const QStringList& zeilen)
+{
+    Wert z = Zeilen(zeilen);
+    Wert o = Optionen();
+    k.Import(z, o);
+    k.Update();
+}
+
+struct Fall {
+    const char* bedingung;
+    bool aenderbar;   // a walk may change and add objects on its way
+};
+
+// Key order, orders by texts and numbers with NULLs in either direction,
+// "Nummer" inside the order, and an order too long to page by its values.
+const Fall kFaelle[] = {
+    {"", true},
+    {"ORDER BY Name", true},
+    {"Nummer > 0 ORDER BY Name DESC, Einwohner", true},
+    {"Einwohner <> 3 ORDER BY Einwohner DESC, Name DESC", true},
+    {"Name IS NULL OR Einwohner > 1 ORDER BY Einwohner, Nummer DESC, Name", true},
+    {"ORDER BY Nummer DESC", true},
+    {"ORDER BY Name, Einwohner, Name, Einwohner, Kennung", false},
+};
+
+void Pruefen(int anzahl, const std::vector<const Fall*>& faelle)
+{
+    TestServer server;
+    Fuellen(server.pfad, anzahl);
+    auto s = server.session();
+    auto ort = s->CreateObject(QStringLiteral("Ort"));
+    int neue = 0;
+    for (const Fall* fall : faelle) {
+        const QString bedingung = QString::fromUtf8(fall->bedingung);
+        SCOPED_TRACE(QStringLiteral("%1 Objekte, \"%2\"").arg(anzahl).arg(bedingung).toStdString());
+        const std::vector<qint64> erwartet = AlleAufEinmal(*ort, bedingung);
+
+        // a plain walk, begun again halfway with MoveFirst
+        std::vector<qint64> gesehen;
+        ort->OpenRecordSet(bedingung);
+        for (size_t i = 0; i < erwartet.size() / 2; ++i)
+            ort->MoveNext();
+        ort->MoveFirst();
+        for (; !ort->Eof(); ort->MoveNext())
+            gesehen.push_back(ort->Feld(QStringLiteral("Nummer")).alsLong());
+        EXPECT_EQ(gesehen, erwartet);
+        if (!fall->aenderbar)
+            continue;
+
+        // A walk that moves objects in the order and out of the condition,
+        // and adds objects: each stored object is visited once, in the
+        // order it had, and nothing comes twice.
+        const QSet<qint64> vorhanden(erwartet.begin(), erwartet.end());
+        std::vector<qint64> alte;
+        QSet<qint64> einmal;
+        qint64 ersteNeue = 0;
+        int i = 0;
+        for (ort->OpenRecordSet(bedingung); !ort->Eof(); ort->MoveNext(), ++i) {
+            const qint64 nummer = ort->Feld(QStringLiteral("Nummer")).alsLong();
+            EXPECT_FALSE(einmal.contains(nummer)) << nummer;
+            einmal.insert(nummer);
+            if (vorhanden.contains(nummer))
+                alte.push_back(nummer);
+            if (i >= 400 && i % 997 != 0)
+                continue;
+            if (i % 3 == 0) {
+                ort->Edit();
+                Schreiben(*ort, {"[Ort]", i % 2 ? QStringLiteral("Name=ZZ%1").arg(i) : QStringLiteral("Name="),
+                                 i % 4 ? QStringLiteral("Einwohner=9") : QStringLiteral("Einwohner=")});
+                EXPECT_EQ(ort->Feld(QStringLiteral("Nummer")).alsLong(), nummer);
+            }
+            if (i % 10 == 0) {
+                ort->AddNew();
+                Schreiben(*ort, {"[Ort]", QStringLiteral("Kennung=Neu%1").arg(++neue), "Name=N5", "Einwohner=2"});
+                if (i == 0)
+                    ersteNeue = ort->Feld(QStringLiteral("Nummer")).alsLong();
+            }
+        }
+        EXPECT_EQ(alte, erwartet);
+        // in key order an object added on the first row comes after every stored one
+        if (bedingung.isEmpty() && anzahl > 0) {
+            EXPECT_TRUE(einmal.contains(ersteNeue));
+            EXPECT_GT(ersteNeue, erwartet.back());
+        }
+        ort->CloseRecordSet();
+    }
+}
+
+std::vector<const Fall*> AlleFaelle()
+{
+    std::vector<const Fall*> f;
+    for (const Fall& fall : kFaelle)
+        f.push_back(&fall);
+    return f;
+}
+
+} // namespace
+
+// Around a page's end (a first page of one, then pages of 100) and across many pages.
+TEST(Cursor, WalksEveryObjectOnceInTheOrderOfTheWholeResult)
+{
+    for (int anzahl : {0, 1, 100, 101, 2345})
+        Pruefen(anzahl, AlleFaelle());
+}
+
+// A large class in key order: each page starts where the last one ended.
+TEST(Cursor, WalksALargeClass)
+{
+    Pruefen(MitPostgres() ? 20000 : 50000, {&kFaelle[0]});
+}
