@@ -9,9 +9,11 @@
 //   k-th round trip (DEXTRION_TRENNEN_NACH).
 // Each with one commit per file and with the default write groups. After the
 // failing run: exit 0 means every object, journal record and the
-// registration are there; any other exit means no registration, no journal
-// record without its objects, no object twice. Then a run without the fault
-// must store exactly what a clean import stores, registered once.
+// registration are there (a run whose registration failed says so instead
+// of its success line and leaves the import done, unregistered); any other
+// exit means no registration, no journal record without its objects, no
+// object twice. Then a run without the fault must store exactly what a
+// clean import stores, registered once.
 //
 // STAMMLADER_FEHLERPUNKT_SCHRITT (default 7, 5 on PostgreSQL) is the
 // distance between the points tried, STAMMLADER_FEHLERPUNKT_MASS (default
@@ -71,6 +73,8 @@ BEGIN
   END LOOP;
 END $d$;
 )";
+
+const QLatin1String kRegistrierungGescheitert("Hinweis: Einstellungstyp konnte nicht geschrieben werden");
 
 class FehlerpunktTest : public Lieferungsprobe, public ::testing::WithParamInterface<Fall> {
 protected:
@@ -145,6 +149,7 @@ TEST_P(FehlerpunktTest, EveryFailingWritePointLeavesAWholeStateAndTheRerunComple
     int versucht = 0;
     int erfolg = 0;            // runs that said success in spite of their fault
     int erfolgOhneAlles = 0;   // ... without having stored everything
+    int ohneRegistrierung = 0;   // ... whose registration failed, as they said
     int widersprüchlich = 0;
     bool ende = false;
     for (int anfang = 1; !ende && anfang <= bis; anfang += kGleichzeitig * schritt) {
@@ -153,6 +158,7 @@ TEST_P(FehlerpunktTest, EveryFailingWritePointLeavesAWholeStateAndTheRerunComple
             QString name;
             std::unique_ptr<ServerOrt> server;
             std::unique_ptr<QProcess> prozess;
+            bool ohneRegistrierung = false;
         };
         std::vector<Lauf> läufe;
         for (int i = 0; i < kGleichzeitig && anfang + i * schritt <= bis; ++i) {
@@ -174,10 +180,14 @@ TEST_P(FehlerpunktTest, EveryFailingWritePointLeavesAWholeStateAndTheRerunComple
             const int code = l.prozess->exitCode();
             const std::multiset<QString> stand = inhalt(l.server->ort());
             const int registriert = registrierungen(l.server->ort());
+            // A failed registration leaves the import done and says so
+            // instead of the success line; no later run registers it.
+            l.ohneRegistrierung = code == 0 && ausgabe.contains(kRegistrierungGescheitert);
             QString w;
             if (code == 0) {
                 ++erfolg;
-                if (stand != soll || registriert != 1) {
+                ohneRegistrierung += l.ohneRegistrierung ? 1 : 0;
+                if (stand != soll || registriert != (l.ohneRegistrierung ? 0 : 1)) {
                     ++erfolgOhneAlles;
                     w = QStringLiteral("exit 0, registered %1 times, stored:\n").arg(registriert) + liste(stand);
                 }
@@ -198,16 +208,16 @@ TEST_P(FehlerpunktTest, EveryFailingWritePointLeavesAWholeStateAndTheRerunComple
             EXPECT_EQ(l->prozess->exitCode(), 0) << "run after the fault at " << l->k << ": " << l->prozess->readAll().toStdString();
             const std::multiset<QString> ist = inhalt(l->server->ort());
             const int registriert = registrierungen(l->server->ort());
-            if (ist != soll || registriert != 1) {
+            if (ist != soll || registriert != (l->ohneRegistrierung ? 0 : 1)) {
                 ++widersprüchlich;
                 ADD_FAILURE() << "failing at " << l->k << ", run again: registered " << registriert << " times, stored:\n"
                               << liste(ist).toStdString();
             }
         }
     }
-    std::printf("write points tried: %d, runs that said success: %d (%d without having stored everything), "
-                "inconsistent: %d\n",
-                versucht, erfolg, erfolgOhneAlles, widersprüchlich);
+    std::printf("write points tried: %d, runs that said success: %d (%d without having stored everything, "
+                "%d saying their registration failed), inconsistent: %d\n",
+                versucht, erfolg, erfolgOhneAlles, ohneRegistrierung, widersprüchlich);
     EXPECT_GE(versucht, 5);
     EXPECT_EQ(erfolgOhneAlles, 0);
     EXPECT_EQ(widersprüchlich, 0);
