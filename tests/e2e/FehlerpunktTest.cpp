@@ -177,6 +177,8 @@ TEST_P(FehlerpunktTest, EveryFailingWritePointLeavesAWholeStateAndTheRerunComple
                 continue;
             }
             ++versucht;
+            EXPECT_FALSE(ausgabe.contains(QStringLiteral("Trennprobe: Verbindung nach Rundreise Nr. %1 nicht beendet").arg(l.k)))
+                << "the connection outlived its end at " << l.k;
             const int code = l.prozess->exitCode();
             const std::multiset<QString> stand = inhalt(l.server->ort());
             const int registriert = registrierungen(l.server->ort());
