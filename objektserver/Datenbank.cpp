@@ -80,10 +80,13 @@ void Datenbank::aufraeumen()
         }
     }
     ++m_generation;
+    // a dropped statement waited for the queued writes
+    bereitPruefen();
 }
 
 Anweisung Datenbank::anweisung(Platz& platz)
 {
+    bereitPruefen();
     std::unique_ptr<Abfrage> abfrage;
     if (!platz.frei.empty()) {
         abfrage = std::move(platz.frei.back());

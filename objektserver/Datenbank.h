@@ -149,6 +149,11 @@ public:
     // up after failed queued writes); it is never made again, so every later
     // statement fails.
     virtual bool verbunden() const { return true; }
+    // Raises the fault after which the connection takes no more statements
+    // (failed queued writes, a lost connection); nothing while it takes them.
+    // A failure found while no caller could be told, as when a statement
+    // leaves the cache, is thus raised by the next call.
+    virtual void bereitPruefen() const {}
 
 protected:
     Datenbank() = default;

@@ -358,6 +358,8 @@ void PgDatenbank::bereitPruefen() const
 {
     if (!m_gescheitert.isEmpty())
         throw serverFehler(ServerFehlernummer::Datenbank, m_gescheitert);
+    if (m_conn && PQstatus(m_conn) == CONNECTION_BAD)
+        fehler(nullptr);
 }
 
 void PgDatenbank::abschicken()

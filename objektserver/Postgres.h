@@ -42,6 +42,8 @@ public:
     // are on their way, so the server works while the next one is built.
     static constexpr int SammelGrenze = 1000;
     bool verbunden() const override { return m_conn && PQstatus(m_conn) == CONNECTION_OK && m_gescheitert.isEmpty(); }
+    // raises once the connection's writes have failed or the connection is lost
+    void bereitPruefen() const override;
 
     // The connection text as shown to people: every setting but the password.
     static QString OhneGeheimnis(const QString& verbindung);
@@ -63,7 +65,6 @@ private:
     Ergebnis pruefen(PGresult* r, bool zaehlen = true);
     void rundreise();   // counts one; fault trials may end the connection here
     [[noreturn]] void fehler(const PGresult* r) const;
-    void bereitPruefen() const;   // raises while the connection's writes have failed
     bool imStrom() const { return m_gesammelt > 0 || m_unterwegs > 0; }
     void abschicken();            // sends the collected batch with a sync
     // Reads the answers of the oldest batch on its way; the last answer of a

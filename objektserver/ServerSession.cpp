@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <exception>
+
 namespace stammlader::objektserver {
 
 namespace {
@@ -87,6 +89,8 @@ void SitzungsZustand::pruefen() const
 {
     if (!angemeldet)
         fehler(ServerFehlernummer::NichtAngemeldet, QStringLiteral("Die Sitzung ist nicht am Server angemeldet"));
+    // a connection that gave up answers every call with its fault
+    speicher->db().bereitPruefen();
 }
 
 // ---------------------------------------------------------------- session
@@ -184,12 +188,26 @@ void ServerSession::ImportFreigeben()
 
 bool ServerSession::VerbindungBesteht() { return speicher().db().verbunden(); }
 
+void ServerSession::Festschreiben()
+{
+    m_zustand->pruefen();
+    speicher().bestaetigen();
+}
+
 void ServerSession::SessionAbmelden()
 {
-    ImportFreigeben();
-    speicher().bestaetigen();
+    // logged off however the last commit ends; its failure is still raised
+    std::exception_ptr gescheitert;
+    try {
+        ImportFreigeben();
+        speicher().bestaetigen();
+    } catch (...) {
+        gescheitert = std::current_exception();
+    }
     m_zustand->angemeldet = false;
     m_sessionId.clear();
+    if (gescheitert)
+        std::rethrow_exception(gescheitert);
 }
 
 // ---------------------------------------------------------------- class object

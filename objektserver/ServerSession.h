@@ -44,6 +44,7 @@ public:
     void SessionAbmelden() override;
     bool ImportSperren() override;
     void ImportFreigeben() override;
+    void Festschreiben() override;
     bool VerbindungBesteht() override;
 
     Speicher& speicher() { return *m_zustand->speicher; }

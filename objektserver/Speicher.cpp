@@ -326,9 +326,20 @@ void Speicher::einheitEnde()
 
 void Speicher::bestaetigen()
 {
-    if (m_db && m_db->inTransaktion()) {
-        zaehlerSchreiben();
-        m_db->bestaetigen();
+    if (!m_db)
+        return;
+    // a connection that gave up has lost the group this was to commit
+    m_db->bereitPruefen();
+    if (m_db->inTransaktion()) {
+        try {
+            zaehlerSchreiben();
+            m_db->bestaetigen();
+        } catch (...) {
+            // nothing of the group stays, or a later commit would keep part of it
+            m_db->zuruecknehmen();
+            gruppeBeginnen();
+            throw;
+        }
         ereignis();
     }
     gruppeBeginnen();
@@ -514,6 +525,9 @@ std::unique_ptr<KennungsIndex> Speicher::kennungenLaden(const KlassenDef& klasse
 
 bool Speicher::nummernkreiseReparieren()
 {
+    // Inside an open write group the repair joins it: a commit here would
+    // keep part of a unit whose journal records are still to come.
+    const bool inGruppe = m_db->inTransaktion();
     schreibAnfang();
     zaehlerSchreiben();
     zaehlerVergessen();
@@ -523,7 +537,8 @@ bool Speicher::nummernkreiseReparieren()
         geaendert = reparieren(*m_db, m_katalog);
         sp.freigeben();
     }
-    bestaetigen();
+    if (!inGruppe)
+        bestaetigen();
     return geaendert;
 }
 

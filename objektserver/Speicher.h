@@ -58,13 +58,16 @@ public:
     void schreibAnfang(bool einheitFortsetzen = false);
     void schreibEnde();   // counts one write; commits at once when grouping is off
     void einheitEnde();   // a journal record was written: commits when the group is full
-    void bestaetigen();   // commits the open group
+    // Commits the open group. Raises when that fails, or when the
+    // connection gave up before; the group is then rolled back whole.
+    void bestaetigen();
     void verwerfen();     // rolls the open group back
 
     // The next number of the class's number range; fails with a clear error
     // when the range lags behind the stored numbers.
     qint64 nummerZiehen(const KlassenDef& klasse);
-    // Moves every lagging counter past the highest stored number.
+    // Moves every lagging counter past the highest stored number. Inside an
+    // open write group the repair is part of it; otherwise it commits at once.
     bool nummernkreiseReparieren();
     // Counters drawn inside the open transaction live in memory; they are
     // written before the commit and before anyone reads the number ranges.

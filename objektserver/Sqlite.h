@@ -37,6 +37,7 @@ public:
     bool schreibtAllein() const override { return true; }   // BEGIN IMMEDIATE locks the whole file
 
     bool verbunden() const override { return m_gescheitert.isEmpty(); }
+    void bereitPruefen() const override;   // raises once queued writes have failed
 
     // Writes of a transaction run on a thread of their own; whatever reads,
     // commits or ends the transaction waits for them first.
@@ -76,7 +77,6 @@ protected:
 
 private:
     void einrichten();
-    void bereitPruefen() const;   // raises once queued writes have failed
     void cachePruefen() const;
     int cacheSetzen(int kb) const;   // SQLite's result code
     sqlite3* m_db = nullptr;

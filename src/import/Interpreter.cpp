@@ -173,10 +173,11 @@ bool ImportLauf::ausführen(const QString& importDatei, const QString& logDatei,
         server::Session& session;
         ~Freigabe()
         {
+            // The outcome was decided by the commit before the end block;
+            // a lost connection has dropped the lock with it.
             try {
                 session.ImportFreigeben();
             } catch (...) {
-                // a lost connection has dropped the lock with it
             }
         }
     } freigabe{m_session};
@@ -216,12 +217,34 @@ bool ImportLauf::ausführen(const QString& importDatei, const QString& logDatei,
         }
     }
 
+    festschreiben(datei);
     try {
         beenden(gelesenSätze);
     } catch (const Fehler& f) {
         abbrechen(datei, f);
     }
     return true;
+}
+
+void ImportLauf::festschreiben(const QString& datei)
+{
+    int nummer = 0;
+    QString text;
+    try {
+        m_journal.ZurückgestellteSchreiben();
+        // The outcome is decided once everything written is durable: a
+        // commit that fails loses the open group, journal records included.
+        if (!m_vorschau)
+            m_session.Festschreiben();
+        return;
+    } catch (const Fehler& f) {
+        nummer = f.nummer();
+        text = f.text();
+    } catch (const std::exception& e) {
+        nummer = Fehlernummer::Allgemein;
+        text = QString::fromLocal8Bit(e.what());
+    }
+    laufAbbrechen(datei, m_ebenen[1], nummer, text);
 }
 
 void ImportLauf::abbrechen(const QString& datei, const Fehler& f)
@@ -242,13 +265,23 @@ void ImportLauf::verbindungPrüfen(const QString& datei, int nummer, const QStri
     // not even be marked in the journal: the run ends here. The server has
     // rolled back the open write group with the connection, so the next run
     // imports exactly the files whose journal records are missing.
-    const Ebene& L = m_ebenen[size_t(std::max(m_tiefe, 0))];
+    laufAbbrechen(datei, m_ebenen[size_t(std::max(m_tiefe, 0))], nummer, text);
+}
+
+void ImportLauf::laufAbbrechen(const QString& datei, const Ebene& L, int nummer, const QString& text)
+{
     try {
         Protokoll::FehlerBlock(m_protokoll->direkt(), L.importName, L.revision, nummer, text);
     } catch (...) {
     }
     m_status = QStringLiteral("X");
     m_meldungen.FehlerHinzufügen(L.importName, L.revision, text, nummer);
+    if (m_beobachter && !L.pfad.isEmpty()) {
+        try {
+            m_beobachter->Gescheitert(L.pfad, L.importName, L.revision, 0, nummer, text, L.gelesen, L.geändert, L.neu);
+        } catch (...) {
+        }
+    }
     abbrechen(datei, Fehler(nummer, text));
 }
 
@@ -722,7 +755,6 @@ void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
 
 void ImportLauf::beenden(qint32& gelesenSätze)
 {
-    m_journal.ZurückgestellteSchreiben();
     const Ebene& erste = m_ebenen[1];
     Protokoll::Ende(m_protokoll->direkt(), zeitText(jetzt()), erste.gelesen, erste.geändert, erste.neu);
     gelesenSätze = erste.gelesen;

@@ -90,6 +90,12 @@ private:
     // Drops the run's state and passes the fault on, wrapped once.
     [[noreturn]] void abbrechen(const QString& datei, const Fehler& f);
     void verbindungPrüfen(const QString& datei, int nummer, const QString& text);
+    // The run ends with this fault of the server: a fault block and a fault
+    // for L, then the fault is passed on.
+    [[noreturn]] void laufAbbrechen(const QString& datei, const Ebene& L, int nummer, const QString& text);
+    // Writes the journal records held back and commits everything written;
+    // a failure ends the run before its end block.
+    void festschreiben(const QString& datei);
     void sperren();
     void starten(QString& importDatei, const QString& logDatei, bool& abgelehnt, qint32& gelesenSätze);
     void ebeneBearbeiten();

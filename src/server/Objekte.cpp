@@ -31,6 +31,7 @@ std::shared_ptr<KlassenObjekt> Session::CreateObject(const QString&, bool, bool&
 void Session::SessionAbmelden() { fehlt(); }
 bool Session::ImportSperren() { return true; }
 void Session::ImportFreigeben() {}
+void Session::Festschreiben() {}
 bool Session::VerbindungBesteht() { return true; }
 QString Session::BenutzerKennung() { fehlt(); }
 void Session::DialogAbmelden() { fehlt(); }

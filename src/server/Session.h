@@ -35,6 +35,10 @@ public:
     // such a lock answers true.
     virtual bool ImportSperren();
     virtual void ImportFreigeben();
+    // Makes everything written so far durable; raises the server's fault
+    // when that fails, and then nothing of the open write group is kept.
+    // A server that writes at once does nothing.
+    virtual void Festschreiben();
     // False once the connection to the server's storage is lost: every later
     // call fails as well, so a run ends instead of failing record by record.
     // A server without a connection answers true.

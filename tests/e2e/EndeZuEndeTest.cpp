@@ -15,6 +15,8 @@
 #include "Datenbank.h"
 
 #include <pwd.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <map>
@@ -499,4 +501,79 @@ TEST_F(EndeZuEndeTest, AControlFileThatCannotBeReadDoesNotStopTheRun)
     EXPECT_EQ(e.code, 0) << e.aus.toStdString();
     EXPECT_TRUE(enthält(e.fehler, QStringLiteral("Fehler in CFG-File")));
     EXPECT_EQ(abfrage(QStringLiteral("Verfahren")).size(), 2);
+}
+
+// A write that fails at the run's last commit loses the open write group:
+// the run ends with the server's reason, exit 1, no registration and no
+// success line, and the next run imports the delivery whole.
+class LetzteBestätigung : public EndeZuEndeTest {
+protected:
+    void gescheitert(const Ergebnis& e, const QString& grund)
+    {
+        EXPECT_EQ(e.code, 1) << e.aus.toStdString() << e.fehler.toStdString();
+        EXPECT_TRUE(enthält(e.aus, QStringLiteral("Fehler beim Stammdatenimport:"))) << e.aus.toStdString();
+        EXPECT_TRUE(enthält(e.aus, grund)) << grund.toStdString() << "\n" << e.aus.toStdString();
+        EXPECT_FALSE(enthält(e.aus + e.fehler, QStringLiteral("erfolgreich"))) << e.aus.toStdString() << e.fehler.toStdString();
+        EXPECT_TRUE(registrierung().isEmpty());
+    }
+    void vollständig(const Ergebnis& e)
+    {
+        EXPECT_EQ(e.code, 0) << e.aus.toStdString() << e.fehler.toStdString();
+        EXPECT_TRUE(enthält(e.aus, QStringLiteral("Stammlader erfolgreich abgeschlossen"))) << e.aus.toStdString();
+        EXPECT_EQ(registrierung().size(), 1);
+    }
+};
+
+TEST_F(LetzteBestätigung, ADiskFullAtTheLastCommitIsAFaultOfTheRun)
+{
+    if (MitPostgres())
+        GTEST_SKIP() << "the file-size limit reaches only the embedded server's file";
+    serverAnlegen(katalog());
+    QString kassen = QStringLiteral("( $REV: 1 $ )\n");
+    const QString langerName(1600, u'N');
+    for (int i = 1; i <= 300; ++i)
+        kassen += QStringLiteral("[Kostenträger]\nIK=10%1\nName=%2\n").arg(i, 7, 10, QLatin1Char('0')).arg(langerName);
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"), QStringLiteral("( $REV: 1 $ )\n(#INCLUDE Kassen.kon)\n")},
+                     {QStringLiteral("ImportDaten/Kassen.kon"), kassen}});
+    // A full disk as SQLite sees it: writes beyond 400 KB fail.
+    kindAnpassen = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit grenze{400 * 1024, 400 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &grenze);
+    };
+    gescheitert(kommandozeile(), QStringLiteral("Datenbankfehler"));
+    kindAnpassen = nullptr;
+    EXPECT_TRUE(abfrage(QStringLiteral("Kostentraeger")).isEmpty());
+    EXPECT_TRUE(abfrage(QStringLiteral("ImportProtokoll")).isEmpty());
+
+    vollständig(kommandozeile());
+    EXPECT_EQ(abfrage(QStringLiteral("Kostentraeger")).size(), 300);
+    EXPECT_EQ(abfrage(QStringLiteral("ImportProtokoll")).size(), 2);
+}
+
+TEST_F(LetzteBestätigung, AUniqueIndexBrokenByTheLastRecordIsAFaultOfTheRun)
+{
+    serverAnlegen(ordner.schreiben(QStringLiteral("katalog.json"), R"({"klassen": [
+        {"name": "Partner", "identifikation": ["Kennung"], "eindeutig": true,
+         "felder": [{"name": "Kennung"}, {"name": "Name"}]}]})"));
+    // The second file's last record names its identification only for a new
+    // object, so the run looks for no identification, creates one and
+    // writes a second "A".
+    kleineLieferung({{QStringLiteral("DXImport.cfg"), Cfg},
+                     {QStringLiteral("ImportDaten/ImportStammDaten.kon"),
+                      QStringLiteral("( $REV: 1 $ )\n(#INCLUDE Erste.kon)\n(#INCLUDE Zweite.kon)\n")},
+                     {QStringLiteral("ImportDaten/Erste.kon"), QStringLiteral("( $REV: 1 $ )\n[Partner]\nKennung=A\nName=gut\n")},
+                     {QStringLiteral("ImportDaten/Zweite.kon"),
+                      QStringLiteral("( $REV: 1 $ )\n[Partner]\nKennung=B\nName=gut\n[Partner]\nKennung.ADDIFNEW=A\nName=doppelt\n")}});
+    gescheitert(kommandozeile(), QStringLiteral("Ein gesammelter Schreibvorgang ist gescheitert"));
+    EXPECT_TRUE(abfrage(QStringLiteral("Partner")).isEmpty());
+    EXPECT_TRUE(abfrage(QStringLiteral("ImportProtokoll")).isEmpty());
+
+    kleineLieferung({{QStringLiteral("ImportDaten/Zweite.kon"),
+                      QStringLiteral("( $REV: 1 $ )\n[Partner]\nKennung=B\nName=gut\n[Partner]\nKennung=C\nName=neu\n")}});
+    vollständig(kommandozeile());
+    EXPECT_EQ(abfrage(QStringLiteral("Partner"), {}, QStringLiteral("Kennung")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(abfrage(QStringLiteral("ImportProtokoll")).size(), 3);
 }

@@ -42,6 +42,8 @@ public:
     QString lieferung = ordner.datei(QStringLiteral("Lieferung"));
     QString logs = ordner.datei(QStringLiteral("Logs"));
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    // Runs in each started child before its program, e.g. to set its limits.
+    std::function<void()> kindAnpassen;
 
     Programmlauf()
     {
@@ -75,6 +77,8 @@ public:
         QProcess p;
         p.setProcessEnvironment(umgebung);
         p.setWorkingDirectory(ordner.pfad());
+        if (kindAnpassen)
+            p.setChildProcessModifier(kindAnpassen);
         p.start(programm, argumente);
         Ergebnis e;
         if (!p.waitForStarted() || !p.waitForFinished(sekunden * 1000)) {

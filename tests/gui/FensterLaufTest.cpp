@@ -144,6 +144,35 @@ TEST_F(FensterLauf, RunWithAFaultyRecordEndsRegisteredWithAllStepsBlue)
     EXPECT_EQ(enden.size(), 1);
 }
 
+// A write that fails at the run's last commit (here a second object under
+// a unique identification) is the run's fault in the window too: no success,
+// step 1 red, nothing registered.
+TEST_F(FensterLauf, AFailedLastCommitEndsTheRunWithItsFaultAndNoRegistration)
+{
+    objektserver::Speicher::Anlegen(db, R"({"klassen": [{"name": "Partner", "identifikation": ["Kennung"],
+        "eindeutig": true, "felder": [{"name": "Kennung"}, {"name": "Name"}]}]})", QString());
+    ordner.schreiben(QStringLiteral("Lieferung/ImportDaten/ImportStammDaten.kon"),
+                     "( $REV: 1 $ )\r\n[Partner]\r\nKennung=A\r\n[Partner]\r\nKennung.ADDIFNEW=A\r\n");
+    starten();
+
+    EXPECT_EQ(w.Status(), QStringLiteral("Fehler beim Stammdatenimport"));
+    EXPECT_EQ(w.Schritt(1)->Füllung(), QColor(255, 0, 0));
+    const QStringList protokoll = w.Protokollzeilen();
+    EXPECT_TRUE(protokoll.contains(QStringLiteral("Fehler beim Stammdatenimport:"))) << protokoll.join('\n').toStdString();
+    EXPECT_TRUE(protokoll.join('\n').contains(QStringLiteral("Ein gesammelter Schreibvorgang ist gescheitert")))
+        << protokoll.join('\n').toStdString();
+    EXPECT_FALSE(protokoll.join('\n').contains(QStringLiteral("erfolgreich"))) << protokoll.join('\n').toStdString();
+    EXPECT_EQ(w.Knopf(Knopf::Starten)->text(), QStringLiteral("Wiederholen"));
+    objektserver::ServerSession s(db);
+    ASSERT_TRUE(s.SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QString()));
+    EXPECT_TRUE(s.CreateObject(QStringLiteral("EinstellungsTyp"))
+                    ->FeldLesen(QStringLiteral("Nummer"), QStringLiteral("WHERE Kennung = 'DXImport'"))
+                    .istLeer());
+    auto partner = s.CreateObject(QStringLiteral("Partner"));
+    partner->OpenRecordSet(QString());
+    EXPECT_TRUE(partner->Eof());
+}
+
 TEST_F(FensterLauf, CloseBoxDuringTheRunDoesNothing)
 {
     bool versucht = false;

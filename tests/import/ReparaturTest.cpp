@@ -212,3 +212,47 @@ TEST(Interpreter, NumberRangeRepairsOfOneFileAreBounded)
     std::sort(gespeichert.begin(), gespeichert.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
     EXPECT_EQ(gespeichert, erwartet);
 }
+
+// The repair runs inside the open write group: a file's records are never
+// committed without its journal record, so a crash right after a repair
+// cannot keep part of a unit whose journal records are still to come.
+TEST(Interpreter, ARepairInTheMiddleOfAUnitCommitsNothingOfIt)
+{
+    ImportUmgebung u;
+    u.skript(QStringLiteral("ImportStammDaten.kon"), orte({"[Orte]", "Kennung=A", "[Orte]", "Kennung=B"}));
+    ASSERT_TRUE(u.importieren());
+    u.session->speicher().bestaetigen();   // as the run's logoff does
+    u.session->speicher().db().ausfuehren("UPDATE \"k_NummernkreisTyp\" SET \"Zähler\" = 1 WHERE \"Kennung\" = 'ORT'");
+    u.später();
+    // a record of the main script's own, then a file whose first record meets the lagging range
+    u.skript(QStringLiteral("ImportStammDaten.kon"), {QStringLiteral("( $REV: 2 $ )"), QStringLiteral("[Notiz]"),
+                                                       QStringLiteral("Text=eigen"), QStringLiteral("(#INCLUDE Neu.kon)")});
+    u.skript(QStringLiteral("Neu.kon"), orte({"[Orte]", "Kennung=C"}));
+
+    // What another connection sees at every step: no record without its journal record.
+    int geprüft = 0;
+    QStringList ohneJournal;
+    u.anzeige.beiAufruf = [&](int, const QString& text) {
+        const auto db = objektserver::DatenbankOeffnen(u.db, objektserver::Speicherart::Sqlite, false);
+        auto zahl = [&](const char* sql) {
+            objektserver::Anweisung a = db->anweisung(QByteArray(sql));
+            a.schritt();
+            return a.ganzzahl(0);
+        };
+        ++geprüft;
+        if (zahl("SELECT count(*) FROM \"k_Notiz\"") > zahl("SELECT count(*) FROM \"k_ImportProtokoll\" WHERE \"Revision\" = '2'"))
+            ohneJournal << text;
+        if (zahl("SELECT count(*) FROM \"k_Ort\"") > 2 + zahl("SELECT count(*) FROM \"k_ImportProtokoll\" WHERE \"Datei\" = 'Neu.kon'"))
+            ohneJournal << text;
+    };
+    ASSERT_TRUE(u.importieren());
+    u.anzeige.beiAufruf = nullptr;
+    EXPECT_TRUE(u.protokoll().contains(QStringLiteral("    NummernkreisReparatur wurde ausgeführt!")))
+        << u.protokoll().join('\n').toStdString();
+    EXPECT_GT(geprüft, 1);
+    EXPECT_TRUE(ohneJournal.isEmpty()) << ohneJournal.join(' ').toStdString();
+    EXPECT_TRUE(u.fehler().isEmpty()) << u.fehler().join('\n').toStdString();
+    EXPECT_EQ(u.objekte(QStringLiteral("Ort"), {QStringLiteral("Kennung")}),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(u.objekte(QStringLiteral("Notiz"), {QStringLiteral("Text")}), QStringList{QStringLiteral("eigen")});
+}

@@ -448,6 +448,42 @@ TEST(Nummernkreis, LaggingCounterFailsUpdateUntilRepaired)
     EXPECT_EQ(FehlerNummer([&] { ort->NummernkreisReparieren(); }), ServerFehlernummer::Klasse);
 }
 
+// A repair inside an open write group is part of it: committing there would
+// keep part of a unit whose journal records are still to come. Outside a
+// group it commits at once.
+TEST(Nummernkreis, ARepairInsideAWriteGroupCommitsNothingOfIt)
+{
+    TestServer server;
+    auto s = server.session();
+    auto ort = s->CreateObject(QStringLiteral("Ort"));
+    FindenOderAnlegen(*ort, QStringLiteral("Kennung='A'"), {"[Ort]", "Kennung=A"});
+    FindenOderAnlegen(*ort, QStringLiteral("Kennung='B'"), {"[Ort]", "Kennung=B"});
+    auto kreise = s->CreateObject(QStringLiteral("NummernkreisTyp"));
+    FindenOderAnlegen(*kreise, QStringLiteral("Kennung = 'ORT'"), {"[NummernkreisTyp]", "Zähler=1"});
+    auto andere = server.session();
+    auto zähler = [&] {
+        return andere->CreateObject(QStringLiteral("NummernkreisTyp"))
+            ->FeldLesen(QStringLiteral("Zähler"), QStringLiteral("WHERE Kennung = 'ORT'"));
+    };
+
+    auto nachricht = s->CreateObject(QStringLiteral("Nachricht"));
+    FindenOderAnlegen(*nachricht, QStringLiteral("Nummer = 0"), {"[Nachricht]", "Text=offen"});   // opens a group
+    EXPECT_EQ(FehlerNummer([&] { FindenOderAnlegen(*ort, QStringLiteral("Kennung='C'"), {"[Ort]", "Kennung=C"}); }),
+              ServerFehlernummer::Nummernkreis);
+    EXPECT_TRUE(kreise->NummernkreisReparieren());
+    EXPECT_EQ(Anzahl(*andere->CreateObject(QStringLiteral("Nachricht"))), 0);
+    EXPECT_EQ(zähler(), Wert(1));
+    EXPECT_EQ(FindenOderAnlegen(*ort, QStringLiteral("Kennung='C'"), {"[Ort]", "Kennung=C"}), Wert(3));
+    s->Festschreiben();
+    EXPECT_EQ(Anzahl(*andere->CreateObject(QStringLiteral("Nachricht"))), 1);
+    EXPECT_EQ(Anzahl(*andere->CreateObject(QStringLiteral("Ort"))), 3);
+    EXPECT_EQ(zähler(), Wert(3));
+
+    FindenOderAnlegen(*kreise, QStringLiteral("Kennung = 'ORT'"), {"[NummernkreisTyp]", "Zähler=1"});
+    EXPECT_TRUE(kreise->NummernkreisReparieren());
+    EXPECT_EQ(zähler(), Wert(3));
+}
+
 TEST(Journal, RecordsAreNumberedFromImprotAndReadInBlocks)
 {
     TestServer server;

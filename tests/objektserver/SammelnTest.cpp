@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace stammlader;
 using namespace stammlader::objektserver;
 using server::KlassenObjekt;
@@ -320,13 +322,10 @@ TEST(Sammeln, AFailedWriteIsNeverLostAndNoJournalRecordStandsWithoutItsRecords)
         merken(FehlerText([&] { JournalEintragen(*s, QStringLiteral("Partner.kon"), QStringLiteral("1")); }));
         EXPECT_TRUE(erster.contains(QLatin1String("Partner"))) << erster.toStdString();
         EXPECT_TRUE(erster.contains(QLatin1String("gesammelter Schreibvorgang"))) << erster.toStdString();
-        // the connection takes nothing more, with the same reason
+        // the connection takes nothing more, with the same reason, and the lock goes back
         EXPECT_EQ(FehlerText([&] { Anzahl(*partner); }), erster);
-        EXPECT_EQ(FehlerText([&] {
-                      s->ImportFreigeben();
-                      s->SessionAbmelden();
-                  }),
-                  QString());
+        EXPECT_EQ(FehlerText([&] { s->ImportFreigeben(); }), erster);
+        EXPECT_EQ(FehlerText([&] { s->SessionAbmelden(); }), erster);
 
         auto danach = server.session();
         EXPECT_TRUE(danach->ImportSperren());   // the lock went back
@@ -335,5 +334,56 @@ TEST(Sammeln, AFailedWriteIsNeverLostAndNoJournalRecordStandsWithoutItsRecords)
         EXPECT_EQ(Anzahl(*p, QStringLiteral("Kennung = 'A'")), journal);
         EXPECT_EQ(Anzahl(*p, QStringLiteral("Kennung = 'B'")), journal);
         EXPECT_EQ(journal, 0);
+    }
+}
+
+// Whichever call waits first for the queued writes reports the failure, and
+// every later call of the session answers with it: nothing ends as if the
+// writes had been stored.
+TEST(Sammeln, AFailedWriteIsReportedByTheNextCallThatWaitsWhicheverItIs)
+{
+    struct Fall {
+        const char* name;
+        std::function<void(ServerSession&, KlassenObjekt&)> aufruf;
+    } fälle[] = {
+        {"a read", [](ServerSession&, KlassenObjekt& p) { Anzahl(p); }},
+        {"a commit", [](ServerSession& s, KlassenObjekt&) { s.Festschreiben(); }},
+        {"logoff", [](ServerSession& s, KlassenObjekt&) { s.SessionAbmelden(); }},
+        {"the lock's release", [](ServerSession& s, KlassenObjekt&) { s.ImportFreigeben(); }},
+        {"statements leaving the cache, then a commit",
+         [](ServerSession& s, KlassenObjekt&) {
+             // the queued write's statement is the oldest and goes first
+             for (int i = 0; i < int(Datenbank::MaxVorbereitet) + 8; ++i)
+                 s.speicher().db().anweisung(QStringLiteral("SELECT %1").arg(i));
+             s.Festschreiben();
+         }},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        TestServer server(kKatalog);
+        auto s = server.session();
+        ASSERT_TRUE(s->ImportSperren());
+        auto partner = s->CreateObject(QStringLiteral("Partner"));
+        Anlegen(*partner, {"[Partner]", "Kennung=A"});
+        Anlegen(*partner, {"[Partner]", "Kennung=B"});
+        const QString text = FehlerText([&] {
+            Anlegen(*partner, {"[Partner]", "Kennung=A"});   // a second A, queued
+            fall.aufruf(*s, *partner);
+        });
+        EXPECT_TRUE(text.startsWith(QLatin1String("Ein gesammelter Schreibvorgang ist gescheitert"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("Partner"))) << text.toStdString();
+        // a session still logged on answers every later call with it
+        if (!s->SessionId().isEmpty()) {
+            EXPECT_EQ(FehlerText([&] { s->Festschreiben(); }), text);
+            EXPECT_EQ(FehlerText([&] { s->Version(); }), text);
+            EXPECT_EQ(FehlerText([&] { s->CreateObject(QStringLiteral("Partner")); }), text);
+            EXPECT_EQ(FehlerText([&] { s->SessionAbmelden(); }), text);
+        }
+        EXPECT_TRUE(s->SessionId().isEmpty()) << "logged off all the same";
+
+        auto danach = server.session();
+        EXPECT_TRUE(danach->ImportSperren());   // the lock went back
+        EXPECT_EQ(Anzahl(*danach->CreateObject(QStringLiteral("Partner"))), 0);
+        danach->ImportFreigeben();
     }
 }
