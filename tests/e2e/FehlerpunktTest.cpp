@@ -15,11 +15,11 @@
 // object twice. Then a run without the fault must store exactly what a
 // clean import stores, registered once.
 //
-// STAMMLADER_FEHLERPUNKT_SCHRITT (default 13) is the distance between the
-// points tried, STAMMLADER_FEHLERPUNKT_MASS (default
-// 1) multiplies the delivery's records, STAMMLADER_FEHLERPUNKT_BIS (default
-// none) is the last point tried; scripts/benchmarks/fehlerpunkte.sh tries
-// every point.
+// STAMMLADER_FEHLERPUNKT_SCHRITT (default 13, 26 for the round trips, which
+// are about three times as many) is the distance between the points tried,
+// STAMMLADER_FEHLERPUNKT_MASS (default 1) multiplies the delivery's records,
+// STAMMLADER_FEHLERPUNKT_BIS (default none) is the last point tried;
+// scripts/benchmarks/fehlerpunkte.sh tries every point.
 
 #include "Lieferungsprobe.h"
 
@@ -143,7 +143,7 @@ TEST_P(FehlerpunktTest, EveryFailingWritePointLeavesAWholeStateAndTheRerunComple
     ASSERT_EQ(liste(inhalt(sauber->ort())), liste(soll));
     ASSERT_EQ(registrierungen(sauber->ort()), 1);
 
-    const int schritt = zahlAus("STAMMLADER_FEHLERPUNKT_SCHRITT", 13);
+    const int schritt = zahlAus("STAMMLADER_FEHLERPUNKT_SCHRITT", GetParam().probe == Probe::VerbindungBeendet ? 26 : 13);
     const int bis = zahlAus("STAMMLADER_FEHLERPUNKT_BIS", std::numeric_limits<int>::max());
     constexpr int kGleichzeitig = 8;   // runs mostly wait for the clock steps of their includes
     int versucht = 0;
