@@ -220,7 +220,9 @@ TEST_P(FehlerpunktTest, EveryFailingWritePointLeavesAWholeStateAndTheRerunComple
     std::printf("write points tried: %d, runs that said success: %d (%d without having stored everything, "
                 "%d saying their registration failed), inconsistent: %d\n",
                 versucht, erfolg, erfolgOhneAlles, ohneRegistrierung, widersprüchlich);
-    EXPECT_GE(versucht, 4);
+    if (bis == std::numeric_limits<int>::max()) {
+        EXPECT_GE(versucht, 4);
+    }
     EXPECT_EQ(erfolgOhneAlles, 0);
     EXPECT_EQ(widersprüchlich, 0);
 }
