@@ -1,5 +1,6 @@
 #include "Postgres.h"
 
+#include "PgTrennprobe.h"
 #include "ServerFehler.h"
 #include "Verbindungsangabe.h"
 #include "Werte.h"
@@ -212,7 +213,7 @@ PgDatenbank::PgDatenbank(const QString& verbindung)
     werte.push_back(nullptr);
 
     m_conn = PQconnectdbParams(schluessel.data(), werte.data(), 0);
-    ++m_rundreisen;
+    rundreise();
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString grund = utf8(PQerrorMessage(m_conn));
         PQfinish(m_conn);
@@ -257,10 +258,11 @@ void PgDatenbank::fehler(const PGresult* r) const
                                 text.isEmpty() ? utf8(PQerrorMessage(m_conn)) : text));
 }
 
-PgDatenbank::Ergebnis PgDatenbank::pruefen(PGresult* r)
+PgDatenbank::Ergebnis PgDatenbank::pruefen(PGresult* r, bool zaehlen)
 {
     Ergebnis e(r);
-    ++m_rundreisen;
+    if (zaehlen)
+        rundreise();
     const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
         fehler(r);
@@ -302,7 +304,7 @@ void PgDatenbank::nameFreigeben(const QByteArray& sql) noexcept
     }
     // keeps the server's side as bounded as the cache
     PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
-    ++m_rundreisen;
+    rundreise();
 }
 
 PgDatenbank::Ergebnis PgDatenbank::vorbereitetAusfuehren(const QByteArray& name, const std::vector<QByteArray>& werte,
@@ -312,8 +314,7 @@ PgDatenbank::Ergebnis PgDatenbank::vorbereitetAusfuehren(const QByteArray& name,
     if (imStrom()) {
         // the read follows the queued writes in the same round trip
         Ergebnis e = abgleichen(&name, &werte, &nullen);
-        --m_rundreisen;   // pruefen counts the read's answer once more
-        return pruefen(e.release());
+        return pruefen(e.release(), false);   // its round trip is counted
     }
     std::vector<const char*> zeiger(werte.size());
     for (size_t i = 0; i < werte.size(); ++i)
@@ -349,6 +350,12 @@ void PgDatenbank::einreihen(const QByteArray& name, const std::vector<QByteArray
     }
 }
 
+void PgDatenbank::rundreise()
+{
+    ++m_rundreisen;
+    RundreiseGetan(m_conn);
+}
+
 void PgDatenbank::bereitPruefen() const
 {
     if (!m_gescheitert.isEmpty())
@@ -365,7 +372,7 @@ void PgDatenbank::abschicken()
         m_stapelFehler = utf8(PQerrorMessage(m_conn));
         scheitern();
     }
-    ++m_rundreisen;
+    rundreise();
     ++m_unterwegs;
     m_gesammelt = 0;
 }
@@ -411,7 +418,7 @@ PgDatenbank::Ergebnis PgDatenbank::abgleichen(const QByteArray* lesen, const std
             if (m_stapelFehler.isEmpty())
                 m_stapelFehler = utf8(PQerrorMessage(m_conn));
         } else {
-            ++m_rundreisen;
+            rundreise();
             ++m_unterwegs;
         }
     }
@@ -424,7 +431,7 @@ PgDatenbank::Ergebnis PgDatenbank::abgleichen(const QByteArray* lesen, const std
         scheitern();
     for (const QByteArray& name : std::exchange(m_spaeterFreigeben, {})) {
         PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
-        ++m_rundreisen;
+        rundreise();
     }
     return antwort;
 }
@@ -453,7 +460,7 @@ void PgDatenbank::scheitern()
         m_gesammelt = 0;
         PQexitPipelineMode(m_conn);
         PQclear(PQexec(m_conn, "ROLLBACK"));
-        ++m_rundreisen;
+        rundreise();
     }
     m_gesammelt = 0;
     m_unterwegs = 0;
@@ -510,7 +517,7 @@ void PgDatenbank::zuruecknehmen() noexcept
     if (PQtransactionStatus(m_conn) == PQTRANS_IDLE)
         return;
     PQclear(PQexec(m_conn, "ROLLBACK"));
-    ++m_rundreisen;
+    rundreise();
 }
 
 QString PgDatenbank::spaltenTyp(Spaltenart art) const
@@ -604,7 +611,7 @@ void PgDatenbank::importSperreFreigeben()
         // nothing is written any more, but the lock goes back
         PQclear(PQexec(m_conn, "SELECT pg_advisory_unlock(hashtextextended('dextrion-import ' || current_database() "
                                "|| '.' || coalesce(current_schema(), ''), 0))"));
-        ++m_rundreisen;
+        rundreise();
         return;
     }
     Anweisung a = anweisung(QByteArrayLiteral(

@@ -68,7 +68,8 @@ protected:
     std::unique_ptr<Abfrage> vorbereiten(const QByteArray& sql) override;
 
 private:
-    Ergebnis pruefen(PGresult* r);
+    Ergebnis pruefen(PGresult* r, bool zaehlen = true);
+    void rundreise();   // counts one; fault trials may end the connection here
     [[noreturn]] void fehler(const PGresult* r) const;
     bool imStrom() const { return m_gesammelt > 0 || m_unterwegs > 0; }
     void abschicken();            // sends the collected batch with a sync

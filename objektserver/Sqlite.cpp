@@ -1,6 +1,7 @@
 #include "Sqlite.h"
 
 #include "PrivatDatei.h"
+#include "SchreibfehlerVfs.h"
 #include "ServerFehler.h"
 #include "SqliteSchreiber.h"
 #include "Werte.h"
@@ -169,7 +170,7 @@ SqliteDatenbank::SqliteDatenbank(const QString& pfad, bool anlegen) : m_pfad(pfa
     if (anlegen)
         PrivatAnlegen(pfad);
     const int flags = SQLITE_OPEN_READWRITE | (anlegen ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
-    const int rc = sqlite3_open_v2(pfad.toUtf8().constData(), &m_db, flags, nullptr);
+    const int rc = sqlite3_open_v2(pfad.toUtf8().constData(), &m_db, flags, SchreibfehlerVfs());
     if (rc != SQLITE_OK) {
         const QString text = QStringLiteral("Die Serverdatenbank '%1' kann nicht geöffnet werden: %2")
                                  .arg(pfad, QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc)));
