@@ -8,12 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 n=${1:-200000}
-bau=${STAMMLADER_BAU:-build}
-admin=${DEXTRION_SERVER_PROGRAMM:-}
-if [ -z "$admin" ]; then
-  [ -f "$bau/CMakeCache.txt" ] || cmake -S . -B "$bau" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$bau" -j "$(nproc)" --target dextrion-server >/dev/null
-  admin=$bau/objektserver/dextrion-server
+if [ -n "${DEXTRION_SERVER_PROGRAMM:-}" ]; then
+  admin=$DEXTRION_SERVER_PROGRAMM
+else
+  . scripts/benchmarks/bau.sh
+  bau_bereiten build dextrion-server
 fi
 
 tmp=$(mktemp -d)

@@ -9,12 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 mb=${1:-200}
 ./scripts/pakete.sh test
-bau=${STAMMLADER_BAU:-build}
-[ -f "$bau/CMakeCache.txt" ] || cmake -S . -B "$bau" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$bau" -j "$(nproc)" --target stammlader-batch dextrion-server >/dev/null
-# the programs of this build, not copies that tests installed below it
-batch=$bau/src/cli/stammlader-batch
-admin=$bau/objektserver/dextrion-server
+. scripts/benchmarks/bau.sh
+bau_bereiten build stammlader-batch dextrion-server
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

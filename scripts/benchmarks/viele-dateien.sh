@@ -9,11 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 dateien=${1:-100000}
 ./scripts/pakete.sh
-bau=${STAMMLADER_BAU:-build-bench}
-[ -f "$bau/CMakeCache.txt" ] || cmake -S . -B "$bau" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$bau" -j "$(nproc)" --target stammlader-batch dextrion-server >/dev/null
-batch=$bau/src/cli/stammlader-batch
-admin=$bau/objektserver/dextrion-server
+. scripts/benchmarks/bau.sh
+bau_bereiten build-bench stammlader-batch dextrion-server
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
