@@ -254,6 +254,9 @@ bool Steuerung::Verbunden()
             a.InfoFett(false);
             a.InfoSetzen(QString());
             const bool updater = UpdaterVorhanden();
+            // A delivery imported but not registered is declined by the next
+            // run as imported: an unattended caller learns of it by the exit code.
+            bool registriert = true;
             if (updater && f > 0) {
                 a.StatusSetzen(QStringLiteral("Abgeschlossen mit fehlerhaften Importsätzen (%1)").arg(f));
                 a.KnopfSichtbar(Knopf::FehlerhafteImporte, true);
@@ -264,10 +267,10 @@ bool Steuerung::Verbunden()
                 SchrittAktuell(2);
                 SchrittFertig(1);
                 WarteAnzeige(true);
-                bool registriert = false;
                 try {
                     registriert = m_registrierung->WriteEingelesenAm();
                 } catch (const std::exception& e) {
+                    registriert = false;
                     Write2Proto(QStringLiteral("LaufzeitFehler in der Function WriteEingelesenAm"));
                     Write2Proto(Fehlerbeschreibung(e));
                 }
@@ -278,7 +281,7 @@ bool Steuerung::Verbunden()
                     a.InfoSetzen(Ergebnis());
                 }
             }
-            m_exitcode = f > 0 ? Exitcode::MitFehlern : Exitcode::Importiert;
+            m_exitcode = f > 0 || !registriert ? Exitcode::MitFehlern : Exitcode::Importiert;
             if (!updater) {
                 WarteAnzeige();
                 try {

@@ -145,6 +145,8 @@ TEST(Lauf, RegistrierungMisslingt)
     EXPECT_EQ(a.ansicht.protokoll.last(), QStringLiteral("Hinweis: Einstellungstyp konnte nicht geschrieben werden"));
     EXPECT_EQ(a.ansicht.status, QStringLiteral("Stammdatenimport erfolgreich abgeschlossen"));
     EXPECT_EQ(Farben(a.ansicht), (QStringList{QStringLiteral("blau"), QStringLiteral("blau"), QStringLiteral("blau")}));
+    // the next run declines the delivery as imported: the exit code alone tells an unattended caller
+    EXPECT_EQ(a.st.Exitcode(), Exitcode::MitFehlern);
 }
 
 TEST(Lauf, SkriptFehlt)

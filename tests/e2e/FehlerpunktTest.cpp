@@ -149,7 +149,7 @@ TEST_P(FehlerpunktTest, EveryFailingWritePointLeavesAWholeStateAndTheRerunComple
     int versucht = 0;
     int erfolg = 0;            // runs that said success in spite of their fault
     int erfolgOhneAlles = 0;   // ... without having stored everything
-    int ohneRegistrierung = 0;   // ... whose registration failed, as they said
+    int ohneRegistrierung = 0;   // runs that stored everything but their registration, and said so
     int widersprüchlich = 0;
     bool ende = false;
     for (int anfang = 1; !ende && anfang <= bis; anfang += kGleichzeitig * schritt) {
@@ -182,14 +182,14 @@ TEST_P(FehlerpunktTest, EveryFailingWritePointLeavesAWholeStateAndTheRerunComple
             const int code = l.prozess->exitCode();
             const std::multiset<QString> stand = inhalt(l.server->ort());
             const int registriert = registrierungen(l.server->ort());
-            // A failed registration leaves the import done and says so
-            // instead of the success line; no later run registers it.
-            l.ohneRegistrierung = code == 0 && stand == soll && ausgabe.contains(kRegistrierungGescheitert);
+            // A failed registration leaves the import done, says so instead
+            // of the success line and ends with exit 1; no later run registers it.
+            l.ohneRegistrierung = code == 1 && stand == soll && ausgabe.contains(kRegistrierungGescheitert);
+            ohneRegistrierung += l.ohneRegistrierung ? 1 : 0;
             QString w;
             if (code == 0) {
                 ++erfolg;
-                ohneRegistrierung += l.ohneRegistrierung ? 1 : 0;
-                if (stand != soll || registriert != (l.ohneRegistrierung ? 0 : 1)) {
+                if (stand != soll || registriert != 1) {
                     ++erfolgOhneAlles;
                     w = QStringLiteral("exit 0, registered %1 times, stored:\n").arg(registriert) + liste(stand);
                 }
@@ -218,7 +218,7 @@ TEST_P(FehlerpunktTest, EveryFailingWritePointLeavesAWholeStateAndTheRerunComple
         }
     }
     std::printf("write points tried: %d, runs that said success: %d (%d without having stored everything, "
-                "%d saying their registration failed), inconsistent: %d\n",
+                "%d more stored everything but their registration and said so), inconsistent: %d\n",
                 versucht, erfolg, erfolgOhneAlles, ohneRegistrierung, widersprüchlich);
     if (bis == std::numeric_limits<int>::max()) {
         EXPECT_GE(versucht, 4);
