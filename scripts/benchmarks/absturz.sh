@@ -10,11 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
-speicher=${SPEICHER:-sqlite}
-case $speicher in
-sqlite | postgresql | beide) ;;
-*) echo "SPEICHER ist sqlite, postgresql oder beide" >&2; exit 2 ;;
-esac
+. scripts/benchmarks/speicher.sh
+speicher_wahl
 cmake --build "$build" --target e2e_absturz_tests
 
 versuch() {  # versuch STORAGE
@@ -23,13 +20,4 @@ versuch() {  # versuch STORAGE
     STAMMLADER_ABSTURZ_BIS=${BIS:-0} "$build/tests/e2e/e2e_absturz_tests" --gtest_filter='AbsturzTest.*'
 }
 
-status=0
-[ "$speicher" = postgresql ] || versuch sqlite || status=1
-if [ "$speicher" != sqlite ]; then
-  stand=$(mktemp -d)
-  trap 'scripts/pg-testcluster.sh stop "$stand"; rm -rf "$stand"' EXIT
-  scripts/pg-testcluster.sh start "$stand"
-  # the notices of dropping each kill point's schema say nothing here
-  STAMMLADER_TEST_PG=$stand/verbindung PGOPTIONS='-c client_min_messages=warning' versuch postgresql || status=1
-fi
-exit $status
+je_speicher

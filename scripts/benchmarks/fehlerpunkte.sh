@@ -15,11 +15,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
-speicher=${SPEICHER:-sqlite}
-case $speicher in
-sqlite | postgresql | beide) ;;
-*) echo "SPEICHER ist sqlite, postgresql oder beide" >&2; exit 2 ;;
-esac
+. scripts/benchmarks/speicher.sh
+speicher_wahl
 cmake --build "$build" --target e2e_fehlerpunkt_tests
 
 versuch() {  # versuch STORAGE: the counts of each trial after its name, the details in a file
@@ -33,13 +30,4 @@ versuch() {  # versuch STORAGE: the counts of each trial after its name, the det
   return $rc
 }
 
-status=0
-[ "$speicher" = postgresql ] || versuch sqlite || status=1
-if [ "$speicher" != sqlite ]; then
-  stand=$(mktemp -d)
-  trap 'scripts/pg-testcluster.sh stop "$stand"; rm -rf "$stand"' EXIT
-  scripts/pg-testcluster.sh start "$stand"
-  # the notices of dropping each point's schema say nothing here
-  STAMMLADER_TEST_PG=$stand/verbindung PGOPTIONS='-c client_min_messages=warning' versuch postgresql || status=1
-fi
-exit $status
+je_speicher
