@@ -486,10 +486,10 @@ Datenbank::Platz& ServerKlassenObjekt::folgeAuswahl()
     return auswahl(m_cursorForm, -2 - nullen, [&] {
         const bool nullVorn = sp().db().nullVorn();
         const Sortierung& n = m_schluesselSpalten[letzte];
-        QString danach = bezeichner(n.feld->name) + (n.absteigend ? QLatin1String(" < ?") : QLatin1String(" > ?"));
+        QString danach = bezeichner(n.feld->spalte()) + (n.absteigend ? QLatin1String(" < ?") : QLatin1String(" > ?"));
         for (size_t i = letzte; i-- > 0;) {
             const Sortierung& s = m_schluesselSpalten[i];
-            const QString spalte = bezeichner(s.feld->name);
+            const QString spalte = bezeichner(s.feld->spalte());
             const bool nullZuerst = nullVorn != s.absteigend;
             QString spaeter;
             QString gleich;
