@@ -46,6 +46,7 @@ Datenbank::~Datenbank() = default;
 void Datenbank::gruppeWechseln()
 {
     bestaetigen();
+    ++m_gewechselt;
     schreibenBeginnen();
 }
 

@@ -123,6 +123,9 @@ public:
     // Commits the open transaction and opens the next. A storage that queues
     // its writes may queue both; a failure then surfaces as a queued write's.
     virtual void gruppeWechseln();
+    // Group changes whose commit is known to have succeeded, in the order
+    // they were made: a storage that queues them counts each once it ran.
+    virtual quint64 gewechselt() const { return m_gewechselt; }
 
     // Schema of the storage
     virtual QString spaltenTyp(Spaltenart art) const = 0;
@@ -167,6 +170,7 @@ protected:
     void cacheLeeren();
 
 private:
+    quint64 m_gewechselt = 0;
     friend class Anweisung;
     void zurueckgeben(std::unique_ptr<Abfrage> abfrage, Platz& platz) noexcept;
     void begrenzen() noexcept;

@@ -214,6 +214,10 @@ void ServerSession::Festschreiben()
     speicher().bestaetigen();
 }
 
+qint64 ServerSession::JournalGeschrieben() { return m_zustand->speicher ? speicher().einheiten() : 0; }
+
+qint64 ServerSession::JournalDauerhaft() { return m_zustand->speicher ? speicher().dauerhafteEinheiten() : 0; }
+
 void ServerSession::SessionAbmelden()
 {
     // logged off however the last commit ends; its failure is still raised

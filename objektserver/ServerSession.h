@@ -47,6 +47,8 @@ public:
     void ImportFreigeben() override;
     QString ImportSperreInhaber() override;
     void Festschreiben() override;
+    qint64 JournalGeschrieben() override;
+    qint64 JournalDauerhaft() override;
     bool VerbindungBesteht() override;
     QString ServerKennung() override;
     QString ServerOrt() override;

@@ -377,6 +377,7 @@ void Speicher::schreibAnfang(bool einheitFortsetzen)
         // queues its writes commits behind the caller's back
         zaehlerSchreiben();
         m_db->gruppeWechseln();
+        m_wechselOffen.emplace_back(++m_wechsel, m_einheiten);
         ereignis();
         // Under the import lock no other run writes the classes whose numbers
         // the import draws, so on a storage that writes alone the counters
@@ -413,6 +414,7 @@ void Speicher::schreibEnde()
 void Speicher::einheitEnde()
 {
     ereignis();
+    ++m_einheiten;
     if (m_gruppenAnzahl >= m_gruppenGroesse || m_gruppenZeit.elapsed() >= m_gruppenDauerMs)
         m_gruppeFaellig = true;
 }
@@ -435,7 +437,19 @@ void Speicher::bestaetigen()
         }
         ereignis();
     }
+    m_dauerhaft = m_einheiten;
+    m_wechselOffen.clear();
     gruppeBeginnen();
+}
+
+qint64 Speicher::dauerhafteEinheiten()
+{
+    const quint64 bestaetigt = m_db ? m_db->gewechselt() : 0;
+    while (!m_wechselOffen.empty() && m_wechselOffen.front().first <= bestaetigt) {
+        m_dauerhaft = std::max(m_dauerhaft, m_wechselOffen.front().second);
+        m_wechselOffen.pop_front();
+    }
+    return m_dauerhaft;
 }
 
 void Speicher::ereignis()

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -65,6 +66,11 @@ public:
     // connection gave up before; the group is then rolled back whole.
     void bestaetigen();
     void verwerfen();     // rolls the open group back
+    // Journal records written so far, and how many of them are known to be
+    // durable: the first dauerhafteEinheiten() of them are stored, the rest
+    // is lost if the open group fails.
+    qint64 einheiten() const { return m_einheiten; }
+    qint64 dauerhafteEinheiten();
 
     // The next number of the class's number range; fails with a clear error
     // when the range lags behind the stored numbers.
@@ -103,6 +109,10 @@ private:
     int m_gruppenAnzahl = 0;
     bool m_gruppeFaellig = false;   // a unit ended in a full group: commit before the next write
     QElapsedTimer m_gruppenZeit;
+    qint64 m_einheiten = 0;
+    qint64 m_dauerhaft = 0;
+    quint64 m_wechsel = 0;   // group changes made; the storage tells how many committed
+    std::deque<std::pair<quint64, qint64>> m_wechselOffen;   // change, journal records it covers
     qint64 m_abbruchNach = 0;   // crash trials: the event at which the process kills itself
     qint64 m_ereignisse = 0;
     void ereignis();

@@ -340,6 +340,11 @@ void SqliteDatenbank::gruppeWechseln()
     anweisung(QByteArrayLiteral("BEGIN IMMEDIATE")).einreihen();
 }
 
+quint64 SqliteDatenbank::gewechselt() const
+{
+    return Datenbank::gewechselt() + (m_schreiber ? m_schreiber->festgeschrieben() : 0);
+}
+
 void SqliteDatenbank::zuruecknehmen() noexcept
 {
     stillAbwarten();

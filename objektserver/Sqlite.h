@@ -24,6 +24,7 @@ public:
     void bestaetigen() override;
     void zuruecknehmen() noexcept override;
     void gruppeWechseln() override;
+    quint64 gewechselt() const override;
 
     QString spaltenTyp(Spaltenart art) const override;
     bool tabelleExistiert(const QString& tabelle) override;

@@ -183,6 +183,9 @@ void SqliteSchreiber::ausfuehren(Stapel& stapel)
         QString fehler;
         if (rc != SQLITE_DONE && rc != SQLITE_OK)
             fehler = SqliteMeldung(m_db, rc);
+        else if (sqlite3_get_autocommit(m_db))
+            // writes are queued only inside a transaction: this was its COMMIT
+            m_festgeschrieben.fetch_add(1, std::memory_order_release);
         sqlite3_reset(a.stmt);
         sqlite3_mutex_leave(verbindung);
         if (a.lang)

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -61,6 +62,8 @@ public:
     // Waits until every queued write has run; the first failure's message,
     // or an empty text.
     QString abwarten();
+    // Queued commits that succeeded so far; any thread may ask.
+    quint64 festgeschrieben() const { return m_festgeschrieben.load(std::memory_order_acquire); }
 
     // A batch is handed over at this many writes: small enough that a read
     // or commit seldom waits long for the rest, large enough that the thread
@@ -100,6 +103,7 @@ private:
     bool m_beschaeftigt = false;
     bool m_ende = false;
     QString m_fehler;   // the first failure since the last abwarten()
+    std::atomic<quint64> m_festgeschrieben{0};
     std::thread m_faden;
 };
 

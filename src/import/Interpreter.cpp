@@ -319,9 +319,22 @@ void ImportLauf::laufAbbrechen(const QString& datei, const Ebene& L, int nummer,
     }
     m_status = QStringLiteral("X");
     m_meldungen.FehlerHinzufügen(L.importName, L.revision, text, nummer);
-    if (m_beobachter && !L.pfad.isEmpty()) {
+    if (m_beobachter) {
+        // the files still open, the one that failed and those including it, end unfinished
+        auto gescheitert = [&](const Ebene& e) {
+            if (!e.pfad.isEmpty())
+                m_beobachter->Gescheitert(e.pfad, e.importName, e.revision, 0, nummer, text, e.gelesen, e.geändert, e.neu);
+        };
         try {
-            m_beobachter->Gescheitert(L.pfad, L.importName, L.revision, 0, nummer, text, L.gelesen, L.geändert, L.neu);
+            gescheitert(L);
+            for (int i = 1; i <= m_tiefe && size_t(i) < m_ebenen.size(); ++i)
+                if (&m_ebenen[size_t(i)] != &L)
+                    gescheitert(m_ebenen[size_t(i)]);
+            // The files whose journal records went down with the open write
+            // group are not imported, whatever was said of them before.
+            if (!m_vorschau)
+                for (const QString& name : m_journal.NichtDauerhaft())
+                    m_beobachter->Verloren(name, nummer, text);
         } catch (...) {
         }
     }

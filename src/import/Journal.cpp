@@ -123,6 +123,7 @@ void ImportJournal::verwerfen()
     m_journal.reset();
     m_zurückgestellt.clear();
     m_inhalte.clear();
+    m_geschrieben.clear();
 }
 
 Dateiinhalt ImportJournal::Inhalt(const QString& pfad)
@@ -152,6 +153,9 @@ void ImportJournal::ImportProtokollLaden(server::Session& session)
 {
     m_meldungen.ImportFehler.Leeren();
     m_meldungen.ImportHinweise.Leeren();
+    if (m_session != &session)
+        m_geschrieben.clear();
+    m_session = &session;
     if (m_stand)
         return;
 
@@ -397,10 +401,11 @@ void ImportJournal::ImportProtokollEintragen(const QString& pfad, const QString&
         const QString summe = prüfsumme.isEmpty() ? ImportStand(name).prüfsumme : prüfsumme;
         m_stand->SetzeItem(name, Wert::listeAb1({Wert(int(LongLesen(Wert(revision)))), Wert(status), Wert(summe)}));
     }
-    if (m_beobachter)
-        m_beobachter->Eingetragen(name, status);
-    if (m_vorschau)
+    if (m_vorschau) {
+        if (m_beobachter)
+            m_beobachter->Eingetragen(name, status);
         return;
+    }
 
     server::ImportProtokollSchreibenArgumente a;
     a.Datei = name;
@@ -442,6 +447,22 @@ void ImportJournal::schreiben(const server::ImportProtokollSchreibenArgumente& a
     journal.ImportProtokollSchreiben(a);
     journal.Update();
     journal.CloseRecordSet();
+    if (m_session)
+        m_geschrieben.emplace_back(a.Datei, m_session->JournalGeschrieben());
+    if (m_beobachter)
+        m_beobachter->Eingetragen(a.Datei, a.Status);
+}
+
+QStringList ImportJournal::NichtDauerhaft()
+{
+    QStringList namen;
+    if (!m_session)
+        return namen;
+    const qint64 dauerhaft = m_session->JournalDauerhaft();
+    for (const auto& [name, stand] : m_geschrieben)
+        if (stand > dauerhaft)
+            namen << name;
+    return namen;
 }
 
 QString ImportJournal::ImportErgebnis(const QString& pfad)

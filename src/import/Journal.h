@@ -74,6 +74,10 @@ public:
                                   bool sammelDatei, double start, qint32 gelesen, qint32 geändert,
                                   qint32 neu, bool zurückstellen = false, const QString& prüfsumme = QString());
     void ZurückgestellteSchreiben();
+    // The import names of the records written by this run that the server
+    // does not yet hold durably, in the order they were written: after a
+    // failed commit these files are not imported.
+    QStringList NichtDauerhaft();
 
     // Told every decision; nullptr for none. Not owned.
     void setzeBeobachter(Laufbeobachter* beobachter) { m_beobachter = beobachter; }
@@ -112,6 +116,10 @@ private:
     QStringList m_prüfkette;
     std::vector<server::ImportProtokollSchreibenArgumente> m_zurückgestellt;
     Laufbeobachter* m_beobachter = nullptr;
+    server::Session* m_session = nullptr;
+    // Records written in this run: import name, and the session's count of
+    // journal records once it was written.
+    std::vector<std::pair<QString, qint64>> m_geschrieben;
     bool m_vorschau = false;
     bool m_ohnePrüfsumme = false;   // the server's journal has no field for it
     QHash<QString, Dateiinhalt> m_inhalte;

@@ -105,4 +105,17 @@ void Dateiberichte::Gescheitert(const QString& pfad, const QString& importName, 
     e.fehler.push_back({zeile, nummer, text});
 }
 
+void Dateiberichte::Verloren(const QString& importName, qint32 nummer, const QString& text)
+{
+    Dateiergebnis& e = eintrag(QString(), importName);
+    e.journalGeschrieben = false;
+    e.status.clear();
+    // what was read stays; nothing of it was created or changed
+    e.geändert = 0;
+    e.neu = 0;
+    e.entscheidung = Entscheidung::Fehler;
+    e.grund = text;
+    e.fehler.push_back({0, nummer, text});
+}
+
 } // namespace stammlader::import

@@ -65,6 +65,9 @@ public:
     // A file failed; the counters as far as it came.
     virtual void Gescheitert(const QString& pfad, const QString& importName, const QString& revision, int zeile,
                              qint32 nummer, const QString& text, qint32 gelesen, qint32 geändert, qint32 neu) = 0;
+    // The journal record of a file was written, but the write group that
+    // held it failed: nothing of the file is stored.
+    virtual void Verloren(const QString& importName, qint32 nummer, const QString& text) = 0;
 };
 
 // Collects one entry per import name, in the order the files first came up;
@@ -80,6 +83,7 @@ public:
     void Eingetragen(const QString& importName, const QString& status) override;
     void Gescheitert(const QString& pfad, const QString& importName, const QString& revision, int zeile,
                      qint32 nummer, const QString& text, qint32 gelesen, qint32 geändert, qint32 neu) override;
+    void Verloren(const QString& importName, qint32 nummer, const QString& text) override;
 
     const std::vector<Dateiergebnis>& Ergebnisse() const { return m_ergebnisse; }
     void Leeren()

@@ -33,6 +33,8 @@ bool Session::ImportSperren() { return true; }
 void Session::ImportFreigeben() {}
 QString Session::ImportSperreInhaber() { return QString(); }
 void Session::Festschreiben() {}
+qint64 Session::JournalGeschrieben() { return 0; }
+qint64 Session::JournalDauerhaft() { return JournalGeschrieben(); }
 bool Session::VerbindungBesteht() { return true; }
 QString Session::ServerKennung() { return {}; }
 QString Session::ServerOrt() { return {}; }

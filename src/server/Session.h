@@ -43,6 +43,12 @@ public:
     // when that fails, and then nothing of the open write group is kept.
     // A server that writes at once does nothing.
     virtual void Festschreiben();
+    // Journal records written through this session, counted from its start,
+    // and how many of the first of them are known to be durable; the others
+    // are lost when the open write group fails. A question: never raises.
+    // A server that writes at once answers the same for both.
+    virtual qint64 JournalGeschrieben();
+    virtual qint64 JournalDauerhaft();
     // False once the connection to the server's storage is lost: every later
     // call fails as well, so a run ends instead of failing record by record.
     // A server without a connection answers true.

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QStringDecoder>
@@ -598,11 +601,30 @@ TEST_F(LetzteBestätigung, ADiskFullAtTheLastCommitIsAFaultOfTheRun)
     EXPECT_EQ(abfrage(QStringLiteral("ImportProtokoll")).size(), 2);
 }
 
-TEST_F(LetzteBestätigung, AUniqueIndexBrokenByTheLastRecordIsAFaultOfTheRun)
+// The report names every file whose journal record went down with the
+// failed group as not imported; a file that an earlier group change
+// committed keeps its record.
+struct Gruppenfall {
+    const char* name;
+    const char* gruppe;          // DEXTRION_SCHREIBGRUPPE, nullptr for the default
+    bool ersteGespeichert;       // Erste.kon's group committed before the fault
+};
+
+class LetzteBestätigungNachGruppe : public LetzteBestätigung, public ::testing::WithParamInterface<Gruppenfall> {};
+
+INSTANTIATE_TEST_SUITE_P(Gruppen, LetzteBestätigungNachGruppe,
+                         ::testing::Values(Gruppenfall{"EineGruppe", nullptr, false},
+                                           Gruppenfall{"GruppeJeDatei", "1", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(LetzteBestätigungNachGruppe, AUniqueIndexBrokenByTheLastRecordIsAFaultOfTheRun)
 {
+    const Gruppenfall& fall = GetParam();
     serverAnlegen(ordner.schreiben(QStringLiteral("katalog.json"), R"({"klassen": [
         {"name": "Partner", "identifikation": ["Kennung"], "eindeutig": true,
          "felder": [{"name": "Kennung"}, {"name": "Name"}]}]})"));
+    if (fall.gruppe)
+        umgebung.insert(QStringLiteral("DEXTRION_SCHREIBGRUPPE"), QLatin1String(fall.gruppe));
     // The second file's last record names its identification only for a new
     // object, so the run looks for no identification, creates one and
     // writes a second "A".
@@ -612,9 +634,31 @@ TEST_F(LetzteBestätigung, AUniqueIndexBrokenByTheLastRecordIsAFaultOfTheRun)
                      {QStringLiteral("ImportDaten/Erste.kon"), QStringLiteral("( $REV: 1 $ )\n[Partner]\nKennung=A\nName=gut\n")},
                      {QStringLiteral("ImportDaten/Zweite.kon"),
                       QStringLiteral("( $REV: 1 $ )\n[Partner]\nKennung=B\nName=gut\n[Partner]\nKennung.ADDIFNEW=A\nName=doppelt\n")}});
-    gescheitert(kommandozeile(), QStringLiteral("Ein gesammelter Schreibvorgang ist gescheitert"));
-    EXPECT_TRUE(abfrage(QStringLiteral("Partner")).isEmpty());
-    EXPECT_TRUE(abfrage(QStringLiteral("ImportProtokoll")).isEmpty());
+    const QString bericht = ordner.datei(QStringLiteral("bericht.json"));
+    gescheitert(batch({QStringLiteral("--bericht"), bericht, QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs}),
+                QStringLiteral("Ein gesammelter Schreibvorgang ist gescheitert"));
+    EXPECT_EQ(abfrage(QStringLiteral("Partner"), {}, QStringLiteral("Kennung")),
+              fall.ersteGespeichert ? QStringList{QStringLiteral("A")} : QStringList{});
+    EXPECT_EQ(abfrage(QStringLiteral("ImportProtokoll"), {}, QStringLiteral("Datei")),
+              fall.ersteGespeichert ? QStringList{QStringLiteral("Erste.kon")} : QStringList{});
+
+    QFile f(bericht);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::map<QString, QJsonObject> dateien;
+    for (const QJsonValue& d : QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("dateien")).toArray())
+        dateien[d[QLatin1String("importname")].toString()] = d.toObject();
+    for (const QString& name : {QStringLiteral("ImportStammDaten.kon"), QStringLiteral("Erste.kon"), QStringLiteral("Zweite.kon")}) {
+        SCOPED_TRACE(name.toStdString());
+        const bool gespeichert = fall.ersteGespeichert && name == QLatin1String("Erste.kon");
+        const QJsonObject& d = dateien[name];
+        EXPECT_EQ(d[QLatin1String("journalstatus")].isNull(), !gespeichert);
+        EXPECT_EQ(d[QLatin1String("entscheidung")].toString(),
+                  gespeichert ? QStringLiteral("importieren") : QStringLiteral("fehler"));
+        // a file finished before the fault created nothing when its group went down
+        if (!gespeichert && name == QLatin1String("Erste.kon")) {
+            EXPECT_EQ(d[QLatin1String("angelegt")].toInt(), 0);
+        }
+    }
 
     kleineLieferung({{QStringLiteral("ImportDaten/Zweite.kon"),
                       QStringLiteral("( $REV: 1 $ )\n[Partner]\nKennung=B\nName=gut\n[Partner]\nKennung=C\nName=neu\n")}});
