@@ -8,7 +8,7 @@
 #include "Lieferung.h"
 #include "LokaleSitzung.h"
 #include "Programm.h"
-#include "ServerSession.h"
+#include "ServerObjektFabrik.h"
 
 #include <QCoreApplication>
 #include <QDir>

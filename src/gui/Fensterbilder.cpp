@@ -8,7 +8,7 @@
 #include "Importanbindung.h"
 #include "LokaleSitzung.h"
 #include "Programm.h"
-#include "ServerSession.h"
+#include "ServerObjektFabrik.h"
 #include "Serverdialog.h"
 #include "Symbol.h"
 #include "Uebersetzung.h"

@@ -9,7 +9,7 @@
 #include "LokaleSitzung.h"
 #include "Programm.h"
 #include "ServerAnlegen.h"
-#include "ServerSession.h"
+#include "ServerObjektFabrik.h"
 #include "Serververbindung.h"
 #include "Symbol.h"
 #include "Uebersetzung.h"

@@ -2,6 +2,7 @@
 #include "AnsichtRecorder.h"
 #include "Editor.h"
 #include "Einstellungsregistrierung.h"
+#include "ServerObjektFabrik.h"
 #include "Serververbindung.h"
 #include "Steuerung.h"
 #include "Datum.h"

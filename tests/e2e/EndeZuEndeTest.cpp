@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "Datenbank.h"
+#include "DatenbankOeffnen.h"
 
 #include <pwd.h>
 #include <sys/resource.h>

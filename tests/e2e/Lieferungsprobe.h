@@ -13,6 +13,7 @@
 #include "TestServer.h"
 
 #include "Datenbank.h"
+#include "DatenbankOeffnen.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "Importanbindung.h"
 #include "LokaleSitzung.h"
 #include "Programm.h"
+#include "ServerObjektFabrik.h"
 #include "ServerSession.h"
 #include "Speicher.h"
 #include "TempOrdner.h"

@@ -10,6 +10,7 @@
 #include "LokaleSitzung.h"
 #include "Programm.h"
 #include "ServerAnlegen.h"
+#include "ServerObjektFabrik.h"
 #include "ServerSession.h"
 #include "Serververbindung.h"
 #include "Speicher.h"

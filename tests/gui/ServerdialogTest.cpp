@@ -3,6 +3,7 @@
 #include "Serverdialog.h"
 
 #include "ServerAnlegen.h"
+#include "ServerObjektFabrik.h"
 #include "ServerSession.h"
 #include "Serververbindung.h"
 #include "TestServer.h"

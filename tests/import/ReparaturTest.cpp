@@ -1,5 +1,6 @@
 #include "ImportUmgebung.h"
 
+#include "DatenbankOeffnen.h"
 #include "Fehler.h"
 #include "ServerMocks.h"
 

@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "Fehler.h"
+#include "Filter.h"
 #include "ServerFehler.h"
 
 #include <gtest/gtest.h>

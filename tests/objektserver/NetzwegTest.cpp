@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "Fehler.h"
+#include "ServerObjektFabrik.h"
 #include "Netzweg.h"
 #include "Postgres.h"
 #include "ServerFehler.h"

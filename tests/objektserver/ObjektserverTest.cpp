@@ -2,6 +2,7 @@
 
 #include "Datum.h"
 #include "Fehler.h"
+#include "ServerObjektFabrik.h"
 #include "ServerFehler.h"
 
 #include <gtest/gtest.h>

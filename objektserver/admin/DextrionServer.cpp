@@ -5,6 +5,8 @@
 #include "Filter.h"
 #include "ServerAnlegen.h"
 #include "Rechte.h"
+#include "ServerObjektFabrik.h"
+#include "ServerKlassenObjekt.h"
 #include "ServerSession.h"
 #include "Speicher.h"
 #include "Systemfehler.h"

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "KlassenObjekt.h"
-#include "Netzweg.h"
-#include "ObjektFabrik.h"
-#include "Session.h"
-#include "Speicher.h"
 #include "Filter.h"
+#include "KlassenObjekt.h"
+#include "ServerSession.h"
 #include "Werte.h"
 
 #include <QHash>
@@ -18,48 +15,6 @@
 #include <vector>
 
 namespace stammlader::objektserver {
-
-// What a session shares with the class objects it created: the store and
-// whether the session is logged on.
-struct SitzungsZustand {
-    std::shared_ptr<Speicher> speicher;
-    bool angemeldet = false;
-    void pruefen() const;   // raises the server error when not logged on
-};
-
-// The server session ("quiLOGAComServer.Session") of the embedded server.
-class ServerSession final : public server::Session {
-public:
-    explicit ServerSession(const QString& datenbankPfad);
-    ServerSession(const QString& ort, Speicherart art);
-    ~ServerSession() override;
-
-    QString KlassenName() const override { return QStringLiteral("Session"); }
-    bool SessionAnmelden(const QString& benutzer, const QString& passwort, const QString& programm) override;
-    QString SessionId() override { return m_sessionId; }
-    QString Version() override;
-    QString PatchlevelErmitteln() override;
-    QString NutzerBereich() override;
-    std::shared_ptr<server::KlassenObjekt> CreateObject(const QString& klasse) override;
-    std::shared_ptr<server::KlassenObjekt> CreateObject(const QString& klasse, bool zweites, bool& proxy) override;
-    void SessionAbmelden() override;
-    bool ImportSperren() override;
-    void ImportFreigeben() override;
-    QString ImportSperreInhaber() override;
-    void Festschreiben() override;
-    qint64 JournalGeschrieben() override;
-    qint64 JournalDauerhaft() override;
-    bool VerbindungBesteht() override;
-    QString ServerKennung() override;
-    QString ServerOrt() override;
-
-    Speicher& speicher() { return *m_zustand->speicher; }
-
-private:
-    std::shared_ptr<SitzungsZustand> m_zustand;
-    QString m_sessionId;
-    bool m_importSperre = false;
-};
 
 // A class object of the embedded server with its record cursor.
 class ServerKlassenObjekt final : public server::KlassenObjekt {
@@ -179,24 +134,6 @@ private:
 
     QString m_stringref;
     bool m_noDestroy = false;
-};
-
-// Creates the server session by its program identifier; hands every other
-// identifier to the next factory, or fails as the platform does.
-class ServerObjektFabrik final : public server::ObjektFabrik {
-public:
-    // An empty path means the server named by DEXTRION_SERVER_DB, or
-    // $XDG_DATA_HOME/dextrion/server.db when that is not set.
-    // The database may also be a postgresql:// URI. "QDXProxy.CorbaClient"
-    // and "QDXProxy.Session" are the network way to a PostgreSQL server.
-    explicit ServerObjektFabrik(QString datenbankPfad = {}, std::shared_ptr<server::ObjektFabrik> weiter = {});
-    std::shared_ptr<Objekt> Erzeugen(const QString& programmId) override;
-    static QString StandardPfad();
-
-private:
-    QString m_pfad;
-    std::shared_ptr<server::ObjektFabrik> m_weiter;
-    std::shared_ptr<NetzZiel> m_netz = std::make_shared<NetzZiel>();
 };
 
 } // namespace stammlader::objektserver

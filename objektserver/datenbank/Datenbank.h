@@ -222,7 +222,5 @@ enum class Speicherart { Sqlite, Postgres };
 // else a database file.
 Speicherart SpeicherartVon(const QString& ort);
 
-// Opens the storage; a file is created only with anlegen.
-std::unique_ptr<Datenbank> DatenbankOeffnen(const QString& ort, Speicherart art, bool anlegen);
 
 } // namespace stammlader::objektserver

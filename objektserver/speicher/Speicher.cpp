@@ -1,5 +1,6 @@
 #include "Speicher.h"
 
+#include "DatenbankOeffnen.h"
 #include "Passwort.h"
 #include "ServerFehler.h"
 

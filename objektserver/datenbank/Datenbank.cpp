@@ -1,8 +1,5 @@
 #include "Datenbank.h"
 
-#include "Postgres.h"
-#include "Sqlite.h"
-
 #include <limits>
 
 namespace stammlader::objektserver {
@@ -180,13 +177,6 @@ Speicherart SpeicherartVon(const QString& ort)
                 || ort.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)
              ? Speicherart::Postgres
              : Speicherart::Sqlite;
-}
-
-std::unique_ptr<Datenbank> DatenbankOeffnen(const QString& ort, Speicherart art, bool anlegen)
-{
-    if (art == Speicherart::Postgres)
-        return std::make_unique<PgDatenbank>(ort);
-    return std::make_unique<SqliteDatenbank>(ort, anlegen);
 }
 
 } // namespace stammlader::objektserver

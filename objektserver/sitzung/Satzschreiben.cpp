@@ -1,0 +1,221 @@
+#include "ServerKlassenObjekt.h"
+
+#include "ServerFehler.h"
+#include "Sitzungshilfen.h"
+
+#include <QAnyStringView>
+
+namespace stammlader::objektserver {
+
+using namespace sitzung;
+
+void ServerKlassenObjekt::AddNew()
+{
+    bereit();
+    m_modus = Modus::Neu;
+    m_aenderungen.assign(m_klasse.felder.size(), std::nullopt);
+    m_teile.assign(m_klasse.teile.size(), std::nullopt);
+}
+
+void ServerKlassenObjekt::Edit()
+{
+    bereit();
+    if (!aktuell() || Eof())
+        fehler(ServerFehlernummer::Klasse,
+               QStringLiteral("Kein aktueller Datensatz zum Ändern (Klasse '%1')").arg(m_klasse.name));
+    m_modus = Modus::Aendern;
+    m_aenderungen.assign(m_klasse.felder.size(), std::nullopt);
+    m_teile.assign(m_klasse.teile.size(), std::nullopt);
+}
+
+void ServerKlassenObjekt::Update()
+{
+    bereit();
+    if (m_modus == Modus::Keiner)
+        fehler(ServerFehlernummer::Klasse,
+               QStringLiteral("Update ohne AddNew oder Edit (Klasse '%1')").arg(m_klasse.name));
+    cacheAbgleichen();
+    Speicher& s = sp();
+    Datenbank& db = s.db();
+    s.schreibAnfang(m_istJournal);
+    qint64 nummer = 0;
+    Zeile* vorher = m_modus == Modus::Aendern ? aktuell() : nullptr;
+    bool mitTeilen = false;
+    for (const auto& t : m_teile)
+        mitTeilen = mitTeilen || t.has_value();
+    {
+        // one statement stands alone; with parts the savepoint keeps them together
+        std::optional<Sicherungspunkt> punkt;
+        if (mitTeilen)
+            punkt.emplace(db);
+        // which fields are written: the key of the statement text
+        QByteArray& form = m_form;
+        form.fill('0', qsizetype(m_klasse.felder.size()));
+        std::vector<const SqlWert*>& werte = m_werte;
+        werte.clear();
+        for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
+            if (!m_aenderungen[i])
+                continue;
+            // a value equal to the stored one is not written again: a new revision
+            // of a delivery mostly repeats what is stored
+            if (m_modus == Modus::Aendern && gleich(m_klasse.felder[i], *m_aenderungen[i], (*vorher)[i]))
+                continue;
+            form[qsizetype(i)] = '1';
+            werte.push_back(&gemeinsam(*m_aenderungen[i]));
+        }
+        if (m_modus == Modus::Neu) {
+            Datenbank::Platz*& sql = m_einfuegen[form];
+            if (!sql) {
+                QString text = QStringLiteral("INSERT INTO %1 (\"Nummer\"").arg(bezeichner(m_klasse.tabelle()));
+                for (size_t i = 1; i < m_klasse.felder.size(); ++i)
+                    if (form[qsizetype(i)] == '1')
+                        text += QLatin1Char(',') + bezeichner(m_klasse.felder[i].spalte());
+                text += QLatin1String(") VALUES (?") + QStringLiteral(",?").repeated(qsizetype(werte.size())) + QLatin1Char(')');
+                sql = &db.platz(text.toUtf8());
+            }
+            nummer = s.nummerZiehen(m_klasse);
+            try {
+                Anweisung a = db.anweisung(*sql);
+                a.binden(1, nummer);
+                for (size_t i = 0; i < werte.size(); ++i)
+                    binden(a, int(i) + 2, *werte[i]);
+                cursorSchreiben(a);
+            } catch (const Fehler&) {
+                s.nummerZurueck(m_klasse);
+                throw;
+            }
+        } else {
+            nummer = (*vorher)[0].alsLong();
+            verschobenMerken(form, nummer);
+            if (!werte.empty()) {
+                Datenbank::Platz*& sql = m_aendern[form];
+                if (!sql) {
+                    QString text = QStringLiteral("UPDATE %1 SET ").arg(bezeichner(m_klasse.tabelle()));
+                    bool erstes = true;
+                    for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
+                        if (form[qsizetype(i)] != '1')
+                            continue;
+                        text += (erstes ? QLatin1String("") : QLatin1String(",")) + bezeichner(m_klasse.felder[i].spalte())
+                              + QLatin1String("=?");
+                        erstes = false;
+                    }
+                    sql = &db.platz((text + QLatin1String(" WHERE \"Nummer\"=?")).toUtf8());
+                }
+                Anweisung a = db.anweisung(*sql);
+                for (size_t i = 0; i < werte.size(); ++i)
+                    binden(a, int(i) + 1, *werte[i]);
+                a.binden(int(werte.size()) + 1, nummer);
+                cursorSchreiben(a);
+            }
+        }
+        for (size_t t = 0; t < m_klasse.teile.size(); ++t) {
+            if (!m_teile[t])
+                continue;
+            const TeilDef& teil = m_klasse.teile[t];
+            const QString tabelle = bezeichner(m_klasse.teilTabelle(teil));
+            Anweisung loeschen = db.anweisung(QStringLiteral("DELETE FROM %1 WHERE \"Besitzer\"=?").arg(tabelle));
+            loeschen.binden(1, nummer);
+            cursorSchreiben(loeschen);
+            int position = 0;
+            for (const TeilZeile& zeile : *m_teile[t]) {
+                ++position;
+                QString sql = QStringLiteral("INSERT INTO %1 (\"Besitzer\",\"Position\"").arg(tabelle);
+                QString platz = QStringLiteral("?,?");
+                for (size_t f = 0; f < teil.felder.size(); ++f) {
+                    if (zeile[f]) {
+                        sql += QLatin1Char(',') + bezeichner(teil.felder[f].spalte());
+                        platz += QLatin1String(",?");
+                    }
+                }
+                Anweisung a = db.anweisung(sql + QLatin1String(") VALUES (") + platz + QLatin1Char(')'));
+                a.binden(1, nummer);
+                a.binden(2, qint64(position));
+                int p = 3;
+                for (size_t f = 0; f < teil.felder.size(); ++f)
+                    if (zeile[f])
+                        binden(a, p++, *zeile[f]);
+                cursorSchreiben(a);
+            }
+        }
+        if (punkt)
+            punkt->freigeben();
+        if (m_lokal)
+            kennungMerken(form);
+    }
+    // the stored record becomes the current one for Feld
+    if (m_modus == Modus::Neu) {
+        m_neu.emplace(m_klasse.felder.size());
+        vorher = &*m_neu;
+        (*vorher)[0] = Wert(int(nummer));
+    }
+    for (size_t i = 1; i < m_klasse.felder.size(); ++i)
+        if (m_aenderungen[i])
+            (*vorher)[i] = alsWert(m_klasse.felder[i], *m_aenderungen[i]);
+    m_modus = Modus::Keiner;
+    m_aenderungen.clear();
+    m_teile.clear();
+    if (m_istKreis)
+        s.zaehlerVergessen();
+    if (m_sofort)
+        s.bestaetigen();
+    else if (m_istJournal)
+        s.einheitEnde();   // a file's journal record closes its unit of writes
+    else
+        s.schreibEnde();
+}
+
+// A long text that the cursor's condition names as well, as a bulk load
+// names a record's identification, goes to the storage as the condition's
+// UTF-8 copy: the record's huge key is then held in UTF-8 once.
+const SqlWert& ServerKlassenObjekt::gemeinsam(const SqlWert& wert) const
+{
+    const auto* t = std::get_if<QString>(&wert);
+    if (!t || t->size() < LangerText)
+        return wert;
+    for (const SqlWert& p : m_parameter) {
+        const auto* u = std::get_if<Utf8Text>(&p);
+        // a UTF-16 unit takes one to three bytes
+        if (u && u->utf8.size() >= t->size() && u->utf8.size() <= 3 * t->size()
+            && QAnyStringView::compare(QUtf8StringView(u->utf8), *t) == 0)
+            return p;
+    }
+    return wert;
+}
+
+// Classes that commit at once and the number ranges wait for each answer;
+// the cursor's other writes travel in the storage's batches.
+void ServerKlassenObjekt::cursorSchreiben(Anweisung& a)
+{
+    if (m_sofort || m_istKreis)
+        a.ausfuehren();
+    else
+        a.einreihen();
+}
+
+void ServerKlassenObjekt::kennungMerken(const QByteArray& form)
+{
+    Speicher& s = sp();
+    KennungsIndex* index = s.kennungsIndex(m_klasse);
+    if (!index)
+        return;
+    if (m_modus == Modus::Aendern) {
+        for (size_t i : m_kennungsIndexe)
+            if (form[qsizetype(i)] == '1') {
+                // a changed identification: rare enough to let the storage answer from now on
+                s.kennungsIndexVerwerfen(m_klasse);
+                return;
+            }
+        return;
+    }
+    std::vector<const SqlWert*> werte;
+    for (size_t i : m_kennungsIndexe) {
+        if (!m_aenderungen[i] || std::holds_alternative<std::monostate>(*m_aenderungen[i]))
+            return;   // a null identification value is never found by "="
+        werte.push_back(&*m_aenderungen[i]);
+    }
+    const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsFelder, werte.data());
+    if (!h || !index->hinzufuegen(*h))
+        s.kennungsIndexVerwerfen(m_klasse);
+}
+
+} // namespace stammlader::objektserver

@@ -1,0 +1,286 @@
+#include "ServerKlassenObjekt.h"
+
+#include "ServerFehler.h"
+#include "Sitzungshilfen.h"
+
+namespace stammlader::objektserver {
+
+using namespace sitzung;
+
+namespace {
+
+constexpr int kSeite = 100;
+// Order fields a cursor pages by; beyond, the statements for every pattern
+// of NULL values among them would multiply, and the cursor pages by offset.
+constexpr size_t kSchluesselFelder = 4;
+
+} // namespace
+
+void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
+{
+    bereit();
+    CloseRecordSet();
+    if (m_istKreis)
+        sp().zaehlerSchreiben();
+    m_parameter.clear();
+    // the parameters stand on their own: MoveFirst and MoveNext need no condition text
+    const FilterForm& form = m_filter.lesen(bedingung, m_parameter);
+    cacheAbgleichen();
+    m_auswahlPlatz = &auswahl(form, -1, [&] {
+        return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(m_spalten, bezeichner(m_klasse.tabelle()),
+                 form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, form.orderBy);
+    });
+    m_auswahlSql = m_auswahlPlatz->sql;
+    m_offen = true;
+    m_cursorForm = form;
+    schluesselSpaltenWaehlen();
+    m_schluessel.clear();
+    m_verschoben.clear();
+    m_seitenAnfang = 0;
+    if (m_lokal && m_parameter.size() == m_kennungsFelder.size() && form.where == m_kennungsBedingung) {
+        if (const KennungsIndex* index = sp().kennungsIndex(m_klasse)) {
+            std::vector<const SqlWert*>& werte = m_werte;
+            werte.clear();
+            for (const SqlWert& w : m_parameter)
+                werte.push_back(&w);
+            const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsFelder, werte.data());
+            if (h && !index->vielleicht(*h)) {
+                // no object has these values: an empty cursor without asking the storage
+                m_seite.clear();
+                m_index = 0;
+                m_neu.reset();
+                m_seiteVoll = false;
+                return;
+            }
+        }
+    }
+    seiteLaden();
+}
+
+ServerKlassenObjekt::Zeile* ServerKlassenObjekt::aktuell()
+{
+    if (m_neu)
+        return &*m_neu;
+    if (m_offen && m_index < m_seite.size())
+        return &m_seite[m_index];
+    return nullptr;
+}
+
+void ServerKlassenObjekt::seiteLaden()
+{
+    m_seite.clear();
+    m_index = 0;
+    m_neu.reset();
+    cacheAbgleichen();
+    do {
+        const bool erste = m_nachSchluessel ? m_schluessel.empty() : m_seitenAnfang == 0;
+        // the first page is one record: a find-or-create wants no more
+        const qint64 groesse = erste ? 1 : kSeite;
+        const bool folge = m_nachSchluessel && !erste;
+        Anweisung a = sp().db().anweisung(folge ? folgeAuswahl() : *m_auswahlPlatz);
+        int p = 1;
+        for (const SqlWert& w : m_parameter)
+            binden(a, p++, w);
+        if (folge)
+            p = schluesselBinden(a, p);
+        a.binden(p++, groesse);
+        if (!folge)
+            a.binden(p, m_seitenAnfang);
+        qint64 gelesen = 0;
+        // a full page needs no further step to find its end
+        while (gelesen < groesse && a.schritt()) {
+            ++gelesen;
+            if (m_nachSchluessel && gelesen == groesse)
+                schluesselLesen(a);
+            // a row an Edit moved behind the walk's place was visited already
+            if (!m_verschoben.isEmpty() && m_verschoben.contains(a.ganzzahl(0)))
+                continue;
+            m_seite.push_back(zeileLesen(a));
+        }
+        m_seiteVoll = gelesen == groesse;
+        // every row of a full page visited already: the walk goes on behind it
+    } while (m_nachSchluessel && m_seite.empty() && m_seiteVoll);
+}
+
+// The order as rows are compared: "Nummer" is unique, so fields after it decide nothing.
+void ServerKlassenObjekt::schluesselSpaltenWaehlen()
+{
+    m_schluesselSpalten.clear();
+    const FeldDef* nummer = &m_klasse.felder.front();
+    for (const Sortierung& s : m_cursorForm.ordnung) {
+        m_schluesselSpalten.push_back(s);
+        if (s.feld == nummer)
+            break;
+    }
+    if (m_schluesselSpalten.empty() || m_schluesselSpalten.back().feld != nummer)
+        m_schluesselSpalten.push_back(Sortierung{nummer, false});
+    m_nachSchluessel = m_schluesselSpalten.size() <= kSchluesselFelder + 1;
+}
+
+// The rows after the last one read, in the cursor's order: per order field
+// "later, or equal and the next field decides", with NULL where the
+// storage sorts it, so each storage keeps the order of its ORDER BY.
+Datenbank::Platz& ServerKlassenObjekt::folgeAuswahl()
+{
+    const size_t letzte = m_schluesselSpalten.size() - 1;
+    int nullen = 0;   // one statement per pattern of NULL values in the last row
+    for (size_t i = 0; i < letzte; ++i)
+        if (std::holds_alternative<std::monostate>(m_schluessel[i]))
+            nullen |= 1 << i;
+    return auswahl(m_cursorForm, -2 - nullen, [&] {
+        const bool nullVorn = sp().db().nullVorn();
+        const Sortierung& n = m_schluesselSpalten[letzte];
+        QString danach = bezeichner(n.feld->spalte()) + (n.absteigend ? QLatin1String(" < ?") : QLatin1String(" > ?"));
+        for (size_t i = letzte; i-- > 0;) {
+            const Sortierung& s = m_schluesselSpalten[i];
+            const QString spalte = bezeichner(s.feld->spalte());
+            const bool nullZuerst = nullVorn != s.absteigend;
+            QString spaeter;
+            QString gleich;
+            if (nullen & (1 << i)) {
+                gleich = spalte + QLatin1String(" IS NULL");
+                if (nullZuerst)
+                    spaeter = spalte + QLatin1String(" IS NOT NULL");
+            } else {
+                gleich = spalte + QLatin1String(" = ?");
+                spaeter = spalte + (s.absteigend ? QLatin1String(" < ?") : QLatin1String(" > ?"));
+                if (!nullZuerst)
+                    spaeter = QLatin1Char('(') + spaeter + QLatin1String(" OR ") + spalte + QLatin1String(" IS NULL)");
+            }
+            danach = spaeter.isEmpty()
+                         ? QLatin1Char('(') + gleich + QLatin1String(" AND ") + danach + QLatin1Char(')')
+                         : QLatin1Char('(') + spaeter + QLatin1String(" OR (") + gleich + QLatin1String(" AND ") + danach
+                               + QLatin1String("))");
+        }
+        const QString& where = m_cursorForm.where;
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 ORDER BY %5 LIMIT ?")
+            .arg(m_spalten, bezeichner(m_klasse.tabelle()),
+                 where.isEmpty() ? QString() : QLatin1Char('(') + where + QLatin1String(") AND "), danach,
+                 m_cursorForm.orderBy);
+    });
+}
+
+// The last row's order values, in the order of folgeAuswahl's placeholders.
+int ServerKlassenObjekt::schluesselBinden(Anweisung& a, int p) const
+{
+    for (size_t i = 0; i < m_schluessel.size(); ++i) {
+        const SqlWert& w = m_schluessel[i];
+        if (std::holds_alternative<std::monostate>(w))
+            continue;
+        binden(a, p++, w);
+        if (i + 1 < m_schluessel.size())
+            binden(a, p++, w);   // "later" and "equal"
+    }
+    return p;
+}
+
+// Read as stored, not as Feld hands it out: the next page compares with exactly these.
+void ServerKlassenObjekt::schluesselLesen(Anweisung& a)
+{
+    m_schluessel.resize(m_schluesselSpalten.size());
+    for (size_t i = 0; i < m_schluesselSpalten.size(); ++i) {
+        const FeldDef& f = *m_schluesselSpalten[i].feld;
+        const int s = int(&f - m_klasse.felder.data());
+        if (a.istNull(s)) {
+            m_schluessel[i] = std::monostate();
+            continue;
+        }
+        switch (f.typ) {
+        case FeldTyp::String:
+        case FeldTyp::ListeString:
+            m_schluessel[i] = a.text(s);
+            break;
+        case FeldTyp::Double:
+        case FeldTyp::Date:
+            m_schluessel[i] = a.gleitkomma(s);
+            break;
+        default:
+            m_schluessel[i] = a.ganzzahl(s);
+            break;
+        }
+    }
+}
+
+// An Edit of the row the walk stands on that changes an order field may move
+// it behind the walk's place: it is not visited again.
+void ServerKlassenObjekt::verschobenMerken(const QByteArray& form, qint64 nummer)
+{
+    if (!m_nachSchluessel || m_neu || !m_offen)
+        return;
+    for (const Sortierung& s : m_schluesselSpalten)
+        if (form[qsizetype(s.feld - m_klasse.felder.data())] == '1') {
+            m_verschoben.insert(nummer);
+            return;
+        }
+}
+
+bool ServerKlassenObjekt::Eof()
+{
+    bereit();
+    return !m_offen || m_index >= m_seite.size();
+}
+
+void ServerKlassenObjekt::MoveFirst()
+{
+    bereit();
+    if (!m_offen)
+        fehler(ServerFehlernummer::Klasse, QStringLiteral("Kein Recordset geöffnet (Klasse '%1')").arg(m_klasse.name));
+    m_seitenAnfang = 0;
+    m_schluessel.clear();
+    m_verschoben.clear();
+    seiteLaden();
+}
+
+void ServerKlassenObjekt::MoveNext()
+{
+    bereit();
+    if (Eof())
+        fehler(ServerFehlernummer::Klasse,
+               QStringLiteral("Das Ende des Recordsets ist erreicht (Klasse '%1')").arg(m_klasse.name));
+    ++m_index;
+    m_neu.reset();
+    if (m_index >= m_seite.size() && m_seiteVoll) {
+        m_seitenAnfang += qint64(m_seite.size());
+        seiteLaden();
+    }
+}
+
+Wert ServerKlassenObjekt::Feld(const QString& name)
+{
+    bereit();
+    const int i = m_klasse.feldIndex(name.trimmed());
+    if (i < 0)
+        fehler(ServerFehlernummer::Bedingung,
+               QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(name, m_klasse.name));
+    // a long text may point into a record line: the caller gets its own
+    auto eigener = [this](Wert w) {
+        if (!m_zeilenHalter.empty() && w.istText() && w.textRef().size() >= LangerText)
+            return Wert(QString(w.textRef().constData(), w.textRef().size()));
+        return w;
+    };
+    if (m_modus != Modus::Keiner && m_aenderungen[size_t(i)])
+        return eigener(alsWert(m_klasse.felder[size_t(i)], *m_aenderungen[size_t(i)]));
+    if (m_modus == Modus::Neu)
+        return {};
+    const Zeile* z = aktuell();
+    if (!z)
+        fehler(ServerFehlernummer::Klasse,
+               QStringLiteral("Kein aktueller Datensatz (Klasse '%1', Feld '%2')").arg(m_klasse.name, name));
+    return eigener((*z)[size_t(i)]);
+}
+
+void ServerKlassenObjekt::CloseRecordSet()
+{
+    m_offen = false;
+    m_seite.clear();
+    m_index = 0;
+    m_neu.reset();
+    m_modus = Modus::Keiner;
+    m_aenderungen.clear();
+    m_teile.clear();
+    m_parameter.clear();
+    m_zeilenHalter.clear();
+}
+
+} // namespace stammlader::objektserver
