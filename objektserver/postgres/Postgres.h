@@ -9,11 +9,8 @@
 
 namespace stammlader::objektserver {
 
-// True when the connection leaves this machine (a host other than a Unix
-// socket folder, localhost, 127.0.0.1 or ::1) and nothing chose how it is
-// secured: not the text, PGSSLMODE or a service. The connection then checks
-// the server's certificate and name (sslmode=verify-full).
-bool VerschluesselungVorgeben(const Verbindungsangabe& angabe);
+// A message of libpq as a text, without its line end.
+inline QString PgMeldung(const char* text) { return QString::fromUtf8(text).trimmed(); }
 
 // The shared storage: one PostgreSQL database (and its current schema) per
 // server, reached through libpq. Role and password come from libpq's own

@@ -14,12 +14,6 @@ struct NetzZiel {
     QString verbindung;   // empty: not set
 };
 
-// The server name of InitIP/InitClient as a libpq connection text: a host
-// ("dbhost", "dbhost:5433", "[::1]:5433"), a connection text or a URI. The
-// database defaults to "dextrion". Raises a server error for an empty name or
-// one that carries a password: those come from libpq's own places.
-QString NetzVerbindung(const QString& servername);
-
 // The CORBA client ("QDXProxy.CorbaClient"): fixes the server the network
 // session logs on to.
 class CorbaClient final : public server::Session {

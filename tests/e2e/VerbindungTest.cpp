@@ -2,6 +2,7 @@
 // the subject: lost in the middle of an import, and a role with a password
 // that no file of a run may hold.
 #include "Netzweg.h"
+#include "PgVerbindungstext.h"
 #include "Programmlauf.h"
 #include "TestServer.h"
 

@@ -3,6 +3,7 @@
 #include "Fehler.h"
 #include "ServerObjektFabrik.h"
 #include "Netzweg.h"
+#include "PgVerbindungstext.h"
 #include "Postgres.h"
 #include "ServerFehler.h"
 
