@@ -1,15 +1,14 @@
 #include "Speicher.h"
 
 #include "DatenbankOeffnen.h"
+#include "Prozessende.h"
 #include "Schema.h"
 #include "ServerFehler.h"
 
 
-#include <csignal>
 #include <limits>
 #include <set>
 
-#include <unistd.h>
 
 
 namespace stammlader::objektserver {
@@ -172,7 +171,7 @@ qint64 Speicher::dauerhafteEinheiten()
 void Speicher::ereignis()
 {
     if (m_abbruchNach > 0 && ++m_ereignisse == m_abbruchNach)
-        ::kill(::getpid(), SIGKILL);
+        ProzessSofortBeenden();
 }
 
 void Speicher::verwerfen()

@@ -1,5 +1,6 @@
 #include "Sqlite.h"
 
+#include "DateiHandle.h"
 #include "PrivatDatei.h"
 #include "SchreibfehlerVfs.h"
 #include "ServerFehler.h"
@@ -10,14 +11,10 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace stammlader::objektserver {
 
@@ -244,8 +241,7 @@ SqliteDatenbank::~SqliteDatenbank()
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_db);
     }
-    if (m_sperre >= 0)
-        ::close(m_sperre);
+    m_sperre.reset();
 }
 
 std::unique_ptr<Abfrage> SqliteDatenbank::vorbereiten(const QByteArray& sql)
@@ -394,28 +390,22 @@ std::set<QString> SqliteDatenbank::spaltenVon(const QString& tabelle)
 // puts its log beside the resolved file, too).
 bool SqliteDatenbank::importSperreVersuchen()
 {
-    if (m_sperre < 0) {
+    if (!m_sperre) {
         const QFileInfo datei(m_pfad);
         QString ort = datei.canonicalFilePath();
         if (ort.isEmpty())
             ort = datei.absoluteFilePath();
-        m_sperre = ::open(QFile::encodeName(ort + QStringLiteral("-import")).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_sperre < 0)
+        auto sperre = std::make_unique<QFile>(ort + QStringLiteral("-import"));
+        if (!sperre->open(QIODevice::ReadWrite, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw serverFehler(ServerFehlernummer::Datenbank,
                                QStringLiteral("Die Importsperre des Servers '%1' kann nicht angelegt werden: %2")
-                                   .arg(m_pfad, QString::fromLocal8Bit(strerror(errno))));
+                                   .arg(m_pfad, sperre->errorString()));
+        m_sperre = std::move(sperre);
     }
-    return ::flock(m_sperre, LOCK_EX | LOCK_NB) == 0;
+    return DateiSperren(int(m_sperre->handle()), true);
 }
 
-void SqliteDatenbank::importSperreFreigeben()
-{
-    if (m_sperre >= 0) {
-        ::close(m_sperre);
-        m_sperre = -1;
-    }
-}
+void SqliteDatenbank::importSperreFreigeben() { m_sperre.reset(); }
 
 void SqliteDatenbank::fehler(int rc) const { throw serverFehler(ServerFehlernummer::Datenbank, SqliteMeldung(m_db, rc)); }
 

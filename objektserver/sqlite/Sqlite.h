@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+
 #include <memory>
 
 namespace stammlader::objektserver {
@@ -51,7 +53,6 @@ public:
 
     // Raises the server error for a result code of the C API.
     [[noreturn]] void fehler(int rc) const;
-    sqlite3* handle() const { return m_db; }
 
     // The page cache starts small. Once reads (look-ups of stored objects)
     // have fetched more pages from the file than it holds, it grows to its
@@ -85,7 +86,7 @@ private:
     std::unique_ptr<SqliteSchreiber> m_schreiber;
     mutable QString m_gescheitert;   // set once queued writes failed: the connection takes no more
     QString m_pfad;
-    int m_sperre = -1;   // descriptor holding the import lock
+    std::unique_ptr<QFile> m_sperre;   // holds the import lock while open
     mutable bool m_cacheFest = false;   // at its bound, or the operator's size
     mutable int m_leseSeiten = 0;   // pages fetched by reads on the caller's thread
 };
