@@ -1,5 +1,6 @@
 #include "Datenbank.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace stammlader::objektserver {
@@ -49,35 +50,37 @@ void Datenbank::gruppeWechseln()
 
 void Datenbank::cacheLeeren()
 {
+    // held places outlive the connection, their statements do not
+    for (auto& [sql, p] : m_plaetze)
+        p->frei.clear();
     m_plaetze.clear();
     m_vorbereitet = 0;
-    ++m_generation;
 }
 
-Datenbank::Platz& Datenbank::platz(const QByteArray& sql)
+Datenbank::PlatzHalter Datenbank::platz(const QByteArray& sql)
 {
     auto it = m_plaetze.find(sql);
-    if (it == m_plaetze.end()) {
-        auto neu = std::make_unique<Platz>();
-        neu->sql = sql;
-        it = m_plaetze.emplace(sql, std::move(neu)).first;
-    }
-    return *it->second;
+    if (it != m_plaetze.end())
+        return it->second;
+    aufraeumen();
+    auto neu = std::make_shared<Platz>();
+    neu->sql = sql;
+    return m_plaetze.emplace(sql, std::move(neu)).first->second;
 }
 
 void Datenbank::aufraeumen()
 {
-    if (m_plaetze.size() <= MaxPlaetze)
+    if (m_plaetze.size() < m_plaetzeGrenze)
         return;
     for (auto it = m_plaetze.begin(); it != m_plaetze.end();) {
-        if (it->second->inBenutzung == 0) {
+        if (it->second.use_count() == 1 && it->second->inBenutzung == 0) {
             m_vorbereitet -= it->second->frei.size();
             it = m_plaetze.erase(it);
         } else {
             ++it;
         }
     }
-    ++m_generation;
+    m_plaetzeGrenze = std::max(MaxPlaetze, 2 * m_plaetze.size());
     // a dropped statement waited for the queued writes
     bereitPruefen();
 }

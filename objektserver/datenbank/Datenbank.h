@@ -96,17 +96,15 @@ public:
     Datenbank& operator=(const Datenbank&) = delete;
     virtual ~Datenbank();
 
-    // The cache place of an SQL text: a caller that keeps it spares the
-    // lookup of the text on every use. Valid until generation() changes.
+    // The cache place of an SQL text. A caller that keeps the handle spares
+    // the lookup of the text on every use; a place somebody holds is never
+    // dropped, so the handle stays valid as long as it is held.
     using Platz = AnweisungsPlatz;
-    Platz& platz(const QByteArray& sql);
-    Anweisung anweisung(const QByteArray& sql) { return anweisung(platz(sql)); }
+    using PlatzHalter = std::shared_ptr<Platz>;
+    PlatzHalter platz(const QByteArray& sql);
+    Anweisung anweisung(const QByteArray& sql) { return anweisung(*platz(sql)); }
     Anweisung anweisung(Platz& platz);
     Anweisung anweisung(const QString& sql) { return anweisung(sql.toUtf8()); }
-    // Drops the places nobody uses when there are too many; call it where no
-    // place is held across the call. generation() then changes.
-    void aufraeumen();
-    quint64 generation() const { return m_generation; }
     size_t vorbereitete() const { return m_vorbereitet; }
 
     // Bounds of the cache: prepared statements kept and places kept.
@@ -173,15 +171,16 @@ private:
     quint64 m_gewechselt = 0;
     friend class Anweisung;
     void zurueckgeben(std::unique_ptr<Abfrage> abfrage, Platz& platz) noexcept;
+    void aufraeumen();   // drops the places nobody holds when there are too many
     void begrenzen() noexcept;
 
     struct Streuung {
         size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
     };
-    std::unordered_map<QByteArray, std::unique_ptr<Platz>, Streuung> m_plaetze;
+    std::unordered_map<QByteArray, PlatzHalter, Streuung> m_plaetze;
+    size_t m_plaetzeGrenze = MaxPlaetze;   // above the bound while held places fill it
     size_t m_vorbereitet = 0;   // free statements held in the places
     quint64 m_uhr = 0;
-    quint64 m_generation = 0;
 };
 
 // Runs a write transaction; rolls back when left without commit.

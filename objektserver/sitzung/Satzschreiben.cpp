@@ -34,7 +34,6 @@ void ServerKlassenObjekt::Update()
     if (m_modus == Modus::Keiner)
         fehler(ServerFehlernummer::Klasse,
                QStringLiteral("Update ohne AddNew oder Edit (Klasse '%1')").arg(m_klasse.name));
-    cacheAbgleichen();
     Speicher& s = sp();
     Datenbank& db = s.db();
     s.schreibAnfang(m_istJournal);
@@ -64,14 +63,14 @@ void ServerKlassenObjekt::Update()
             werte.push_back(&gemeinsam(*m_aenderungen[i]));
         }
         if (m_modus == Modus::Neu) {
-            Datenbank::Platz*& sql = m_einfuegen[form];
+            Datenbank::PlatzHalter& sql = m_einfuegen[form];
             if (!sql) {
                 QString text = QStringLiteral("INSERT INTO %1 (\"Nummer\"").arg(bezeichner(m_klasse.tabelle()));
                 for (size_t i = 1; i < m_klasse.felder.size(); ++i)
                     if (form[qsizetype(i)] == '1')
                         text += QLatin1Char(',') + bezeichner(m_klasse.felder[i].spalte());
                 text += QLatin1String(") VALUES (?") + QStringLiteral(",?").repeated(qsizetype(werte.size())) + QLatin1Char(')');
-                sql = &db.platz(text.toUtf8());
+                sql = db.platz(text.toUtf8());
             }
             nummer = s.nummerZiehen(m_klasse);
             try {
@@ -88,7 +87,7 @@ void ServerKlassenObjekt::Update()
             nummer = (*vorher)[0].alsLong();
             verschobenMerken(form, nummer);
             if (!werte.empty()) {
-                Datenbank::Platz*& sql = m_aendern[form];
+                Datenbank::PlatzHalter& sql = m_aendern[form];
                 if (!sql) {
                     QString text = QStringLiteral("UPDATE %1 SET ").arg(bezeichner(m_klasse.tabelle()));
                     bool erstes = true;
@@ -99,7 +98,7 @@ void ServerKlassenObjekt::Update()
                               + QLatin1String("=?");
                         erstes = false;
                     }
-                    sql = &db.platz((text + QLatin1String(" WHERE \"Nummer\"=?")).toUtf8());
+                    sql = db.platz((text + QLatin1String(" WHERE \"Nummer\"=?")).toUtf8());
                 }
                 Anweisung a = db.anweisung(*sql);
                 for (size_t i = 0; i < werte.size(); ++i)

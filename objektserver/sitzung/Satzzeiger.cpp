@@ -25,13 +25,11 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
     m_parameter.clear();
     // the parameters stand on their own: MoveFirst and MoveNext need no condition text
     const FilterForm& form = m_filter.lesen(bedingung, m_parameter);
-    cacheAbgleichen();
-    m_auswahlPlatz = &auswahl(form, -1, [&] {
+    m_auswahlPlatz = auswahl(form, -1, [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
             .arg(m_spalten, bezeichner(m_klasse.tabelle()),
                  form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, form.orderBy);
     });
-    m_auswahlSql = m_auswahlPlatz->sql;
     m_offen = true;
     m_cursorForm = form;
     schluesselSpaltenWaehlen();
@@ -72,13 +70,12 @@ void ServerKlassenObjekt::seiteLaden()
     m_seite.clear();
     m_index = 0;
     m_neu.reset();
-    cacheAbgleichen();
     do {
         const bool erste = m_nachSchluessel ? m_schluessel.empty() : m_seitenAnfang == 0;
         // the first page is one record: a find-or-create wants no more
         const qint64 groesse = erste ? 1 : kSeite;
         const bool folge = m_nachSchluessel && !erste;
-        Anweisung a = sp().db().anweisung(folge ? folgeAuswahl() : *m_auswahlPlatz);
+        Anweisung a = sp().db().anweisung(folge ? *folgeAuswahl() : *m_auswahlPlatz);
         int p = 1;
         for (const SqlWert& w : m_parameter)
             binden(a, p++, w);
@@ -121,7 +118,7 @@ void ServerKlassenObjekt::schluesselSpaltenWaehlen()
 // The rows after the last one read, in the cursor's order: per order field
 // "later, or equal and the next field decides", with NULL where the
 // storage sorts it, so each storage keeps the order of its ORDER BY.
-Datenbank::Platz& ServerKlassenObjekt::folgeAuswahl()
+Datenbank::PlatzHalter ServerKlassenObjekt::folgeAuswahl()
 {
     const size_t letzte = m_schluesselSpalten.size() - 1;
     int nullen = 0;   // one statement per pattern of NULL values in the last row

@@ -39,30 +39,15 @@ ServerKlassenObjekt::ServerKlassenObjekt(std::shared_ptr<SitzungsZustand> zustan
 
 ServerKlassenObjekt::~ServerKlassenObjekt() = default;
 
-void ServerKlassenObjekt::cacheAbgleichen()
-{
-    Datenbank& db = sp().db();
-    db.aufraeumen();
-    if (db.generation() == m_generation)
-        return;
-    // the connection dropped places: the ones kept here may be gone
-    m_auswahl.clear();
-    m_einfuegen.clear();
-    m_aendern.clear();
-    m_generation = db.generation();
-    if (m_auswahlPlatz)
-        m_auswahlPlatz = &db.platz(m_auswahlSql);
-}
-
-Datenbank::Platz& ServerKlassenObjekt::auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen)
+Datenbank::PlatzHalter ServerKlassenObjekt::auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen)
 {
     const auto schluessel = qMakePair(form.nummer, zweck);
     const auto it = m_auswahl.constFind(schluessel);
     if (it != m_auswahl.constEnd())
-        return **it;
+        return *it;
     if (m_auswahl.size() >= 512)
         m_auswahl.clear();
-    return **m_auswahl.insert(schluessel, &sp().db().platz(bauen().toUtf8()));
+    return *m_auswahl.insert(schluessel, sp().db().platz(bauen().toUtf8()));
 }
 
 Speicher& ServerKlassenObjekt::sp() const { return *m_zustand->speicher; }
@@ -163,13 +148,12 @@ Wert ServerKlassenObjekt::FeldLesen(const QString& feld, const QString& klausel)
                QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(feld, m_klasse.name));
     std::vector<SqlWert> parameter;
     const FilterForm& form = m_filter.lesen(klausel, parameter);
-    cacheAbgleichen();
-    Datenbank::Platz& sql = auswahl(form, int(f - m_klasse.felder.data()), [&] {
+    const Datenbank::PlatzHalter sql = auswahl(form, int(f - m_klasse.felder.data()), [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
             .arg(bezeichner(f->spalte()), bezeichner(m_klasse.tabelle()),
                  form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, form.orderBy);
     });
-    Anweisung a = sp().db().anweisung(sql);
+    Anweisung a = sp().db().anweisung(*sql);
     int p = 1;
     for (const SqlWert& w : parameter)
         binden(a, p++, w);

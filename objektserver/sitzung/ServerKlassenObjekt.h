@@ -66,13 +66,12 @@ private:
     void nurFuer(const char* klasse, const char* operation) const;
     void seiteLaden();
     void schluesselSpaltenWaehlen();
-    Datenbank::Platz& folgeAuswahl();    // the page after m_schluessel
+    Datenbank::PlatzHalter folgeAuswahl();    // the page after m_schluessel
     int schluesselBinden(Anweisung& a, int p) const;
     void schluesselLesen(Anweisung& a);
     void verschobenMerken(const QByteArray& form, qint64 nummer);
     Zeile* aktuell();   // the record Feld reads; null when there is none
-    void cacheAbgleichen();
-    Datenbank::Platz& auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen);
+    Datenbank::PlatzHalter auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen);
     Zeile zeileLesen(Anweisung& a) const;
     Wert alsWert(const FeldDef& f, const SqlWert& w) const;
     bool gleich(const FeldDef& f, const SqlWert& neu, const Wert& gespeichert) const;
@@ -98,18 +97,16 @@ private:
     // SQL texts by the shape of the statement
     FilterLeser m_filter;
     // SELECT texts by clause form and purpose (-1: the record cursor, else the field read)
-    QHash<QPair<quint64, int>, Datenbank::Platz*> m_auswahl;
-    QHash<QByteArray, Datenbank::Platz*> m_einfuegen;   // by the fields written
-    QHash<QByteArray, Datenbank::Platz*> m_aendern;
+    QHash<QPair<quint64, int>, Datenbank::PlatzHalter> m_auswahl;
+    QHash<QByteArray, Datenbank::PlatzHalter> m_einfuegen;   // by the fields written
+    QHash<QByteArray, Datenbank::PlatzHalter> m_aendern;
     QByteArray m_form;                   // kept between writes to spare allocations
     std::vector<const SqlWert*> m_werte;
     std::vector<std::pair<size_t, std::optional<SqlWert>>> m_importFelder;   // none: the stored value stands
 
     // cursor
     bool m_offen = false;
-    Datenbank::Platz* m_auswahlPlatz = nullptr;   // SELECT ... LIMIT ? OFFSET ?
-    QByteArray m_auswahlSql;
-    quint64 m_generation = 0;                     // of the connection's cache places kept here
+    Datenbank::PlatzHalter m_auswahlPlatz;   // SELECT ... LIMIT ? OFFSET ?
     std::vector<SqlWert> m_parameter;    // of the condition, which is not kept
     FilterForm m_cursorForm;             // SQL of the open condition, without its values
     // Pages after the first start behind the last row read (its order values

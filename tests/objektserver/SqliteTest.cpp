@@ -39,6 +39,25 @@ TEST(SqliteBinden, TextsArriveAsTheirUtf8)
     }
 }
 
+// Far more SQL texts than the cache keeps places for: a place a caller holds
+// survives every clean-up and still runs its statement, the others are let go.
+TEST(Anweisungscache, AHeldPlaceOutlivesTheCleanUpsItsNeighboursGoThrough)
+{
+    TempOrdner ordner;
+    objektserver::SqliteDatenbank db(ordner.datei(QStringLiteral("t.db")), true);
+    const objektserver::Datenbank::PlatzHalter gehalten = db.platz(QByteArrayLiteral("SELECT 17"));
+    std::weak_ptr<objektserver::Datenbank::Platz> losgelassen = db.platz(QByteArrayLiteral("SELECT 18"));
+    for (size_t i = 0; i < 4 * objektserver::Datenbank::MaxPlaetze; ++i) {
+        objektserver::Anweisung a = db.anweisung(QStringLiteral("SELECT %1").arg(i + 100));
+        ASSERT_TRUE(a.schritt());
+    }
+    EXPECT_TRUE(losgelassen.expired());
+    objektserver::Anweisung a = db.anweisung(*gehalten);
+    ASSERT_TRUE(a.schritt());
+    EXPECT_EQ(a.ganzzahl(0), 17);
+    EXPECT_LE(db.vorbereitete(), objektserver::Datenbank::MaxVorbereitet);
+}
+
 namespace {
 
 qint64 cacheKb(objektserver::SqliteDatenbank& db)
