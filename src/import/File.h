@@ -40,7 +40,7 @@ namespace stammlader::import {
 // files always take the tables and the line end as set.
 //
 // A file that gets shorter while it is read raises -90000 instead of handing
-// out bytes that are no longer there.
+// out bytes beyond its new end.
 //
 // Errors are stammlader::Fehler: -90000 for misuse and failed opening,
 // -90005 "Unerwartetes Dateiende !" for reading past the end. In the
