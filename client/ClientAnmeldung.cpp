@@ -20,13 +20,13 @@ std::optional<ClientAnmeldung> dateiLesen()
         const qsizetype gleich = zeile.indexOf('=');
         if (gleich <= 0)
             continue;
-        const QByteArray schluessel = zeile.left(gleich);
+        const QByteArray schlüssel = zeile.left(gleich);
         const QString wert = QString::fromUtf8(zeile.mid(gleich + 1));
-        if (schluessel == "prozess")
+        if (schlüssel == "prozess")
             a.prozess = wert.toLongLong();
-        else if (schluessel == "benutzer")
+        else if (schlüssel == "benutzer")
             a.benutzer = wert;
-        else if (schluessel == "version")
+        else if (schlüssel == "version")
             a.version = wert;
     }
     if (a.prozess <= 0 || a.benutzer.isEmpty())

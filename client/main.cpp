@@ -103,7 +103,7 @@ int main(int argc, char** argv)
 
     const qint64 prozess = ::getpid();
     bool angemeldet = false;
-    int rueckgabe = 0;
+    int rückgabe = 0;
 
     QTimer anmelden;
     anmelden.setSingleShot(true);
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
             aus << "Angemeldet: " << benutzer << Qt::endl;
         } catch (const Fehler& f) {
             fehler << "dextrion-client: " << f.text() << Qt::endl;
-            rueckgabe = 1;
+            rückgabe = 1;
             app.quit();
         }
     });
@@ -148,5 +148,5 @@ int main(int argc, char** argv)
     wache.start(100);
 
     const int ergebnis = app.exec();
-    return rueckgabe ? rueckgabe : ergebnis;
+    return rückgabe ? rückgabe : ergebnis;
 }

@@ -63,8 +63,8 @@ QStringList DirLaden(const QString& sDir, const QString& sDateiMuster, bool bVer
     if (!ordner.exists())
         return namen;
     const QDir::Filters filter = bVerzeichnisse ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files;
-    const QStringList eintraege = ordner.entryList(filter, QDir::NoSort);
-    for (const QString& name : eintraege)
+    const QStringList einträge = ordner.entryList(filter, QDir::NoSort);
+    for (const QString& name : einträge)
         if (bVerzeichnisse || PasstZuMuster(name, sDateiMuster))
             namen.append(name);
     return namen;

@@ -86,7 +86,7 @@ void Konsolenansicht::Anzeigen(const QString& text)
     std::fflush(m_fehler);
 }
 
-void Konsolenansicht::ZeileSchliessen()
+void Konsolenansicht::ZeileSchließen()
 {
     if (m_zeileOffen) {
         Schreiben(m_fehler, "\r\x1b[K");
@@ -99,7 +99,7 @@ void Konsolenansicht::ZeileSchliessen()
 void Konsolenansicht::ProtokollzeileAnhängen(const QString& zeile)
 {
     m_protokoll.append(zeile);
-    ZeileSchliessen();
+    ZeileSchließen();
     std::FILE* ziel = m_protokollAufFehler ? m_fehler : m_aus;
     Schreiben(ziel, Konsole(zeile) + '\n');
     std::fflush(ziel);
@@ -107,14 +107,14 @@ void Konsolenansicht::ProtokollzeileAnhängen(const QString& zeile)
 
 void Konsolenansicht::ZeileAusgeben(const QString& text)
 {
-    ZeileSchliessen();
+    ZeileSchließen();
     Schreiben(m_aus, Konsole(text) + '\n');
     std::fflush(m_aus);
 }
 
 app::Antwort Konsolenansicht::Meldung(const QString& text, app::Knöpfe, app::Symbol, app::Antwort vorgabe)
 {
-    ZeileSchliessen();
+    ZeileSchließen();
     QString antwort;
     switch (vorgabe) {
     case app::Antwort::Ok: antwort = QStringLiteral("OK"); break;
@@ -130,7 +130,7 @@ app::Antwort Konsolenansicht::Meldung(const QString& text, app::Knöpfe, app::Sy
 
 void Konsolenansicht::DetailsAusgeben(const QString& text)
 {
-    ZeileSchliessen();
+    ZeileSchließen();
     QByteArray bytes = '\n' + Konsole(text);
     if (!bytes.endsWith('\n'))
         bytes += '\n';
@@ -140,7 +140,7 @@ void Konsolenansicht::DetailsAusgeben(const QString& text)
 
 void Konsolenansicht::Hinweis(const QString& text)
 {
-    ZeileSchliessen();
+    ZeileSchließen();
     Schreiben(m_fehler, Konsole(text) + '\n');
     std::fflush(m_fehler);
     m_letzteAnzeige.clear();
@@ -148,7 +148,7 @@ void Konsolenansicht::Hinweis(const QString& text)
 
 void Konsolenansicht::ProgrammEnde(int code)
 {
-    ZeileSchliessen();
+    ZeileSchließen();
     std::fflush(m_aus);
     std::fflush(m_fehler);
     throw Programmende{code};

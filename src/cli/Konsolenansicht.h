@@ -81,7 +81,7 @@ private:
     // Progress texts that a log need not keep: false when the text is progress
     // within the tenth already shown.
     bool FortschrittZeigen(const QString& text);
-    void ZeileSchliessen();
+    void ZeileSchließen();
 
     std::FILE* m_aus;
     std::FILE* m_fehler;

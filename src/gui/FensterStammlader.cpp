@@ -591,7 +591,7 @@ void frmStammlader::ProgrammEnde(int code)
         m_ende(code);
         return;
     }
-    // The program ends here, even from inside a run: no event is handled any more.
+    // The program ends here, even from inside a run: no further event is handled.
     hide();
     std::fflush(nullptr);
     std::exit(code);

@@ -18,11 +18,11 @@ namespace {
 // Turns bytes into characters through the table. When the table keeps the
 // bytes below 0x80 unchanged, runs of such bytes are widened 16 at a time:
 // this is the inner loop of every script read.
-void dekodieren(const uchar* ein, qsizetype n, char16_t* aus, const char16_t* tabelle, bool asciiUnveraendert)
+void dekodieren(const uchar* ein, qsizetype n, char16_t* aus, const char16_t* tabelle, bool asciiUnverändert)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
-    if (asciiUnveraendert) {
+    if (asciiUnverändert) {
         const __m128i null = _mm_setzero_si128();
         for (; i + 16 <= n; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ein + i));
@@ -36,13 +36,13 @@ void dekodieren(const uchar* ein, qsizetype n, char16_t* aus, const char16_t* ta
         }
     }
 #else
-    Q_UNUSED(asciiUnveraendert);
+    Q_UNUSED(asciiUnverändert);
 #endif
     for (; i < n; ++i)
         aus[i] = tabelle[ein[i]];
 }
 
-QString zugriffsPraefix(bool wr, bool geteilt)
+QString zugriffsPräfix(bool wr, bool geteilt)
 {
     if (wr)
         return geteilt ? QStringLiteral("RW:") : QStringLiteral("rw:");
@@ -52,7 +52,7 @@ QString zugriffsPraefix(bool wr, bool geteilt)
 [[noreturn]] void dateiende() { throw Fehler(Fehlernummer::Dateiende, QStringLiteral("Unerwartetes Dateiende !")); }
 
 // A line buffer that once held a huge line is not kept for small ones.
-constexpr qsizetype kGrosserPuffer = 1 << 16;
+constexpr qsizetype kGroßerPuffer = 1 << 16;
 // Bytes read from an input file at a time.
 constexpr qint64 kLeseblock = 1 << 16;
 // The most read ahead at once while a long line's end is searched, so that
@@ -75,7 +75,7 @@ bool nurAscii(const uchar* p, qsizetype n)
 
 // Checks p[0..n) as UTF-8. The count of bytes that form whole sequences (a
 // sequence cut at n is left for the next piece), or -1 at an invalid one.
-qsizetype utf8Pruefen(const uchar* p, qsizetype n, bool& mehrbyte)
+qsizetype utf8Prüfen(const uchar* p, qsizetype n, bool& mehrbyte)
 {
     qsizetype i = 0;
     while (i < n) {
@@ -137,7 +137,7 @@ File::~File() { CloseFile(); }
 
 void File::fehler(const QString& text) const { throw Fehler::allgemein(text); }
 
-void File::pruefeOffen(const char* text) const
+void File::prüfeOffen(const char* text) const
 {
     if (m_zustand == Zustand::Geschlossen)
         fehler(QString::fromUtf8(text));
@@ -160,7 +160,7 @@ void File::OpenFile(const QString& FileName, bool Wr, std::optional<bool> bKeine
                 komponente->setzeCharSet(Zeichencode());
                 server::ZeilenendeTabelle tabelle = Zeilenendetabelle();
                 komponente->SetDFA(tabelle);
-                komponente->setzeFileName(zugriffsPraefix(Wr, geteilt) + FileName);
+                komponente->setzeFileName(zugriffsPräfix(Wr, geteilt) + FileName);
                 m_komponente = std::move(komponente);
                 m_zustand = Zustand::Komponente;
                 m_name = FileName;
@@ -170,22 +170,22 @@ void File::OpenFile(const QString& FileName, bool Wr, std::optional<bool> bKeine
             }
         }
     }
-    lokalOeffnen(FileName, geteilt);
+    lokalÖffnen(FileName, geteilt);
     m_name = FileName;
 }
 
-void File::lokalOeffnen(const QString& name, bool geteilt)
+void File::lokalÖffnen(const QString& name, bool geteilt)
 {
-    const QString nichtOeffnen = QStringLiteral("Kann Datei ") + name + QStringLiteral(" nicht öffnen");
+    const QString nichtÖffnen = QStringLiteral("Kann Datei ") + name + QStringLiteral(" nicht öffnen");
     m_datei.setFileName(name);
     // Qt opens descriptors close-on-exec, so child processes do not inherit them.
     const QIODevice::OpenMode modus =
         m_wr ? (QIODevice::ReadWrite | QIODevice::Unbuffered) : (QIODevice::ReadOnly | QIODevice::Unbuffered);
     if (!m_datei.open(modus))
-        fehler(nichtOeffnen);
+        fehler(nichtÖffnen);
     if (!DateiSperren(m_datei.handle(), !geteilt)) {
         m_datei.close();
-        fehler(nichtOeffnen);
+        fehler(nichtÖffnen);
     }
     m_pos = 0;
     if (m_wr) {
@@ -271,7 +271,7 @@ void File::kodierungBestimmen()
             return;
         p += n;
         const qsizetype vorhanden = übrig + qsizetype(n);
-        const qsizetype gut = utf8Pruefen(daten, vorhanden, mehrbyte);
+        const qsizetype gut = utf8Prüfen(daten, vorhanden, mehrbyte);
         if (gut < 0)
             return;
         übrig = vorhanden - gut;
@@ -298,7 +298,7 @@ void File::CloseFile()
     m_pos = 0;
     m_ende = 0;
     m_pufferAnfang = m_pufferEnde = 0;
-    if (m_puffer.size() > kGrosserPuffer)
+    if (m_puffer.size() > kGroßerPuffer)
         m_puffer = QByteArray();
     m_name.clear();
     m_zeile = QString();
@@ -334,19 +334,19 @@ void File::tabellenNeuBerechnen()
     for (int i = 0; i < 256; ++i)
         if (m_lese[i] != i)
             m_leseIdentisch = false;
-    m_asciiUnveraendert = true;
-    m_schreibAsciiUnveraendert = true;
+    m_asciiUnverändert = true;
+    m_schreibAsciiUnverändert = true;
     for (int i = 0; i < 0x80; ++i)
         if (m_schreib[i] != i)
-            m_schreibAsciiUnveraendert = false;
+            m_schreibAsciiUnverändert = false;
     for (int i = 0; i < 256; ++i) {
         m_dekodieren[i] = ZeichenAusCodePage(m_lese[i]);
         if (i < 0x80 && m_dekodieren[i] != char16_t(i))
-            m_asciiUnveraendert = false;
+            m_asciiUnverändert = false;
     }
-    m_uebersetztesZeilenende.resize(m_zeilenende.size());
+    m_übersetztesZeilenende.resize(m_zeilenende.size());
     for (qsizetype k = 0; k < m_zeilenende.size(); ++k)
-        m_uebersetztesZeilenende[k] = QChar(m_dekodieren[ZeichenInCodePage(m_zeilenende[k].unicode())]);
+        m_übersetztesZeilenende[k] = QChar(m_dekodieren[ZeichenInCodePage(m_zeilenende[k].unicode())]);
 }
 
 void File::setzeZeilenendeKennung(const QString& kennung)
@@ -389,7 +389,7 @@ const server::ZeilenendeTabelle& File::Zeilenendetabelle() const
 
 bool File::Eof()
 {
-    pruefeOffen("Property Get EOF ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("Property Get EOF ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente)
         return m_komponente->XPosition().zehntausendstel >= m_komponente->XLength().zehntausendstel;
     return m_pos >= m_ende;
@@ -397,7 +397,7 @@ bool File::Eof()
 
 void File::setzeEof(bool wert)
 {
-    pruefeOffen("Property Let EOF ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("Property Let EOF ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente) {
         if (m_wr && wert)
             m_komponente->setzeXLength(m_komponente->XPosition());
@@ -413,7 +413,7 @@ void File::setzeEof(bool wert)
 
 qint64 File::Position()
 {
-    pruefeOffen("Property Get Position ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("Property Get Position ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente)
         return m_komponente->XPosition().zehntausendstel;
     return m_pos;
@@ -421,7 +421,7 @@ qint64 File::Position()
 
 void File::setzePosition(qint64 Pos)
 {
-    pruefeOffen("Property Let Position ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("Property Let Position ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente) {
         m_komponente->setzeXPosition(Waehrung{Pos});
         return;
@@ -438,7 +438,7 @@ void File::setzePosition(qint64 Pos)
 
 qint64 File::Länge()
 {
-    pruefeOffen("Property Get Länge ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("Property Get Länge ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente)
         return m_komponente->XLength().zehntausendstel;
     return m_ende;
@@ -446,7 +446,7 @@ qint64 File::Länge()
 
 QString File::NächstesZeichen()
 {
-    pruefeOffen("NächstesZeichen() ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("NächstesZeichen() ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente) {
         const Waehrung gemerkt = m_komponente->XPosition();
         QString zeichen = m_komponente->ReadChars(1);
@@ -469,7 +469,7 @@ QString File::NächstesZeichen()
 
 void File::ZeichenAkzeptieren()
 {
-    pruefeOffen("ZeichenAkzeptieren() ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("ZeichenAkzeptieren() ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente) {
         const Waehrung pos = m_komponente->XPosition();
         if (pos.zehntausendstel < m_komponente->XLength().zehntausendstel)
@@ -495,7 +495,7 @@ qint64 File::zeichenLänge()
 
 QString File::ZeichenLesen()
 {
-    pruefeOffen("ZeichenLesen() ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("ZeichenLesen() ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente)
         return m_komponente->ReadChars(1);
     if (m_zustand == Zustand::LokalAusgabe)
@@ -516,7 +516,7 @@ QString File::zeichenAusgabeLesen()
 
 QString File::ZeileLesen()
 {
-    pruefeOffen("ZeileLesen() ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("ZeileLesen() ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente) {
         QString zeile;
         m_komponente->ReadToken(zeile);
@@ -598,19 +598,19 @@ QString File::zeileLesenEingabe()
     }
     // A huge line goes to the caller alone, and its bytes are let go once it
     // is text: the object keeps nothing of the size of one line.
-    const bool gross = n > kGrosserPuffer;
+    const bool groß = n > kGroßerPuffer;
     QString eigene;
-    QString& zeile = gross ? eigene : m_zeile;
+    QString& zeile = groß ? eigene : m_zeile;
     if (utf8) {
         zeile = QString::fromUtf8(reinterpret_cast<const char*>(anfang), n);
     } else {
         // A small line is built in a buffer that the next call reuses once
         // the caller has let go of it, so reading allocates nothing per line.
-        if (!zeile.isDetached() || (zeile.capacity() > kGrosserPuffer && n < zeile.capacity() / 4))
+        if (!zeile.isDetached() || (zeile.capacity() > kGroßerPuffer && n < zeile.capacity() / 4))
             zeile = QString(n, Qt::Uninitialized);
         else
             zeile.resize(n);
-        dekodieren(anfang, n, reinterpret_cast<char16_t*>(zeile.data()), m_dekodieren.data(), m_asciiUnveraendert);
+        dekodieren(anfang, n, reinterpret_cast<char16_t*>(zeile.data()), m_dekodieren.data(), m_asciiUnverändert);
     }
 
     // Without a line end the position stops at the end, so Position never
@@ -625,11 +625,11 @@ QString File::zeileLesenEingabe()
 
 QString File::zeileLesenAusgabe()
 {
-    const qsizetype L = m_uebersetztesZeilenende.size();
+    const qsizetype L = m_übersetztesZeilenende.size();
     QString zeile;
     while (!Eof()) {
         zeile += zeichenAusgabeLesen();
-        if (L > 0 && zeile.size() >= L && zeile.endsWith(m_uebersetztesZeilenende)) {
+        if (L > 0 && zeile.size() >= L && zeile.endsWith(m_übersetztesZeilenende)) {
             zeile.chop(L);
             break;
         }
@@ -647,7 +647,7 @@ QByteArray File::schreibBytes(const QString& zeichen) const
 #if defined(__SSE2__)
     // Runs of ASCII that the write table keeps are narrowed 8 at a time: the
     // protocol file takes a line per record.
-    if (m_schreibAsciiUnveraendert) {
+    if (m_schreibAsciiUnverändert) {
         const __m128i nurAscii = _mm_set1_epi16(short(0xFF80));
         const __m128i null = _mm_setzero_si128();
         for (; i + 8 <= n; i += 8) {
@@ -673,7 +673,7 @@ QByteArray File::schreibBytes(const QString& zeichen) const
 
 void File::ZeichenSchreiben(const QString& Zeichen)
 {
-    pruefeOffen("ZeichenSchreiben() ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("ZeichenSchreiben() ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente) {
         QString text = Zeichen;
         m_komponente->WriteChars(text);
@@ -693,14 +693,14 @@ void File::ZeichenSchreiben(const QString& Zeichen)
 
 void File::ZeileSchreiben(const QString& Zeile)
 {
-    pruefeOffen("ZeichenSchreiben() ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("ZeichenSchreiben() ist nur auf geöffneten Dateien erlaubt");
     // One write call per line, line end included.
-    ZeichenSchreiben(Zeile + m_uebersetztesZeilenende);
+    ZeichenSchreiben(Zeile + m_übersetztesZeilenende);
 }
 
 void File::Sync()
 {
-    pruefeOffen("Sync() ist nur auf geöffneten Dateien erlaubt");
+    prüfeOffen("Sync() ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente) {
         m_komponente->Sync();
         return;

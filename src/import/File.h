@@ -40,7 +40,7 @@ namespace stammlader::import {
 // files always take the tables and the line end as set.
 //
 // A file that gets shorter while it is read raises -90000 instead of handing
-// out bytes that are no longer there.
+// out bytes beyond its new end.
 //
 // Errors are stammlader::Fehler: -90000 for misuse and failed opening,
 // -90005 "Unerwartetes Dateiende !" for reading past the end. In the
@@ -81,7 +81,7 @@ public:
     void setzeZeilenendeKennung(const QString& kennung);
     // The line end with each character put through the read table: what
     // ZeileSchreiben appends and line reading on an output file looks for.
-    const QString& ÜbersetztesZeilenende() const { return m_uebersetztesZeilenende; }
+    const QString& ÜbersetztesZeilenende() const { return m_übersetztesZeilenende; }
     // The line-end automaton handed to the component's SetDFA.
     const server::ZeilenendeTabelle& Zeilenendetabelle() const;
 
@@ -121,7 +121,7 @@ private:
 
     enum class Kodierung { Offen, Windows1252, Utf8 };
 
-    void lokalOeffnen(const QString& name, bool shared);
+    void lokalÖffnen(const QString& name, bool shared);
     // Makes the buffer hold the file from position on, at least bis (both
     // within the file); raises when the file has got shorter.
     void puffern(qint64 position, qint64 bis);
@@ -134,7 +134,7 @@ private:
         return reinterpret_cast<const uchar*>(m_puffer.constData()) + (position - m_pufferAnfang);
     }
     void tabellenNeuBerechnen();
-    void pruefeOffen(const char* text) const;
+    void prüfeOffen(const char* text) const;
     QString zeileLesenEingabe();
     QString zeileLesenAusgabe();
     QString zeichenAusgabeLesen();
@@ -163,12 +163,12 @@ private:
     std::array<uchar, 256> m_lese{};
     std::array<uchar, 256> m_schreib{};
     std::array<char16_t, 256> m_dekodieren{};   // read table, then code page
-    bool m_asciiUnveraendert = true;             // m_dekodieren keeps bytes below 0x80
+    bool m_asciiUnverändert = true;              // m_dekodieren keeps bytes below 0x80
     bool m_leseIdentisch = true;                 // the read table is the identity
-    bool m_schreibAsciiUnveraendert = true;      // m_schreib keeps bytes below 0x80
+    bool m_schreibAsciiUnverändert = true;       // m_schreib keeps bytes below 0x80
     QString m_zeilenende;
     QByteArray m_zeilenendeBytes;                // untranslated, as searched in the data
-    QString m_uebersetztesZeilenende;
+    QString m_übersetztesZeilenende;
     mutable server::ZeilenendeTabelle m_tabelle;   // built on first use
     QString m_zeile;                             // reused by line reading
 };

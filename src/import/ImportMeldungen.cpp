@@ -9,14 +9,14 @@ const ImportMeldung& Meldungsliste::operator[](int index) const
 {
     if (index < 1 || index > Obergrenze())
         throw Fehler::index();
-    return m_eintraege[size_t(index)];
+    return m_einträge[size_t(index)];
 }
 
 ImportMeldung& Meldungsliste::operator[](int index)
 {
     if (index < 1 || index > Obergrenze())
         throw Fehler::index();
-    return m_eintraege[size_t(index)];
+    return m_einträge[size_t(index)];
 }
 
 void ImportMeldungen::HinweisHinzufügen(const QString& text, const QString& datei, const QString& rev,

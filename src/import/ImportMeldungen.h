@@ -21,22 +21,22 @@ struct ImportMeldung {
 // never used, so the upper index is the number of entries.
 class Meldungsliste {
 public:
-    Meldungsliste() : m_eintraege(1) {}
+    Meldungsliste() : m_einträge(1) {}
 
-    int Obergrenze() const { return int(m_eintraege.size()) - 1; }
+    int Obergrenze() const { return int(m_einträge.size()) - 1; }
     bool istLeer() const { return Obergrenze() == 0; }
     // Entries 1..Obergrenze(); anything else raises the index error.
     const ImportMeldung& operator[](int index) const;
     ImportMeldung& operator[](int index);
-    void Anhängen(ImportMeldung meldung) { m_eintraege.push_back(std::move(meldung)); }
-    void Leeren() { m_eintraege.resize(1); }
+    void Anhängen(ImportMeldung meldung) { m_einträge.push_back(std::move(meldung)); }
+    void Leeren() { m_einträge.resize(1); }
 
     // Over the entries 1..Obergrenze().
-    auto begin() const { return m_eintraege.begin() + 1; }
-    auto end() const { return m_eintraege.end(); }
+    auto begin() const { return m_einträge.begin() + 1; }
+    auto end() const { return m_einträge.end(); }
 
 private:
-    std::vector<ImportMeldung> m_eintraege;
+    std::vector<ImportMeldung> m_einträge;
 };
 
 // The fault and hint lists of the import. One object lives for the program;

@@ -169,7 +169,7 @@ void ImportJournal::ImportProtokollLaden(server::Session& session)
     const qint32 n = (zähler.istLeer() || zähler.istNull()) ? 0 : LongLesen(zähler);
     nummernkreis.reset();
 
-    // A server whose journal has no checksum field is read as before.
+    // A journal without a checksum field is read with the three fields it has.
     m_ohnePrüfsumme = !hatFeld(*journal, QStringLiteral("Prüfsumme"));
     const Wert felder = m_ohnePrüfsumme
                             ? Wert::listeAb1({Wert("Datei"), Wert("Revision"), Wert("Status")})

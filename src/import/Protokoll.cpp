@@ -33,9 +33,9 @@ void SatzIdentifikation(File& datei, int k, const QString& feld, const QString& 
     datei.ZeichenSchreiben((k > 1 ? QStringLiteral(", ") : QString()) + feld + QStringLiteral(" = ") + wert);
 }
 
-void SatzSchluss(File& datei, const QString& schluesselfeld, const QString& schluesselwert)
+void SatzSchluss(File& datei, const QString& schlüsselfeld, const QString& schlüsselwert)
 {
-    datei.ZeileSchreiben(QStringLiteral(" (") + schluesselfeld + QStringLiteral(" = ") + schluesselwert + u')');
+    datei.ZeileSchreiben(QStringLiteral(" (") + schlüsselfeld + QStringLiteral(" = ") + schlüsselwert + u')');
 }
 
 void GruppeAbgeschlossen(File& datei, const QString& klasse, const QString& bedingung)
@@ -64,11 +64,11 @@ void NummernkreisReparatur(File& datei)
     datei.ZeileSchreiben(kCrLf + QStringLiteral("    NummernkreisReparatur wurde ausgeführt!") + kCrLf);
 }
 
-void Ende(File& datei, const QString& uhrzeit, int gelesen, int geaendert, int neu)
+void Ende(File& datei, const QString& uhrzeit, int gelesen, int geändert, int neu)
 {
     datei.ZeileSchreiben(kCrLf + QStringLiteral("  --- Ende der Importfunktion ---") + uhrzeit + kCrLf);
     datei.ZeileSchreiben(QStringLiteral("gelesene Importsätze :") + QString::number(gelesen));
-    datei.ZeileSchreiben(QStringLiteral("geänderte Sätze :") + QString::number(geaendert));
+    datei.ZeileSchreiben(QStringLiteral("geänderte Sätze :") + QString::number(geändert));
     datei.ZeileSchreiben(QStringLiteral("neu angelegte   :") + QString::number(neu));
 }
 

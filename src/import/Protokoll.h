@@ -34,7 +34,7 @@ void SatzAnfang(File& datei, int anzahl, const QString& klasse, bool neu);
 // ... then for k = 1..n field " = " value, with ", " before all but the first ...
 void SatzIdentifikation(File& datei, int k, const QString& feld, const QString& wert);
 // ... and " (" key field " = " key value ")" with the line end.
-void SatzSchluss(File& datei, const QString& schluesselfeld, const QString& schluesselwert);
+void SatzSchluss(File& datei, const QString& schlüsselfeld, const QString& schlüsselwert);
 
 // class " (" condition ") abgeschlossen": a record completed in group mode.
 void GruppeAbgeschlossen(File& datei, const QString& klasse, const QString& bedingung);
@@ -56,7 +56,7 @@ void NummernkreisReparatur(File& datei);
 // End of the run: an empty line, "  --- Ende der Importfunktion ---" time,
 // an empty line, "gelesene Importsätze :" n, "geänderte Sätze :" n,
 // "neu angelegte   :" n.
-void Ende(File& datei, const QString& uhrzeit, int gelesen, int geaendert, int neu);
+void Ende(File& datei, const QString& uhrzeit, int gelesen, int geändert, int neu);
 
 } // namespace Protokoll
 } // namespace stammlader::import

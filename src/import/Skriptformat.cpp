@@ -9,9 +9,9 @@ namespace stammlader::import {
 
 namespace {
 
-bool beginntMit(QStringView zeile, QStringView praefix)
+bool beginntMit(QStringView zeile, QStringView präfix)
 {
-    return zeile.startsWith(praefix, Qt::CaseInsensitive);
+    return zeile.startsWith(präfix, Qt::CaseInsensitive);
 }
 
 // Characters von to bis (1-based, inclusive) as the directives count them;

@@ -74,8 +74,8 @@ inline constexpr int EinbindungsGrenze = 256;
 
 // The line holds ".ADDIFNEW" in any case.
 bool EnthältAddIfNew(QStringView zeile);
-// A sub-object line without ".ADDIFNEW": identification values are no longer
-// taken, and in group mode the record's main part ends before it.
+// A sub-object line without ".ADDIFNEW": from it on the record takes no
+// identification values, and in group mode the record's main part ends before it.
 bool BeendetHauptteil(QStringView zeile);
 // name ".ADDIFNEW=" value becomes name "=" value (first occurrence, any case).
 QString AddIfNewEntfernen(const QString& zeile);

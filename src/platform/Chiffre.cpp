@@ -1,6 +1,7 @@
 #include "Chiffre.h"
 
 #include "Benutzerordner.h"
+#include "DateiHandle.h"
 #include "Fehler.h"
 
 #include <QDir>
@@ -39,20 +40,6 @@ QByteArray zufall(int laenge)
     if (RAND_bytes(reinterpret_cast<unsigned char*>(b.data()), laenge) != 1)
         throw schluesselFehler(QStringLiteral("kein Zufall verfügbar"));
     return b;
-}
-
-bool allesSchreiben(int fd, const QByteArray& daten)
-{
-    qsizetype geschrieben = 0;
-    while (geschrieben < daten.size()) {
-        const ssize_t n = ::write(fd, daten.constData() + geschrieben, size_t(daten.size() - geschrieben));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        geschrieben += n;
-    }
-    return true;
 }
 
 // Where a key lives and who may read it.
@@ -103,7 +90,7 @@ QByteArray schluesselAnlegen(const Schluesselort& ort)
         // not a member of the file's group: the key stays the user's
     }
     const bool geschrieben =
-        ::fchmod(fd, mode_t(ort.modus)) == 0 && allesSchreiben(fd, schluessel) && ::fsync(fd) == 0;
+        ::fchmod(fd, mode_t(ort.modus)) == 0 && DateiGanzSchreiben(fd, schluessel) && ::fsync(fd) == 0;
     ::close(fd);
     const bool verknuepft = geschrieben && ::link(vorlage.constData(), pfad.constData()) == 0;
     const int linkFehler = errno;

@@ -43,6 +43,25 @@ qint64 DateiLesenAb(int handle, qint64 position, char* ziel, qint64 anzahl)
     return gelesen;
 }
 
+bool DateiGanzSchreiben(int handle, const QByteArray& inhalt)
+{
+    qsizetype geschrieben = 0;
+    while (geschrieben < inhalt.size()) {
+#ifdef Q_OS_WIN
+        const int n = _write(handle, inhalt.constData() + geschrieben,
+                             unsigned(qMin<qsizetype>(inhalt.size() - geschrieben, 1 << 30)));
+#else
+        const ssize_t n = ::write(handle, inhalt.constData() + geschrieben, size_t(inhalt.size() - geschrieben));
+        if (n < 0 && errno == EINTR)
+            continue;
+#endif
+        if (n <= 0)
+            return false;
+        geschrieben += n;
+    }
+    return true;
+}
+
 bool DateiSperren(int handle, bool exklusiv)
 {
 #ifdef Q_OS_WIN

@@ -1,5 +1,6 @@
 #include "PrivatDatei.h"
 
+#include "DateiHandle.h"
 #include "Fehler.h"
 
 #include <QDir>
@@ -15,9 +16,11 @@ namespace stammlader {
 
 namespace {
 
+QString systemText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
 QString systemFehler(const QString& was, const QString& pfad)
 {
-    return was + QLatin1String(" '") + pfad + QLatin1String("': ") + QString::fromLocal8Bit(std::strerror(errno));
+    return was + QLatin1String(" '") + pfad + QLatin1String("': ") + systemText();
 }
 
 } // namespace
@@ -45,22 +48,48 @@ void PrivatDateiSchreiben(const QString& pfad, const QByteArray& inhalt)
     const int fd = ::mkstemp(vorlage.data());   // mode 0600, never an existing file
     if (fd < 0)
         throw Fehler::allgemein(systemFehler(QStringLiteral("Datei kann nicht angelegt werden"), pfad));
-    qsizetype geschrieben = 0;
-    while (geschrieben < inhalt.size()) {
-        const ssize_t n = ::write(fd, inhalt.constData() + geschrieben, size_t(inhalt.size() - geschrieben));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        geschrieben += n;
-    }
-    const bool ok = geschrieben == inhalt.size() && ::fsync(fd) == 0;
+    const bool ok = DateiGanzSchreiben(fd, inhalt) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok || ::rename(vorlage.constData(), QFile::encodeName(pfad).constData()) != 0) {
         const QString text = systemFehler(QStringLiteral("Datei kann nicht geschrieben werden"), pfad);
         ::unlink(vorlage.constData());
         throw Fehler::allgemein(text);
     }
+}
+
+void EigenenOrdnerAnlegen(const QString& pfad)
+{
+    const QByteArray p = QFile::encodeName(pfad);
+    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+        throw Fehler::allgemein(QStringLiteral("Der Ordner <%1> kann nicht angelegt werden: %2").arg(pfad, systemText()));
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0)
+        throw Fehler::allgemein(QStringLiteral("Der Ordner <%1> fehlt: %2").arg(pfad, systemText()));
+    if (!S_ISDIR(st.st_mode))
+        throw Fehler::allgemein(QStringLiteral("<%1> ist kein Ordner").arg(pfad));
+    if (st.st_uid != ::geteuid())
+        throw Fehler::allgemein(QStringLiteral("Der Ordner <%1> gehört einem anderen Benutzer").arg(pfad));
+}
+
+void PrivatDateiÜberschreiben(const QString& pfad, const QByteArray& inhalt)
+{
+    const QByteArray p = QFile::encodeName(pfad);
+    const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw Fehler::allgemein(QStringLiteral("Die Datei <%1> kann nicht geöffnet werden: %2").arg(pfad, systemText()));
+    QString fehler;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        fehler = QStringLiteral("Die Datei <%1> gehört nicht dem Benutzer").arg(pfad);
+    else if (!DateiGanzSchreiben(fd, inhalt))
+        fehler = QStringLiteral("Die Datei <%1> kann nicht geschrieben werden: %2").arg(pfad, systemText());
+    // an older, longer file of the same name must not show its tail
+    else if (::ftruncate(fd, off_t(inhalt.size())) != 0)
+        fehler = QStringLiteral("Die Datei <%1> kann nicht gekürzt werden: %2").arg(pfad, systemText());
+    if (::close(fd) != 0 && fehler.isEmpty())
+        fehler = QStringLiteral("Die Datei <%1> kann nicht geschrieben werden: %2").arg(pfad, systemText());
+    if (!fehler.isEmpty())
+        throw Fehler::allgemein(fehler);
 }
 
 std::optional<QByteArray> PrivatDateiLesen(const QString& pfad)

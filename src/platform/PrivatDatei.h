@@ -17,6 +17,16 @@ QString PrivaterLaufzeitOrdner(const QString& name);
 // reader sees the old or the new content, never half of it. Errors raise.
 void PrivatDateiSchreiben(const QString& pfad, const QByteArray& inhalt);
 
+// A folder of the user's own at the path: created with mode 0700 when missing;
+// a link, anything but a folder, or a folder of another user is refused with
+// an error, so nobody can slip a file or link into it.
+void EigenenOrdnerAnlegen(const QString& pfad);
+
+// Writes the content into the file in place, unlike PrivatDateiSchreiben: a
+// new file gets mode 0600; a link, anything but a regular file or a file of
+// another user is refused with an error; a longer old content is cut off.
+void PrivatDateiÜberschreiben(const QString& pfad, const QByteArray& inhalt);
+
 // The content of a regular file of ours that no one else may write, read
 // without following a link; nothing when it is missing or fails that test.
 std::optional<QByteArray> PrivatDateiLesen(const QString& pfad);

@@ -33,7 +33,7 @@ public:
     virtual Waehrung XPosition() = 0;
     virtual void setzeXPosition(Waehrung position) = 0;
     virtual Waehrung XLength() = 0;
-    virtual void setzeXLength(Waehrung laenge) = 0;
+    virtual void setzeXLength(Waehrung länge) = 0;
     // Reads up to anzahl characters and moves on.
     virtual QString ReadChars(int anzahl) = 0;
     // Reads one line into zeile (without its line end).

@@ -1,5 +1,6 @@
 #include "Fehler.h"
 #include "Mapping.h"
+#include "VarDump.h"
 
 #include <QStringList>
 
@@ -34,30 +35,8 @@ QString WertText(const Wert& wert, bool mitCrLf)
         return QStringLiteral("Array(%1 To %2){").arg(wert.untergrenze()).arg(wert.obergrenze())
             + teile.join(QLatin1Char(',')) + QLatin1Char('}');
     }
-    switch (wert.art()) {
-    case Art::Leer:
-        return QStringLiteral("Empty");
-    case Art::Null:
-        return QStringLiteral("Null");
-    case Art::Integer:
-    case Art::Long:
-    case Art::Single:
-    case Art::Double:
-    case Art::Currency:
-    case Art::Datum:
-    case Art::Byte:
-        return wert.text();
-    case Art::Text:
-        return QLatin1Char('"') + wert.textRef() + QLatin1Char('"');
-    case Art::Objekt:
-        return ObjektText(wert.objekt(), mitCrLf);
-    case Art::Fehlercode:
-        return QStringLiteral("Err(%1)").arg(wert.fehlercodeRoh());
-    case Art::Boolean:
-        return wert.boolean() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return {};
-    }
+    return EinzelText(wert, QStringLiteral("Null"),
+                      [mitCrLf](const std::shared_ptr<Objekt>& objekt) { return ObjektText(objekt, mitCrLf); });
 }
 
 } // namespace

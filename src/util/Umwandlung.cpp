@@ -15,7 +15,7 @@ constexpr int ArtDouble = int(Art::Double);
 constexpr int ArtDatum = int(Art::Datum);
 // The date kind spans the years 100 to 9999.
 constexpr double KleinstesDatum = -657434.0;
-constexpr double GroesstesDatum = 2958466.0;
+constexpr double GrößtesDatum = 2958466.0;
 
 std::optional<double> AlsZahl(const Wert& wert)
 {
@@ -43,7 +43,7 @@ std::optional<double> NachDatum(const Wert& wert, const Gebietsschema& g)
     if (wert.istText())
         return DatumAusText(wert.textRef(), g);
     const std::optional<double> d = AlsZahl(wert);
-    if (!d || !std::isfinite(*d) || *d <= KleinstesDatum - 1 || *d >= GroesstesDatum)
+    if (!d || !std::isfinite(*d) || *d <= KleinstesDatum - 1 || *d >= GrößtesDatum)
         return std::nullopt;
     return d;
 }

@@ -47,34 +47,6 @@ QString ObjektDump(const std::shared_ptr<Objekt>& objekt)
     return text;
 }
 
-QString EinzelDump(const Wert& wert)
-{
-    switch (wert.art()) {
-    case Art::Leer:
-        return QStringLiteral("Empty");
-    case Art::Null:
-        return QStringLiteral("\"\"");
-    case Art::Integer:
-    case Art::Long:
-    case Art::Single:
-    case Art::Double:
-    case Art::Currency:
-    case Art::Datum:
-    case Art::Byte:
-        return wert.text();
-    case Art::Text:
-        return QLatin1Char('"') + wert.textRef() + QLatin1Char('"');
-    case Art::Objekt:
-        return ObjektDump(wert.objekt());
-    case Art::Fehlercode:
-        return QStringLiteral("Err(%1)").arg(wert.fehlercodeRoh());
-    case Art::Boolean:
-        return wert.boolean() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return {};
-    }
-}
-
 QString ListenDump(const Wert& liste)
 {
     IndexPfadErweitern();
@@ -106,6 +78,35 @@ FremdeKlasse FremdeKlasseVon(const QString& klassenName)
     return FremdeKlasse::Keine;
 }
 
+QString EinzelText(const Wert& wert, const QString& nullText,
+                   const std::function<QString(const std::shared_ptr<Objekt>&)>& objektText)
+{
+    switch (wert.art()) {
+    case Art::Leer:
+        return QStringLiteral("Empty");
+    case Art::Null:
+        return nullText;
+    case Art::Integer:
+    case Art::Long:
+    case Art::Single:
+    case Art::Double:
+    case Art::Currency:
+    case Art::Datum:
+    case Art::Byte:
+        return wert.text();
+    case Art::Text:
+        return QLatin1Char('"') + wert.textRef() + QLatin1Char('"');
+    case Art::Objekt:
+        return objektText(wert.objekt());
+    case Art::Fehlercode:
+        return QStringLiteral("Err(%1)").arg(wert.fehlercodeRoh());
+    case Art::Boolean:
+        return wert.boolean() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return {};
+    }
+}
+
 void ObjektText(QString& text, const Objekt* objekt)
 {
     const QString kopf = QStringLiteral("<Object ") + KlassenName(objekt) + QLatin1Char('>');
@@ -122,7 +123,7 @@ QString VarDump(const Wert& wert)
 {
     QString text;
     try {
-        text = wert.istListe() ? ListenDump(wert) : EinzelDump(wert);
+        text = wert.istListe() ? ListenDump(wert) : EinzelText(wert, QStringLiteral("\"\""), ObjektDump);
     } catch (...) {
         aktuellerIndex = 0;
         throw;

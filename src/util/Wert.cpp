@@ -39,7 +39,7 @@ QString gleitkommaText(double d, int stellen, const Gebietsschema& g)
     return mantisse + exponent;
 }
 
-QString waehrungText(qint64 z, const Gebietsschema& g)
+QString währungText(qint64 z, const Gebietsschema& g)
 {
     const bool negativ = z < 0;
     const quint64 betrag = negativ ? quint64(0) - quint64(z) : quint64(z);
@@ -160,7 +160,7 @@ QString Wert::text(int lcid) const
         QString operator()(qint32 i) const { return QString::number(i); }
         QString operator()(Single32 f) const { return gleitkommaText(f.v, 7, g()); }
         QString operator()(double d) const { return gleitkommaText(d, 15, g()); }
-        QString operator()(Waehrung w) const { return waehrungText(w.zehntausendstel, g()); }
+        QString operator()(Waehrung w) const { return währungText(w.zehntausendstel, g()); }
         QString operator()(Datumswert d) const { return datumText(d.tage, g()); }
         QString operator()(const QString& s) const { return s; }
         QString operator()(const std::shared_ptr<Objekt>&) const { throw Fehler::typen(); }

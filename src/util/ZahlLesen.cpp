@@ -9,15 +9,15 @@ namespace stammlader {
 namespace {
 
 constexpr qint64 Eins = 10000;
-__extension__ typedef __int128 Gross;   // room for a product of two fixed-point numbers
+__extension__ typedef __int128 Groß;   // room for a product of two fixed-point numbers
 
 // Four-decimal fixed point as the currency kind computes: products rounded half to even.
 qint64 Mal(qint64 a, qint64 b)
 {
-    const Gross p = Gross(a) * b;
-    Gross q = p / Eins;
-    const Gross r = p % Eins;
-    const Gross doppelt = r < 0 ? -2 * r : 2 * r;
+    const Groß p = Groß(a) * b;
+    Groß q = p / Eins;
+    const Groß r = p % Eins;
+    const Groß doppelt = r < 0 ? -2 * r : 2 * r;
     if (doppelt > Eins || (doppelt == Eins && (q & 1)))
         q += p < 0 ? -1 : 1;
     if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())

@@ -44,7 +44,7 @@ TEST(VersionAlsZahl, Ziffernfolge)
         {QStringLiteral("3.23.x.50"), std::nullopt},
         {QStringLiteral("drei"), std::nullopt},
         {QString(), std::nullopt},
-        {QStringLiteral("99999.1.1.1"), std::nullopt},   // no longer fits
+        {QStringLiteral("99999.1.1.1"), std::nullopt},   // too large for the number
     };
     for (const Fall& f : fälle)
         EXPECT_EQ(VersionAlsZahl(f.text), f.zahl) << f.text.toStdString();

@@ -162,7 +162,7 @@ TEST_F(KonfigVarTest, ProtectedValuesAreStoredEnciphered)
     konfigSchreiben("[Global]\r\nKennwort=klartext ; Kennwort\r\n");
     auto v = var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt);
     EXPECT_EQ(v->Value(), Wert(QStringLiteral("klartext")));
-    // rewritten at once, in braces, no longer readable
+    // rewritten at once, in braces, the plain text gone
     const QByteArray inhalt = lesen(konfig());
     EXPECT_FALSE(inhalt.contains("klartext"));
     const qsizetype auf = inhalt.indexOf("Kennwort={");

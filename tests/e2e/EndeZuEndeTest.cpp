@@ -441,7 +441,7 @@ TEST_F(EndeZuEndeTest, AKilledRunLeavesNoImportLockBehind)
     })) << fehler.toStdString();
     const std::unique_ptr<Datenbank> probe = DatenbankOeffnen(db, art, false);
     EXPECT_FALSE(probe->importSperreVersuchen());
-    lauf.kill();   // SIGKILL: nothing of the program runs any more
+    lauf.kill();   // SIGKILL: the program stops at once, none of its clean-up runs
     ASSERT_TRUE(lauf.waitForFinished(10000));
     sperre->zuruecknehmen();
     // The killed run's server connection ends with it (on PostgreSQL once the

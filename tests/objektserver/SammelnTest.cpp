@@ -227,7 +227,7 @@ TEST(Sammeln, TheJournalOfAFirstImportIsLookedUpFromMemoryAndFoundAgain)
 
 // A class that is empty when the run first looks it up holds only what the
 // run creates, so every storage answers its misses from memory; a class with
-// stored objects is asked of an embedded storage as before, so that a re-run
+// stored objects is asked of an embedded storage itself, so that a re-run
 // does not load every stored key.
 TEST(Sammeln, AClassEmptyAtItsFirstLookUpIsAnsweredFromMemoryOnEveryStorage)
 {

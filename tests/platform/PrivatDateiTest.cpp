@@ -68,3 +68,33 @@ TEST(PrivatDatei, RefusesAFolderOpenToOthers)
     ::chmod(QFile::encodeName(ordner).constData(), 0777);
     EXPECT_THROW(PrivaterLaufzeitOrdner(QStringLiteral("offen")), Fehler);
 }
+
+TEST(PrivatDatei, OverwritesInPlaceInAFolderOfOurOwn)
+{
+    TempOrdner temp;
+    const QString ordner = temp.datei(QStringLiteral("eigen"));
+    EigenenOrdnerAnlegen(ordner);
+    EigenenOrdnerAnlegen(ordner);   // an existing folder of ours is taken as it is
+    EXPECT_EQ(modus(ordner), 0700u);
+
+    const QString datei = ordner + QStringLiteral("/text.txt");
+    PrivatDateiÜberschreiben(datei, "ein langer alter Text");
+    EXPECT_EQ(modus(datei), 0600u);
+    PrivatDateiÜberschreiben(datei, "kurz");   // cut to the new length
+    EXPECT_EQ(temp.lesen(QStringLiteral("eigen/text.txt")), QByteArray("kurz"));
+}
+
+TEST(PrivatDatei, OverwritingRefusesLinksAndWhatIsNoFolder)
+{
+    TempOrdner temp;
+    const QString fremd = temp.schreiben(QStringLiteral("fremd"), "unberührt");
+    const QString ordner = temp.datei(QStringLiteral("eigen"));
+    EigenenOrdnerAnlegen(ordner);
+    ASSERT_TRUE(QFile::link(fremd, ordner + QStringLiteral("/link")));
+    ASSERT_TRUE(QFile::link(ordner, temp.datei(QStringLiteral("ordnerlink"))));
+
+    EXPECT_THROW(PrivatDateiÜberschreiben(ordner + QStringLiteral("/link"), "neu"), Fehler);
+    EXPECT_EQ(temp.lesen(QStringLiteral("fremd")), QByteArray("unberührt"));
+    EXPECT_THROW(EigenenOrdnerAnlegen(temp.datei(QStringLiteral("ordnerlink"))), Fehler);
+    EXPECT_THROW(EigenenOrdnerAnlegen(fremd), Fehler);
+}
