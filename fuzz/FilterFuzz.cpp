@@ -33,7 +33,7 @@ const QByteArray KatalogJson = R"({"klassen": [
               {"name": "LB", "typ": "ListeByte", "werte": [[1, "Eins"], [2, "Zwei"]]},
               {"name": "R", "typ": "Probe"}]}]})";
 
-const QByteArray Saetze =
+const QByteArray Sätze =
     "( $REV: 1 $ )\r\n"
     "[Probe]\r\nS=eins\r\nL=1\r\nB=1\r\nD=01.01.2024\r\nW=Wahr\r\nX=1,5\r\nLS=Aktiv\r\nLL=KH\r\nLB=Eins\r\n"
     "[Probe]\r\nS=zwei\r\nL=-2\r\nB=255\r\nD=31.12.1899 12:00:00\r\nW=Falsch\r\nX=-0,25\r\nLS=I\r\nLL=8\r\nLB=2\r\nR=eins\r\n"
@@ -57,7 +57,7 @@ Server& Bestand()
 {
     static Server* s = [] {
         auto* neu = new Server;
-        neu->katalog.hinzufuegen(KatalogJson);
+        neu->katalog.hinzufügen(KatalogJson);
         neu->klasse = neu->katalog.klasse(QStringLiteral("Probe"));
         const QString db = neu->ordner.filePath(QStringLiteral("server.db"));
         Speicher::Anlegen(db, KatalogJson, QString());
@@ -65,7 +65,7 @@ Server& Bestand()
         neu->session->SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QStringLiteral("Stammlader"));
         const QString skript = neu->ordner.filePath(QStringLiteral("proben.kon"));
         QFile f(skript);
-        if (!f.open(QIODevice::WriteOnly) || f.write(Saetze) != Saetze.size())
+        if (!f.open(QIODevice::WriteOnly) || f.write(Sätze) != Sätze.size())
             std::abort();
         f.close();
         server::LeereObjektFabrik fabrik;
@@ -126,15 +126,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t größe)
 {
     Server& s = Bestand();
-    FilterLeser mitGedaechtnis(*s.klasse);
-    const QList<QByteArray> zeilen = Eingabe(daten, groesse).split('\n');
+    FilterLeser mitGedächtnis(*s.klasse);
+    const QList<QByteArray> zeilen = Eingabe(daten, größe).split('\n');
     int gefragt = 0;
     for (const QByteArray& zeile : zeilen) {
         const QString klausel = QString::fromUtf8(zeile);
-        const Lesung gemerkt = Lesen(mitGedaechtnis, klausel);
+        const Lesung gemerkt = Lesen(mitGedächtnis, klausel);
         FilterLeser frisch(*s.klasse);
         const Lesung neu = Lesen(frisch, klausel);
         PRUEFEN(gemerkt == neu, QStringLiteral("'%1': kept reading %2, fresh reading %3")

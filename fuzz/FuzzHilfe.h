@@ -16,7 +16,7 @@
         }                                                                                          \
     } while (0)
 
-inline QByteArray Eingabe(const uint8_t* daten, size_t groesse)
+inline QByteArray Eingabe(const uint8_t* daten, size_t größe)
 {
-    return QByteArray(reinterpret_cast<const char*>(daten), qsizetype(groesse));
+    return QByteArray(reinterpret_cast<const char*>(daten), qsizetype(größe));
 }

@@ -47,7 +47,7 @@ Bestand Lesen(const QString& datei, const QByteArray& inhalt, const QString& auc
     }
     Bestand b;
     for (const QString& s : sektionen)
-        for (const QString& k : ProfilSchluessel(datei, s))
+        for (const QString& k : ProfilSchlüssel(datei, s))
             b[{Klein(s), Klein(k)}] = ProfilLesen(datei, s, k);
     return b;
 }
@@ -92,9 +92,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t größe)
 {
-    const QByteArray roh = Eingabe(daten, groesse);
+    const QByteArray roh = Eingabe(daten, größe);
     const qsizetype zeilenende = roh.indexOf('\n');
     if (zeilenende < 0)
         return 0;
@@ -102,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
     if (teile.size() != 3)
         return 0;
     const QString sektion = AusCodePage(teile[0]);
-    const QString schluessel = AusCodePage(teile[1]);
+    const QString schlüssel = AusCodePage(teile[1]);
     const QString wert = AusCodePage(teile[2]);
-    if (!Gültig(sektion) || sektion.contains(u']') || !Gültig(schluessel) || schluessel.contains(u'=')
-        || schluessel.startsWith(u'[') || wert.contains(u'\r') || wert.contains(u'\n'))
+    if (!Gültig(sektion) || sektion.contains(u']') || !Gültig(schlüssel) || schlüssel.contains(u'=')
+        || schlüssel.startsWith(u'[') || wert.contains(u'\r') || wert.contains(u'\n'))
         return 0;
     const QByteArray inhalt = roh.mid(zeilenende + 1);
 
@@ -120,24 +120,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
 
     const Bestand vorher = Lesen(datei, inhalt, sektion);
     const QList<QByteArray> alt = Zeilen(inhalt);
-    ProfilSchreiben(datei, sektion, schluessel, wert);
+    ProfilSchreiben(datei, sektion, schlüssel, wert);
     const QByteArray geschrieben = DateiLesen(datei);
 
     // the key reads back as written (less the blanks and quotes a reader drops)
-    const std::optional<QString> gelesen = ProfilLesen(datei, sektion, schluessel);
-    PRUEFEN(gelesen.has_value(), QStringLiteral("[%1] %2 missing after writing").arg(sektion, schluessel));
+    const std::optional<QString> gelesen = ProfilLesen(datei, sektion, schlüssel);
+    PRUEFEN(gelesen.has_value(), QStringLiteral("[%1] %2 missing after writing").arg(sektion, schlüssel));
     QString erwartet = Trimmen(wert);
     if (erwartet.size() >= 2 && (erwartet.front() == u'"' || erwartet.front() == u'\'') && erwartet.back() == erwartet.front())
         erwartet = erwartet.mid(1, erwartet.size() - 2);
-    PRUEFEN(*gelesen == erwartet, QStringLiteral("[%1] %2 reads '%3' instead of '%4'").arg(sektion, schluessel, *gelesen, erwartet));
+    PRUEFEN(*gelesen == erwartet, QStringLiteral("[%1] %2 reads '%3' instead of '%4'").arg(sektion, schlüssel, *gelesen, erwartet));
 
     // every other key keeps its value
     Bestand nachher = Lesen(datei, geschrieben, sektion);
     for (const auto& [name, w] : vorher) {
-        if (name == std::pair{Klein(sektion), Klein(schluessel)})
+        if (name == std::pair{Klein(sektion), Klein(schlüssel)})
             continue;
         PRUEFEN(nachher.count(name) && nachher[name] == w,
-                QStringLiteral("[%1] %2 changed by writing [%3] %4").arg(name.first, name.second, sektion, schluessel));
+                QStringLiteral("[%1] %2 changed by writing [%3] %4").arg(name.first, name.second, sektion, schlüssel));
     }
 
     // one line changed or inserted, or a section added at the end
@@ -153,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
             QStringLiteral("before: %1\nafter: %2").arg(Zeigen(alt), Zeigen(neu)));
 
     // removing the key takes only its own lines
-    ProfilLoeschen(datei, sektion, schluessel);
-    PRUEFEN(!ProfilLesen(datei, sektion, schluessel).has_value(), QStringLiteral("[%1] %2 still there").arg(sektion, schluessel));
+    ProfilLöschen(datei, sektion, schlüssel);
+    PRUEFEN(!ProfilLesen(datei, sektion, schlüssel).has_value(), QStringLiteral("[%1] %2 still there").arg(sektion, schlüssel));
     const QList<QByteArray> danach = Zeilen(DateiLesen(datei));
     qsizetype j = 0;
     for (const QByteArray& zeile : neu)
@@ -163,10 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
     PRUEFEN(j == danach.size(), QStringLiteral("removing changed other lines:\n%1\n%2").arg(Zeigen(neu), Zeigen(danach)));
     nachher = Lesen(datei, DateiLesen(datei), sektion);
     for (const auto& [name, w] : vorher) {
-        if (name == std::pair{Klein(sektion), Klein(schluessel)})
+        if (name == std::pair{Klein(sektion), Klein(schlüssel)})
             continue;
         PRUEFEN(nachher.count(name) && nachher[name] == w,
-                QStringLiteral("[%1] %2 changed by removing [%3] %4").arg(name.first, name.second, sektion, schluessel));
+                QStringLiteral("[%1] %2 changed by removing [%3] %4").arg(name.first, name.second, sektion, schlüssel));
     }
     return 0;
 }

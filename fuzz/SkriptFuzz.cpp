@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t größe)
 {
     const Vorlage& vorlage = Bestand();
     QTemporaryDir lauf;
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
     QDir().mkpath(ordner + QStringLiteral("/Kataloge"));
 
     // split into files
-    const QByteArray roh = Eingabe(daten, groesse);
+    const QByteArray roh = Eingabe(daten, größe);
     QString name = QStringLiteral("ImportStammDaten.kon");
     QByteArray inhalt;
     std::map<QString, QByteArray> dateien;

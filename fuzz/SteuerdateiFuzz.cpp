@@ -63,8 +63,8 @@ Ergebnis Lesen(const QByteArray& inhalt)
     const Laufzustand& z = st.Zustand();
     e.fehler = z.CfgFehler;
     e.datum = z.ImportDatum;
-    e.benötigt = z.BenoetigtListe;
-    e.zurücksetzen = z.ZuruecksetzenListe;
+    e.benötigt = z.BenötigtListe;
+    e.zurücksetzen = z.ZurücksetzenListe;
     return e;
 }
 
@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t größe)
 {
-    const QByteArray inhalt = Eingabe(daten, groesse);
+    const QByteArray inhalt = Eingabe(daten, größe);
     const Ergebnis e = Lesen(inhalt);
     if (e.gültig) {
         PRUEFEN(e.fehler.isEmpty(), e.fehler);

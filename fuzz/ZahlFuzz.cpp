@@ -17,7 +17,7 @@ namespace {
 
 void zahl(const QString& text)
 {
-    Waehrung w{};
+    Währung w{};
     try {
         w = ZahlLesen(text);
     } catch (const Fehler&) {
@@ -25,7 +25,7 @@ void zahl(const QString& text)
     }
     for (int lcid : {Locale::Benutzer, Locale::Neutral, Locale::Deutsch}) {
         const QString gedruckt = Wert(w).text(lcid);
-        Waehrung wieder{};
+        Währung wieder{};
         try {
             wieder = ZahlLesen(gedruckt);
         } catch (const Fehler& f) {
@@ -77,11 +77,11 @@ void datum(const QString& text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t größe)
 {
-    if (groesse > 256)
+    if (größe > 256)
         return 0;   // numbers and dates are short; long inputs only slow the search
-    const QByteArray roh = Eingabe(daten, groesse);
+    const QByteArray roh = Eingabe(daten, größe);
     for (const QString& text : {QString::fromUtf8(roh), QString::fromLatin1(roh)}) {
         zahl(text);
         gleitkomma(text);

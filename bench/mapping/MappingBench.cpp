@@ -16,7 +16,7 @@ namespace {
 
 constexpr int Anzahl = 100000;
 
-const std::vector<QString>& Schluessel()
+const std::vector<QString>& Schlüssel()
 {
     static const std::vector<QString> keys = [] {
         std::vector<QString> k;
@@ -31,24 +31,24 @@ const std::vector<QString>& Schluessel()
 
 std::vector<QString> Gemischt(unsigned saat)
 {
-    std::vector<QString> k = Schluessel();
+    std::vector<QString> k = Schlüssel();
     std::shuffle(k.begin(), k.end(), std::mt19937(saat));
     return k;
 }
 
 using StdMap = std::map<QString, Wert, SchlüsselKleiner>;
 
-void Fuellen(Mapping& m)
+void Füllen(Mapping& m)
 {
     int i = 0;
-    for (const QString& key : Schluessel())
+    for (const QString& key : Schlüssel())
         m.SetzeItem(key, Wert(i++));
 }
 
-void Fuellen(StdMap& m)
+void Füllen(StdMap& m)
 {
     int i = 0;
-    for (const QString& key : Schluessel())
+    for (const QString& key : Schlüssel())
         m.insert_or_assign(key, Wert(i++));
 }
 
@@ -56,7 +56,7 @@ void MappingItemLet(benchmark::State& state)
 {
     for (auto _ : state) {
         auto m = std::make_unique<Mapping>();
-        Fuellen(*m);
+        Füllen(*m);
         benchmark::DoNotOptimize(m->Count());
         state.PauseTiming();
         m.reset();   // release outside the measurement
@@ -69,7 +69,7 @@ void StdMapItemLet(benchmark::State& state)
 {
     for (auto _ : state) {
         StdMap m;
-        Fuellen(m);
+        Füllen(m);
         benchmark::DoNotOptimize(m.size());
         state.PauseTiming();
         m.clear();
@@ -81,7 +81,7 @@ void StdMapItemLet(benchmark::State& state)
 void MappingItemGet(benchmark::State& state)
 {
     Mapping m;
-    Fuellen(m);
+    Füllen(m);
     const std::vector<QString> keys = Gemischt(7);
     for (auto _ : state)
         for (const QString& key : keys)
@@ -92,7 +92,7 @@ void MappingItemGet(benchmark::State& state)
 void StdMapItemGet(benchmark::State& state)
 {
     StdMap m;
-    Fuellen(m);
+    Füllen(m);
     const std::vector<QString> keys = Gemischt(7);
     const Wert vorgabe = Wert::null();
     for (auto _ : state)
@@ -109,7 +109,7 @@ void MappingRemove(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Mapping m;
-        Fuellen(m);
+        Füllen(m);
         state.ResumeTiming();
         for (const QString& key : keys)
             m.Remove(key);
@@ -124,7 +124,7 @@ void StdMapRemove(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         StdMap m;
-        Fuellen(m);
+        Füllen(m);
         state.ResumeTiming();
         for (const QString& key : keys)
             m.erase(key);

@@ -17,7 +17,7 @@ using namespace stammlader::objektserver;
 namespace {
 
 // OBJEKTSERVER_BENCH_SAETZE overrides the count for quick runs.
-const int kSaetze = qEnvironmentVariableIsSet("OBJEKTSERVER_BENCH_SAETZE") ? qEnvironmentVariableIntValue("OBJEKTSERVER_BENCH_SAETZE") : 200000;
+const int kSätze = qEnvironmentVariableIsSet("OBJEKTSERVER_BENCH_SAETZE") ? qEnvironmentVariableIntValue("OBJEKTSERVER_BENCH_SAETZE") : 200000;
 
 const QByteArray kKatalog = R"({"klassen": [{"name": "Partner", "identifikation": ["Kennung"],
   "felder": [{"name": "Kennung", "typ": "String"}, {"name": "Name", "typ": "String"},
@@ -29,7 +29,7 @@ QString kennung(int i) { return QStringLiteral("K%1").arg(i, 7, 10, QLatin1Char(
 struct Zeile {
     QString kennung, name, ort;
     qint64 plz;
-    double gueltig;
+    double gültig;
 };
 
 Zeile zeile(int i, int durchgang)
@@ -56,7 +56,7 @@ void schnittstelleLaden(ServerSession& session, int durchgang)
 {
     auto k = session.CreateObject(QStringLiteral("Partner"));
     Wert optionen = Wert::liste(0, 0);
-    for (int i = 0; i < kSaetze; ++i) {
+    for (int i = 0; i < kSätze; ++i) {
         const Zeile z = zeile(i, durchgang);
         k->OpenRecordSet(QStringLiteral("Kennung='") + z.kennung + QLatin1Char('\''));
         if (k->Eof())
@@ -83,7 +83,7 @@ void direktLaden(const QString& pfad, int durchgang)
 {
     SqliteDatenbank db(pfad, false);
     Transaktion t(db);
-    for (int i = 0; i < kSaetze; ++i) {
+    for (int i = 0; i < kSätze; ++i) {
         const Zeile z = zeile(i, durchgang);
         Anweisung suchen = db.anweisung(QByteArrayLiteral("SELECT \"Nummer\" FROM \"k_Partner\" WHERE \"Kennung\" = ?"));
         suchen.binden(1, z.kennung);
@@ -95,10 +95,10 @@ void direktLaden(const QString& pfad, int durchgang)
             a.binden(1, z.name);
             a.binden(2, z.ort);
             a.binden(3, z.plz);
-            a.binden(4, z.gueltig);
+            a.binden(4, z.gültig);
             a.binden(5, qint64(1));
             a.binden(6, nummer);
-            a.ausfuehren();
+            a.ausführen();
         } else {
             suchen = Anweisung();
             Anweisung a = db.anweisung(QByteArrayLiteral("INSERT INTO \"k_Partner\" (\"Kennung\", \"Name\", \"Ort\", "
@@ -107,12 +107,12 @@ void direktLaden(const QString& pfad, int durchgang)
             a.binden(2, z.name);
             a.binden(3, z.ort);
             a.binden(4, z.plz);
-            a.binden(5, z.gueltig);
+            a.binden(5, z.gültig);
             a.binden(6, qint64(1));
-            a.ausfuehren();
+            a.ausführen();
         }
     }
-    t.bestaetigen();
+    t.bestätigen();
 }
 
 struct Server {
@@ -129,7 +129,7 @@ struct Server {
 
 void ergebnis(benchmark::State& state)
 {
-    state.counters["Saetze/s"] = benchmark::Counter(double(kSaetze) * double(state.iterations()),
+    state.counters["Saetze/s"] = benchmark::Counter(double(kSätze) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
 }
 

@@ -48,8 +48,8 @@ std::vector<int> reihenfolge(int n)
 QString schemaAnlegen(const QString& basis, const QString& name)
 {
     PgDatenbank db(basis);
-    db.ausfuehren(("DROP SCHEMA IF EXISTS " + name.toUtf8() + " CASCADE").constData());
-    db.ausfuehren(("CREATE SCHEMA " + name.toUtf8()).constData());
+    db.ausführen(("DROP SCHEMA IF EXISTS " + name.toUtf8() + " CASCADE").constData());
+    db.ausführen(("CREATE SCHEMA " + name.toUtf8()).constData());
     return basis + (basis.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?"))
          + QStringLiteral("options=-csearch_path%3D") + name;
 }

@@ -70,10 +70,10 @@ void MemchrZeilen(benchmark::State& state)
         QFile datei(pfad);
         if (!datei.open(QIODevice::ReadOnly))
             qFatal("cannot open the benchmark file");
-        const qint64 groesse = datei.size();
-        const auto* anfang = reinterpret_cast<const char*>(datei.map(0, groesse));
+        const qint64 größe = datei.size();
+        const auto* anfang = reinterpret_cast<const char*>(datei.map(0, größe));
         const char* p = anfang;
-        const char* const ende = anfang + groesse;
+        const char* const ende = anfang + größe;
         while (p < ende) {
             const auto* q = static_cast<const char*>(std::memchr(p, '\n', size_t(ende - p)));
             if (!q)
@@ -82,7 +82,7 @@ void MemchrZeilen(benchmark::State& state)
             p = q + 1;
         }
         benchmark::DoNotOptimize(zeilen);
-        bytes += groesse;
+        bytes += größe;
     }
     state.SetBytesProcessed(bytes);
     state.counters["Zeilen"] = double(zeilen) / double(state.iterations());

@@ -203,7 +203,7 @@ int einstellungen(const QString& db, const QString& kennung)
     return 0;
 }
 
-int ausfuehren(QStringList args)
+int ausführen(QStringList args)
 {
     QString servicePasswort;
     bool passwortGegeben = false;
@@ -282,22 +282,22 @@ int ausfuehren(QStringList args)
     }
     if (befehl == QLatin1String("nummernkreis")) {
         anzahl(4, 4);
-        const auto zaehler = GanzzahlLesen(rest[3]);
-        if (!zaehler || *zaehler < 0)
+        const auto zähler = GanzzahlLesen(rest[3]);
+        if (!zähler || *zähler < 0)
             throw Aufruffehler{QStringLiteral("der Zähler ist eine ganze Zahl ab 0")};
         Speicher sp(db);
         sp.schreibAnfang();
         Anweisung u = sp.db().anweisung(QStringLiteral("UPDATE \"k_NummernkreisTyp\" SET \"Zähler\"=? WHERE \"Kennung\"=?"));
-        u.binden(1, *zaehler);
+        u.binden(1, *zähler);
         u.binden(2, rest[2]);
-        u.ausfuehren();
-        if (sp.db().geaendert() == 0) {
+        u.ausführen();
+        if (sp.db().geändert() == 0) {
             Anweisung n = sp.db().anweisung(QStringLiteral("INSERT INTO \"k_NummernkreisTyp\" (\"Kennung\",\"Zähler\") VALUES (?,?)"));
             n.binden(1, rest[2]);
-            n.binden(2, *zaehler);
-            n.ausfuehren();
+            n.binden(2, *zähler);
+            n.ausführen();
         }
-        sp.bestaetigen();
+        sp.bestätigen();
         return 0;
     }
     if (befehl == QLatin1String("reparieren")) {
@@ -319,10 +319,10 @@ int ausfuehren(QStringList args)
             Anweisung n = sp.db().anweisung(QStringLiteral("INSERT INTO \"k_Dauerauftrag\" (\"Nummer\",\"Kennung\") VALUES (?,?)"));
             n.binden(1, nummer);
             n.binden(2, rest[2]);
-            n.ausfuehren();
+            n.ausführen();
         }
         gibt = Anweisung();
-        sp.bestaetigen();
+        sp.bestätigen();
         return 0;
     }
     if (befehl == QLatin1String("abfrage")) {
@@ -348,7 +348,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     args.removeFirst();
     try {
-        const int rc = ausfuehren(args);
+        const int rc = ausführen(args);
         aus().flush();
         return rc;
     } catch (const Aufruffehler& f) {

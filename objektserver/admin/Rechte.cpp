@@ -56,8 +56,8 @@ void ImportRolleBerechtigen(const QString& ort, const QString& rolle)
     };
     Transaktion t(db);
     for (const QString& b : befehle)
-        db.ausfuehren(b.toUtf8().constData());
-    t.bestaetigen();
+        db.ausführen(b.toUtf8().constData());
+    t.bestätigen();
 }
 
 } // namespace stammlader::objektserver

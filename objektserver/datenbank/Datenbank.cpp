@@ -35,7 +35,7 @@ Anweisung::~Anweisung() { freigeben(); }
 void Anweisung::freigeben()
 {
     if (m_abfrage)
-        m_db->zurueckgeben(std::move(m_abfrage), *m_platz);
+        m_db->zurückgeben(std::move(m_abfrage), *m_platz);
     m_platz = nullptr;
 }
 
@@ -43,7 +43,7 @@ Datenbank::~Datenbank() = default;
 
 void Datenbank::gruppeWechseln()
 {
-    bestaetigen();
+    bestätigen();
     ++m_gewechselt;
     schreibenBeginnen();
 }
@@ -51,43 +51,43 @@ void Datenbank::gruppeWechseln()
 void Datenbank::cacheLeeren()
 {
     // held places outlive the connection, their statements do not
-    for (auto& [sql, p] : m_plaetze)
+    for (auto& [sql, p] : m_plätze)
         p->frei.clear();
-    m_plaetze.clear();
+    m_plätze.clear();
     m_vorbereitet = 0;
 }
 
 Datenbank::PlatzHalter Datenbank::platz(const QByteArray& sql)
 {
-    auto it = m_plaetze.find(sql);
-    if (it != m_plaetze.end())
+    auto it = m_plätze.find(sql);
+    if (it != m_plätze.end())
         return it->second;
-    aufraeumen();
+    aufräumen();
     auto neu = std::make_shared<Platz>();
     neu->sql = sql;
-    return m_plaetze.emplace(sql, std::move(neu)).first->second;
+    return m_plätze.emplace(sql, std::move(neu)).first->second;
 }
 
-void Datenbank::aufraeumen()
+void Datenbank::aufräumen()
 {
-    if (m_plaetze.size() < m_plaetzeGrenze)
+    if (m_plätze.size() < m_plätzeGrenze)
         return;
-    for (auto it = m_plaetze.begin(); it != m_plaetze.end();) {
+    for (auto it = m_plätze.begin(); it != m_plätze.end();) {
         if (it->second.use_count() == 1 && it->second->inBenutzung == 0) {
             m_vorbereitet -= it->second->frei.size();
-            it = m_plaetze.erase(it);
+            it = m_plätze.erase(it);
         } else {
             ++it;
         }
     }
-    m_plaetzeGrenze = std::max(MaxPlaetze, 2 * m_plaetze.size());
+    m_plätzeGrenze = std::max(MaxPlätze, 2 * m_plätze.size());
     // a dropped statement waited for the queued writes
-    bereitPruefen();
+    bereitPrüfen();
 }
 
 Anweisung Datenbank::anweisung(Platz& platz)
 {
-    bereitPruefen();
+    bereitPrüfen();
     std::unique_ptr<Abfrage> abfrage;
     if (!platz.frei.empty()) {
         abfrage = std::move(platz.frei.back());
@@ -100,13 +100,13 @@ Anweisung Datenbank::anweisung(Platz& platz)
     return Anweisung(this, std::move(abfrage), &platz);
 }
 
-void Datenbank::zurueckgeben(std::unique_ptr<Abfrage> abfrage, Platz& platz) noexcept
+void Datenbank::zurückgeben(std::unique_ptr<Abfrage> abfrage, Platz& platz) noexcept
 {
     --platz.inBenutzung;
     platz.zuletzt = ++m_uhr;
     try {
         // every user binds all parameters, so the old bindings need no clearing
-        abfrage->zuruecksetzen();
+        abfrage->zurücksetzen();
         platz.frei.push_back(std::move(abfrage));
         ++m_vorbereitet;
     } catch (...) {
@@ -120,14 +120,14 @@ void Datenbank::begrenzen() noexcept
 {
     // the statements of the place used longest ago go first
     while (m_vorbereitet > MaxVorbereitet) {
-        Platz* aeltester = nullptr;
-        for (auto& [sql, p] : m_plaetze)
-            if (!p->frei.empty() && (!aeltester || p->zuletzt < aeltester->zuletzt))
-                aeltester = p.get();
-        if (!aeltester)
+        Platz* ältester = nullptr;
+        for (auto& [sql, p] : m_plätze)
+            if (!p->frei.empty() && (!ältester || p->zuletzt < ältester->zuletzt))
+                ältester = p.get();
+        if (!ältester)
             return;
-        m_vorbereitet -= aeltester->frei.size();
-        aeltester->frei.clear();
+        m_vorbereitet -= ältester->frei.size();
+        ältester->frei.clear();
     }
 }
 
@@ -136,13 +136,13 @@ Transaktion::Transaktion(Datenbank& db) : m_db(db) { m_db.schreibenBeginnen(); }
 Transaktion::~Transaktion()
 {
     if (m_offen)
-        m_db.zuruecknehmen();
+        m_db.zurücknehmen();
 }
 
-void Transaktion::bestaetigen()
+void Transaktion::bestätigen()
 {
     m_offen = false;
-    m_db.bestaetigen();
+    m_db.bestätigen();
 }
 
 // Set and released with the queued writes: a rollback to it waits for
@@ -154,8 +154,8 @@ Sicherungspunkt::~Sicherungspunkt()
     if (!m_offen)
         return;
     try {
-        m_db.ausfuehren("ROLLBACK TO SAVEPOINT op");
-        m_db.ausfuehren("RELEASE SAVEPOINT op");
+        m_db.ausführen("ROLLBACK TO SAVEPOINT op");
+        m_db.ausführen("RELEASE SAVEPOINT op");
     } catch (...) {
         // a lost connection takes the transaction with it
     }

@@ -35,12 +35,12 @@ public:
     virtual void bindenUtf8(int index, const QByteArray& utf8) = 0;
     virtual void bindenNull(int index) = 0;
     virtual bool schritt() = 0;        // next row: true while there is one
-    virtual void ausfuehren() = 0;     // runs a statement that returns no rows
+    virtual void ausführen() = 0;     // runs a statement that returns no rows
     // A write whose answer may wait: a storage across the network queues it
     // with the transaction's other writes and raises a failure at the latest
     // when the next answer is needed (a read, the commit).
-    virtual void einreihen() { ausfuehren(); }
-    virtual void zuruecksetzen() = 0;  // ready to run again with new bindings
+    virtual void einreihen() { ausführen(); }
+    virtual void zurücksetzen() = 0;  // ready to run again with new bindings
     virtual bool istNull(int spalte) const = 0;
     virtual qint64 ganzzahl(int spalte) const = 0;
     virtual double gleitkomma(int spalte) const = 0;
@@ -58,7 +58,7 @@ public:
     Anweisung& operator=(const Anweisung&) = delete;
     ~Anweisung();
 
-    bool gueltig() const { return m_abfrage != nullptr; }
+    bool gültig() const { return m_abfrage != nullptr; }
 
     void binden(int index, qint64 wert) { m_abfrage->binden(index, wert); }
     void binden(int index, double wert) { m_abfrage->binden(index, wert); }
@@ -66,9 +66,9 @@ public:
     void bindenUtf8(int index, const QByteArray& utf8) { m_abfrage->bindenUtf8(index, utf8); }
     void bindenNull(int index) { m_abfrage->bindenNull(index); }
     bool schritt() { return m_abfrage->schritt(); }
-    void ausfuehren() { m_abfrage->ausfuehren(); }
+    void ausführen() { m_abfrage->ausführen(); }
     void einreihen() { m_abfrage->einreihen(); }
-    void zuruecksetzen() { m_abfrage->zuruecksetzen(); }
+    void zurücksetzen() { m_abfrage->zurücksetzen(); }
     bool istNull(int spalte) const { return m_abfrage->istNull(spalte); }
     qint64 ganzzahl(int spalte) const { return m_abfrage->ganzzahl(spalte); }
     double gleitkomma(int spalte) const { return m_abfrage->gleitkomma(spalte); }
@@ -84,7 +84,7 @@ private:
 };
 
 // What a column holds; each storage names its own type for it.
-enum class Spaltenart { Ganzzahl, Gleitkomma, Text, Schluessel, LaufendeNummer };
+enum class Spaltenart { Ganzzahl, Gleitkomma, Text, Schlüssel, LaufendeNummer };
 
 // One connection to a server's storage, with a bounded cache of prepared
 // statements. The server logic talks to this alone; each storage supplies
@@ -109,15 +109,25 @@ public:
 
     // Bounds of the cache: prepared statements kept and places kept.
     static constexpr size_t MaxVorbereitet = 128;
-    static constexpr size_t MaxPlaetze = 512;
+    static constexpr size_t MaxPlätze = 512;
+
+    // Who waits for what. The run calls the storage on one thread. A
+    // storage may let writes (Anweisung::einreihen) run behind the caller's
+    // back: the embedded one on its writer thread, the shared one in
+    // libpq's pipeline. Every operation whose outcome the caller sees waits
+    // for them first and raises the first failure among them, after the
+    // rollback: the public operations below through warten(), a statement
+    // that reads through the storage's own statement, a commit in both.
+    // Only the writer thread and, while it waits, the caller touch the
+    // embedded storage's connection; nothing else runs on another thread.
 
     // Runs one or more statements without parameters.
-    virtual void ausfuehren(const char* sql) = 0;
+    void ausführen(const char* sql) { warten(); ausführenSchritt(sql); }
     virtual bool inTransaktion() const = 0;
-    virtual qint64 geaendert() const = 0;      // rows changed by the last statement
-    virtual void schreibenBeginnen() = 0;     // a write transaction
-    virtual void bestaetigen() = 0;           // COMMIT; raises when it did not commit
-    virtual void zuruecknehmen() noexcept = 0;   // ROLLBACK, quietly
+    qint64 geändert() { warten(); return geändertSchritt(); }   // rows changed by the last statement
+    void schreibenBeginnen() { warten(); schreibenBeginnenSchritt(); }   // a write transaction
+    void bestätigen() { warten(); bestätigenSchritt(); }   // COMMIT; raises when it did not commit
+    virtual void zurücknehmen() noexcept = 0;   // ROLLBACK, quietly, whatever was queued
     // Commits the open transaction and opens the next. A storage that queues
     // its writes may queue both; a failure then surfaces as a queued write's.
     virtual void gruppeWechseln();
@@ -127,8 +137,8 @@ public:
 
     // Schema of the storage
     virtual QString spaltenTyp(Spaltenart art) const = 0;
-    virtual bool tabelleExistiert(const QString& tabelle) = 0;
-    virtual std::set<QString> spaltenVon(const QString& tabelle) = 0;   // lower-case names
+    bool tabelleExistiert(const QString& tabelle) { warten(); return tabelleExistiertSchritt(tabelle); }
+    std::set<QString> spaltenVon(const QString& tabelle) { warten(); return spaltenVonSchritt(tabelle); }   // lower-case names
     // Whether NULL sorts before every value in ascending order (SQLite) or
     // after every value (PostgreSQL).
     virtual bool nullVorn() const = 0;
@@ -137,10 +147,10 @@ public:
 
     // The server-wide import lock: one import at a time per server, released
     // by the storage when the holder's process ends however it ends.
-    virtual bool importSperreVersuchen() = 0;
+    bool importSperreVersuchen() { warten(); return importSperreVersuchenSchritt(); }
     virtual void importSperreFreigeben() = 0;
     // The holder of the import lock as people know it; empty when the storage cannot tell.
-    virtual QString importSperreInhaber() { return QString(); }
+    QString importSperreInhaber() { warten(); return importSperreInhaberSchritt(); }
 
     // Where the server lives, without any secret: a path or a connection text.
     virtual QString ort() const = 0;
@@ -159,26 +169,37 @@ public:
     // (failed queued writes, a lost connection); nothing while it takes them.
     // A failure found while no caller could be told, as when a statement
     // leaves the cache, is thus raised by the next call.
-    virtual void bereitPruefen() const {}
+    virtual void bereitPrüfen() const {}
 
 protected:
     Datenbank() = default;
     virtual std::unique_ptr<Abfrage> vorbereiten(const QByteArray& sql) = 0;
+    // The one place the storage waits for its queued writes (see above).
+    virtual void warten() = 0;
+    // The storage's own steps behind the public operations, called after warten().
+    virtual void ausführenSchritt(const char* sql) = 0;
+    virtual qint64 geändertSchritt() const = 0;
+    virtual void schreibenBeginnenSchritt() = 0;
+    virtual void bestätigenSchritt() = 0;
+    virtual bool tabelleExistiertSchritt(const QString& tabelle) = 0;
+    virtual std::set<QString> spaltenVonSchritt(const QString& tabelle) = 0;
+    virtual bool importSperreVersuchenSchritt() = 0;
+    virtual QString importSperreInhaberSchritt() { return QString(); }
     // Drops every cached statement; a storage calls it before it closes.
     void cacheLeeren();
 
 private:
     quint64 m_gewechselt = 0;
     friend class Anweisung;
-    void zurueckgeben(std::unique_ptr<Abfrage> abfrage, Platz& platz) noexcept;
-    void aufraeumen();   // drops the places nobody holds when there are too many
+    void zurückgeben(std::unique_ptr<Abfrage> abfrage, Platz& platz) noexcept;
+    void aufräumen();   // drops the places nobody holds when there are too many
     void begrenzen() noexcept;
 
     struct Streuung {
         size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
     };
-    std::unordered_map<QByteArray, PlatzHalter, Streuung> m_plaetze;
-    size_t m_plaetzeGrenze = MaxPlaetze;   // above the bound while held places fill it
+    std::unordered_map<QByteArray, PlatzHalter, Streuung> m_plätze;
+    size_t m_plätzeGrenze = MaxPlätze;   // above the bound while held places fill it
     size_t m_vorbereitet = 0;   // free statements held in the places
     quint64 m_uhr = 0;
 };
@@ -190,7 +211,7 @@ public:
     Transaktion(const Transaktion&) = delete;
     Transaktion& operator=(const Transaktion&) = delete;
     ~Transaktion();
-    void bestaetigen();
+    void bestätigen();
 
 private:
     Datenbank& m_db;

@@ -14,20 +14,20 @@ namespace {
 
 // The shape of a clause: its tokens with the literal values left out. Empty
 // when a name could be mistaken for the separator.
-void formSchluessel(const std::vector<Token>& tokens, QString& schluessel)
+void formSchlüssel(const std::vector<Token>& tokens, QString& schlüssel)
 {
-    schluessel.resize(0);   // keeps the capacity
+    schlüssel.resize(0);   // keeps the capacity
     for (const Token& t : tokens) {
-        schluessel += QChar(u'a' + int(t.art));
+        schlüssel += QChar(u'a' + int(t.art));
         const bool literal = t.art == Token::Art::Text || t.art == Token::Art::Zahl || t.art == Token::Art::Zeit;
         if (literal)
             continue;
         if (t.text.contains(QChar(0))) {
-            schluessel.resize(0);
+            schlüssel.resize(0);
             return;
         }
-        schluessel += t.text;
-        schluessel += QChar(0);
+        schlüssel += t.text;
+        schlüssel += QChar(0);
     }
 }
 
@@ -74,10 +74,10 @@ const FilterForm& FilterLeser::lesen(const QString& klausel, std::vector<SqlWert
         }
     }
     const std::vector<Token> tokens = Zerleger(klausel).alle();
-    QString& schluessel = m_schluessel;
-    formSchluessel(tokens, schluessel);
-    if (!schluessel.isEmpty()) {
-        const auto it = m_formen.find(schluessel);
+    QString& schlüssel = m_schlüssel;
+    formSchlüssel(tokens, schlüssel);
+    if (!schlüssel.isEmpty()) {
+        const auto it = m_formen.find(schlüssel);
         if (it != m_formen.end()) {
             for (const auto& [index, feld] : it->second.literale)
                 parameter.push_back(literalWert(*feld, tokens[size_t(index)], klausel));
@@ -92,10 +92,10 @@ const FilterForm& FilterLeser::lesen(const QString& klausel, std::vector<SqlWert
     eintrag.form.where = filter.where(parameter, vergleiche);
     eintrag.form.orderBy = filter.orderBy();
     eintrag.form.ordnung = filter.ordnung;
-    eintrag.form.nummer = ++m_zaehler;
+    eintrag.form.nummer = ++m_zähler;
     for (const FilterKnoten* k : vergleiche)
         eintrag.literale.emplace_back(k->literal, k->feld);
-    if (schluessel.isEmpty()) {
+    if (schlüssel.isEmpty()) {
         m_einzeln = std::move(eintrag.form);
         return m_einzeln;
     }
@@ -104,7 +104,7 @@ const FilterForm& FilterLeser::lesen(const QString& klausel, std::vector<SqlWert
         m_formen.clear();
         m_letzte = Letzte();
     }
-    const Eintrag& neu = m_formen.emplace(schluessel, std::move(eintrag)).first->second;
+    const Eintrag& neu = m_formen.emplace(schlüssel, std::move(eintrag)).first->second;
     const qsizetype anfang = schlussText(klausel, tokens, neu.literale);
     m_letzte = anfang < 0 ? Letzte() : Letzte{klausel.left(anfang), &neu};
     return neu.form;

@@ -93,8 +93,8 @@ private:
     std::unordered_map<QString, Eintrag> m_formen;
     Letzte m_letzte;
     FilterForm m_einzeln;
-    QString m_schluessel;   // kept between calls to spare an allocation
-    quint64 m_zaehler = 0;
+    QString m_schlüssel;   // kept between calls to spare an allocation
+    quint64 m_zähler = 0;
 };
 
 // A literal text for the field's column; nullopt when it does not fit.

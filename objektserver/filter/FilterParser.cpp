@@ -22,13 +22,13 @@ public:
     Filter lesen()
     {
         Filter f;
-        if (schluesselwort("WHERE"))
+        if (schlüsselwort("WHERE"))
             weiter();
-        if (!(m_token.art == Token::Art::Ende || schluesselwort("ORDER")))
+        if (!(m_token.art == Token::Art::Ende || schlüsselwort("ORDER")))
             f.wurzel = ausdruck();
-        if (schluesselwort("ORDER")) {
+        if (schlüsselwort("ORDER")) {
             weiter();
-            if (!schluesselwort("BY"))
+            if (!schlüsselwort("BY"))
                 fehler(QStringLiteral("nach ORDER wird BY erwartet"));
             weiter();
             for (;;) {
@@ -37,9 +37,9 @@ public:
                 Sortierung s;
                 s.feld = feld(m_token.text);
                 weiter();
-                if (schluesselwort("ASC")) {
+                if (schlüsselwort("ASC")) {
                     weiter();
-                } else if (schluesselwort("DESC")) {
+                } else if (schlüsselwort("DESC")) {
                     s.absteigend = true;
                     weiter();
                 }
@@ -67,7 +67,7 @@ private:
         return f;
     }
 
-    bool schluesselwort(const char* wort) const
+    bool schlüsselwort(const char* wort) const
     {
         return m_token.art == Token::Art::Name && m_token.text.compare(QLatin1String(wort), Qt::CaseInsensitive) == 0;
     }
@@ -78,20 +78,20 @@ private:
     std::unique_ptr<FilterKnoten> kette(const char* wort, FilterKnoten::Art art, Operand operand)
     {
         auto erstes = (this->*operand)();
-        if (!schluesselwort(wort))
+        if (!schlüsselwort(wort))
             return erstes;
         auto k = std::make_unique<FilterKnoten>();
         k->art = art;
-        anhaengen(*k, std::move(erstes));
-        while (schluesselwort(wort)) {
+        anhängen(*k, std::move(erstes));
+        while (schlüsselwort(wort)) {
             weiter();
-            anhaengen(*k, (this->*operand)());
+            anhängen(*k, (this->*operand)());
         }
         return k;
     }
 
     // "(a AND b) AND c" is the chain "a AND b AND c"
-    static void anhaengen(FilterKnoten& kette, std::unique_ptr<FilterKnoten> kind)
+    static void anhängen(FilterKnoten& kette, std::unique_ptr<FilterKnoten> kind)
     {
         if (kind->art != kette.art) {
             kette.kinder.push_back(std::move(kind));
@@ -108,7 +108,7 @@ private:
     {
         // NOT NOT x is x, also where x is unknown (NULL)
         bool negiert = false;
-        while (schluesselwort("NOT")) {
+        while (schlüsselwort("NOT")) {
             negiert = !negiert;
             weiter();
         }
@@ -138,7 +138,7 @@ private:
     bool istLiteral() const
     {
         return m_token.art == Token::Art::Text || m_token.art == Token::Art::Zahl || m_token.art == Token::Art::Zeit
-            || schluesselwort("TRUE") || schluesselwort("FALSE");
+            || schlüsselwort("TRUE") || schlüsselwort("FALSE");
     }
 
     std::unique_ptr<FilterKnoten> vergleich()
@@ -151,15 +151,15 @@ private:
         if (!feldLinks && !istLiteral())
             fehler(QStringLiteral("ein Feldname oder Wert wird erwartet"));
         weiter();
-        if (feldLinks && schluesselwort("IS")) {
+        if (feldLinks && schlüsselwort("IS")) {
             weiter();
             k->art = FilterKnoten::Art::IstNull;
             k->feld = feld(links.text);
-            if (schluesselwort("NOT")) {
+            if (schlüsselwort("NOT")) {
                 k->negiert = true;
                 weiter();
             }
-            if (!schluesselwort("NULL"))
+            if (!schlüsselwort("NULL"))
                 fehler(QStringLiteral("NULL wird erwartet"));
             weiter();
             return k;
@@ -192,14 +192,14 @@ private:
 
     void weiter()
     {
-        m_token = m_tokens[std::min(m_naechstes, m_tokens.size() - 1)];
-        ++m_naechstes;
+        m_token = m_tokens[std::min(m_nächstes, m_tokens.size() - 1)];
+        ++m_nächstes;
     }
 
     const KlassenDef& m_klasse;
     const QString& m_text;
     const std::vector<Token>& m_tokens;
-    size_t m_naechstes = 0;
+    size_t m_nächstes = 0;
     Token m_token;
     int m_klammern = 0;
     int m_vergleiche = 0;

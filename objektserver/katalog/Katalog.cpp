@@ -36,7 +36,7 @@ FeldDef feldAusJson(const QJsonValue& wert, const QString& klasse)
     const QJsonObject o = wert.toObject();
     FeldDef f;
     f.name = o.value(QLatin1String("name")).toString();
-    if (!gueltigerName(f.name))
+    if (!gültigerName(f.name))
         katalogFehler(QStringLiteral("ungültiger Feldname '%1' in der Klasse '%2'").arg(f.name, klasse));
     const QString typ = o.value(QLatin1String("typ")).toString(QStringLiteral("String"));
     bool gefunden = false;
@@ -47,7 +47,7 @@ FeldDef feldAusJson(const QJsonValue& wert, const QString& klasse)
         }
     }
     if (!gefunden) {
-        if (!gueltigerName(typ))
+        if (!gültigerName(typ))
             katalogFehler(QStringLiteral("ungültiger Typ '%1' des Feldes '%2'").arg(typ, f.name));
         f.typ = FeldTyp::Verweis;
         f.ziel = typ;
@@ -66,7 +66,7 @@ FeldDef feldAusJson(const QJsonValue& wert, const QString& klasse)
     return f;
 }
 
-void feldHinzufuegen(std::vector<FeldDef>& felder, FeldDef neu)
+void feldHinzufügen(std::vector<FeldDef>& felder, FeldDef neu)
 {
     for (const FeldDef& f : felder)
         if (f.name.compare(neu.name, Qt::CaseInsensitive) == 0)
@@ -186,7 +186,7 @@ Katalog::Katalog()
             feld("Übersetzt", FeldTyp::Boolean), feld("ÜbersetztAm", FeldTyp::Date)});
 }
 
-void Katalog::hinzufuegen(const QByteArray& json)
+void Katalog::hinzufügen(const QByteArray& json)
 {
     QJsonParseError fehler;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &fehler);
@@ -200,7 +200,7 @@ void Katalog::hinzufuegen(const QByteArray& json)
     for (const QJsonValue& kv : klassen) {
         const QJsonObject o = kv.toObject();
         const QString name = o.value(QLatin1String("name")).toString();
-        if (!gueltigerName(name))
+        if (!gültigerName(name))
             katalogFehler(QStringLiteral("ungültiger Klassenname '%1'").arg(name));
         std::shared_ptr<KlassenDef> k;
         for (auto& vorhanden : m_klassen)
@@ -219,7 +219,7 @@ void Katalog::hinzufuegen(const QByteArray& json)
         if (!k->bezeichnungen.contains(k->name, Qt::CaseInsensitive))
             k->bezeichnungen.prepend(k->name);
         for (const QJsonValue& f : o.value(QLatin1String("felder")).toArray())
-            feldHinzufuegen(k->felder, feldAusJson(f, name));
+            feldHinzufügen(k->felder, feldAusJson(f, name));
         if (o.contains(QLatin1String("identifikation"))) {
             k->identifikation.clear();
             for (const QJsonValue& i : o.value(QLatin1String("identifikation")).toArray())
@@ -230,7 +230,7 @@ void Katalog::hinzufuegen(const QByteArray& json)
         for (const QJsonValue& tv : o.value(QLatin1String("teile")).toArray()) {
             const QJsonObject to = tv.toObject();
             const QString tname = to.value(QLatin1String("name")).toString();
-            if (!gueltigerName(tname))
+            if (!gültigerName(tname))
                 katalogFehler(QStringLiteral("ungültiger Teilname '%1' in der Klasse '%2'").arg(tname, name));
             TeilDef* teil = nullptr;
             for (TeilDef& t : k->teile)
@@ -245,14 +245,14 @@ void Katalog::hinzufuegen(const QByteArray& json)
                 if (fd.name.compare(QLatin1String("Besitzer"), Qt::CaseInsensitive) == 0
                     || fd.name.compare(QLatin1String("Position"), Qt::CaseInsensitive) == 0)
                     katalogFehler(QStringLiteral("der Feldname '%1' ist den Teilen vorbehalten").arg(fd.name));
-                feldHinzufuegen(teil->felder, std::move(fd));
+                feldHinzufügen(teil->felder, std::move(fd));
             }
         }
     }
-    pruefen();
+    prüfen();
 }
 
-void Katalog::pruefen() const
+void Katalog::prüfen() const
 {
     for (const auto& k : m_klassen) {
         for (const QString& id : k->identifikation)
@@ -278,7 +278,7 @@ const KlassenDef* Katalog::klasse(const QString& name) const
     return nullptr;
 }
 
-bool gueltigerName(const QString& name)
+bool gültigerName(const QString& name)
 {
     if (name.isEmpty() || name.size() > 64)
         return false;
@@ -306,26 +306,26 @@ QString speichername(const QString& name)
     QString kopf;
     int bytes = 0;
     for (int i = 0; i < name.size();) {
-        const int laenge = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
-        const int zeichenBytes = int(name.mid(i, laenge).toUtf8().size());
+        const int länge = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const int zeichenBytes = int(name.mid(i, länge).toUtf8().size());
         if (bytes + zeichenBytes > platz)
             break;
-        kopf += name.mid(i, laenge);
+        kopf += name.mid(i, länge);
         bytes += zeichenBytes;
-        i += laenge;
+        i += länge;
     }
     return kopf + QLatin1Char('_') + QString::fromLatin1(streuwert);
 }
 
-void Katalog::namenPruefen() const
+void Katalog::namenPrüfen() const
 {
     // by the name in lower case: what carries it
     std::map<QString, QString> relationen;
-    auto eintragen = [](std::map<QString, QString>& namen, const QString& name, const QString& traeger) {
-        const auto [it, neu] = namen.emplace(name.toLower(), traeger);
-        if (!neu && it->second != traeger)
+    auto eintragen = [](std::map<QString, QString>& namen, const QString& name, const QString& träger) {
+        const auto [it, neu] = namen.emplace(name.toLower(), träger);
+        if (!neu && it->second != träger)
             katalogFehler(QStringLiteral("%1 und %2 ergeben in der Datenbank denselben Namen '%3'")
-                              .arg(it->second, traeger, name));
+                              .arg(it->second, träger, name));
     };
     eintragen(relationen, QStringLiteral("meta"), QStringLiteral("die Tabelle 'meta'"));
     eintragen(relationen, QStringLiteral("katalog"), QStringLiteral("die Tabelle 'katalog'"));

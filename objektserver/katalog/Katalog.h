@@ -63,21 +63,21 @@ public:
     Katalog();   // the built-in classes only
     // Adds the classes of a JSON catalogue; a class of the same name gains
     // the new fields. Raises a server error for a malformed catalogue.
-    void hinzufuegen(const QByteArray& json);
+    void hinzufügen(const QByteArray& json);
     const KlassenDef* klasse(const QString& name) const;   // without regard to case
     const std::vector<std::shared_ptr<KlassenDef>>& klassen() const { return m_klassen; }
     // Raises a server error naming both when two tables, two indexes or two
     // columns of one table get the same name in the storage (without regard
     // to case, as SQLite compares them).
-    void namenPruefen() const;
+    void namenPrüfen() const;
 
 private:
-    void pruefen() const;
+    void prüfen() const;
     std::vector<std::shared_ptr<KlassenDef>> m_klassen;
 };
 
 // Names become SQL identifiers; only letters, digits and "_" pass.
-bool gueltigerName(const QString& name);
+bool gültigerName(const QString& name);
 QString bezeichner(const QString& name);   // double-quoted identifier
 
 // A name as both storages keep it, within PostgreSQL's 63 bytes of UTF-8, so

@@ -34,22 +34,22 @@ public:
     }
     void bindenNull(int index) override
     {
-        pruefeIndex(index);
+        prüfeIndex(index);
         m_nullen[size_t(index - 1)] = 1;
     }
 
     bool schritt() override
     {
         if (!m_ergebnis) {
-            m_ergebnis = m_db.vorbereitetAusfuehren(m_name, m_werte, m_nullen);
+            m_ergebnis = m_db.vorbereitetAusführen(m_name, m_werte, m_nullen);
             m_zeile = -1;
         }
         ++m_zeile;
         return m_zeile < PQntuples(m_ergebnis.get());
     }
-    void ausfuehren() override
+    void ausführen() override
     {
-        m_ergebnis = m_db.vorbereitetAusfuehren(m_name, m_werte, m_nullen);
+        m_ergebnis = m_db.vorbereitetAusführen(m_name, m_werte, m_nullen);
         m_ergebnis.reset();
     }
     void einreihen() override
@@ -57,7 +57,7 @@ public:
         m_ergebnis.reset();
         m_db.einreihen(m_name, m_werte, m_nullen);
     }
-    void zuruecksetzen() override
+    void zurücksetzen() override
     {
         m_ergebnis.reset();
         m_zeile = -1;
@@ -77,7 +77,7 @@ public:
     }
 
 private:
-    void pruefeIndex(int index) const
+    void prüfeIndex(int index) const
     {
         if (index < 1 || size_t(index) > m_werte.size())
             throw serverFehler(ServerFehlernummer::Datenbank,
@@ -93,7 +93,7 @@ private:
     }
     void setzen(int index, QByteArray wert)
     {
-        pruefeIndex(index);
+        prüfeIndex(index);
         m_werte[size_t(index - 1)] = std::move(wert);
         m_nullen[size_t(index - 1)] = 0;
     }
@@ -139,6 +139,14 @@ QByteArray platzhalter(const QByteArray& sql, int& anzahl)
         }
     }
     return aus;
+}
+
+std::vector<const char*> PgParameter(const std::vector<QByteArray>& werte, const std::vector<char>& nullen)
+{
+    std::vector<const char*> zeiger(werte.size());
+    for (size_t i = 0; i < werte.size(); ++i)
+        zeiger[i] = nullen[i] ? nullptr : werte[i].constData();
+    return zeiger;
 }
 
 std::unique_ptr<Abfrage> PgAbfrageErzeugen(PgDatenbank& db, const QByteArray& sql, const QByteArray& name, int parameter)

@@ -1,5 +1,6 @@
 #include "Postgres.h"
 
+#include "PgAbfrage.h"
 #include "PgTrennprobe.h"
 #include "ServerFehler.h"
 
@@ -13,17 +14,15 @@ namespace stammlader::objektserver {
 
 void PgDatenbank::einreihen(const QByteArray& name, const std::vector<QByteArray>& werte, const std::vector<char>& nullen)
 {
-    bereitPruefen();
+    bereitPrüfen();
     // outside a transaction a failure must be known at once
     if (!imStrom() && PQtransactionStatus(m_conn) != PQTRANS_INTRANS) {
-        vorbereitetAusfuehren(name, werte, nullen);
+        vorbereitetAusführen(name, werte, nullen);
         return;
     }
     if (!imStrom() && PQenterPipelineMode(m_conn) != 1)
         fehler(nullptr);
-    std::vector<const char*> zeiger(werte.size());
-    for (size_t i = 0; i < werte.size(); ++i)
-        zeiger[i] = nullen[i] ? nullptr : werte[i].constData();
+    const std::vector<const char*> zeiger = PgParameter(werte, nullen);
     if (PQsendQueryPrepared(m_conn, name.constData(), int(zeiger.size()), zeiger.data(), nullptr, nullptr, 0) != 1) {
         m_stapelFehler = PgMeldung(PQerrorMessage(m_conn));
         scheitern();
@@ -45,7 +44,7 @@ void PgDatenbank::rundreise()
     RundreiseGetan(m_conn);
 }
 
-void PgDatenbank::bereitPruefen() const
+void PgDatenbank::bereitPrüfen() const
 {
     if (!m_gescheitert.isEmpty())
         throw serverFehler(ServerFehlernummer::Datenbank, m_gescheitert);
@@ -99,9 +98,7 @@ PgDatenbank::Ergebnis PgDatenbank::abgleichen(const QByteArray* lesen, const std
 {
     abschicken();
     if (lesen) {
-        std::vector<const char*> zeiger(werte->size());
-        for (size_t i = 0; i < werte->size(); ++i)
-            zeiger[i] = (*nullen)[i] ? nullptr : (*werte)[i].constData();
+        const std::vector<const char*> zeiger = PgParameter(*werte, *nullen);
         if (PQsendQueryPrepared(m_conn, lesen->constData(), int(zeiger.size()), zeiger.data(), nullptr, nullptr, 0) != 1
             || PQpipelineSync(m_conn) != 1) {
             if (m_stapelFehler.isEmpty())
@@ -118,7 +115,7 @@ PgDatenbank::Ergebnis PgDatenbank::abgleichen(const QByteArray* lesen, const std
         m_stapelFehler = PgMeldung(PQerrorMessage(m_conn));
     if (!m_stapelFehler.isEmpty())
         scheitern();
-    for (const QByteArray& name : std::exchange(m_spaeterFreigeben, {})) {
+    for (const QByteArray& name : std::exchange(m_späterFreigeben, {})) {
         PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
         rundreise();
     }
@@ -153,7 +150,7 @@ void PgDatenbank::scheitern()
     }
     m_gesammelt = 0;
     m_unterwegs = 0;
-    m_spaeterFreigeben.clear();
+    m_späterFreigeben.clear();
     throw serverFehler(ServerFehlernummer::Datenbank, m_gescheitert);
 }
 

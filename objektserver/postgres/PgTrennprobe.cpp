@@ -17,17 +17,17 @@ void RundreiseGetan(PGconn* verbindung)
         return;
     // the second connection goes where the first one went, as the same role
     PQconninfoOption* optionen = PQconninfo(verbindung);
-    std::vector<const char*> schluessel;
+    std::vector<const char*> schlüssel;
     std::vector<const char*> werte;
     for (PQconninfoOption* o = optionen; o && o->keyword; ++o) {
         if (o->val && *o->val) {
-            schluessel.push_back(o->keyword);
+            schlüssel.push_back(o->keyword);
             werte.push_back(o->val);
         }
     }
-    schluessel.push_back(nullptr);
+    schlüssel.push_back(nullptr);
     werte.push_back(nullptr);
-    PGconn* zweite = PQconnectdbParams(schluessel.data(), werte.data(), 0);
+    PGconn* zweite = PQconnectdbParams(schlüssel.data(), werte.data(), 0);
     PQconninfoFree(optionen);
     const QByteArray pid = QByteArray::number(PQbackendPID(verbindung));
     const char* parameter[] = {pid.constData()};

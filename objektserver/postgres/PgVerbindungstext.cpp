@@ -8,7 +8,7 @@ namespace stammlader::objektserver {
 
 namespace {
 
-[[noreturn]] void ungueltig(const QString& grund)
+[[noreturn]] void ungültig(const QString& grund)
 {
     throw serverFehler(ServerFehlernummer::Allgemein, QStringLiteral("Ungültiger Servername: %1").arg(grund));
 }
@@ -35,7 +35,7 @@ QString NetzVerbindung(const QString& servername)
 {
     const QString name = servername.trimmed();
     if (name.isEmpty())
-        ungueltig(QStringLiteral("es ist kein Server angegeben"));
+        ungültig(QStringLiteral("es ist kein Server angegeben"));
     QString verbindung;
     if (name.contains(QLatin1String("://")) || name.contains(QLatin1Char('='))) {
         verbindung = name;
@@ -45,11 +45,11 @@ QString NetzVerbindung(const QString& servername)
         if (host.startsWith(QLatin1Char('['))) {
             const qsizetype ende = host.indexOf(QLatin1Char(']'));
             if (ende < 0)
-                ungueltig(name);
+                ungültig(name);
             port = host.mid(ende + 1);
             host = host.mid(1, ende - 1);
             if (!port.isEmpty() && !port.startsWith(QLatin1Char(':')))
-                ungueltig(name);
+                ungültig(name);
             port = port.mid(1);
         } else if (host.count(QLatin1Char(':')) == 1) {
             port = host.section(QLatin1Char(':'), 1);
@@ -59,20 +59,20 @@ QString NetzVerbindung(const QString& servername)
         if (!port.isEmpty())
             port.toUShort(&zahl);
         if (host.isEmpty() || !zahl)
-            ungueltig(name);
+            ungültig(name);
         verbindung = QStringLiteral("host=") + wert(host);
         if (!port.isEmpty())
             verbindung += QStringLiteral(" port=") + port;
     }
     const Verbindungsangabe angabe = VerbindungsangabeLesen(verbindung);
     if (!angabe.gültig())
-        ungueltig(angabe.fehler);
+        ungültig(angabe.fehler);
     if (angabe.hat("password"))
-        ungueltig(QStringLiteral("ein Passwort gehört nicht in den Servernamen (PGPASSWORD, ~/.pgpass oder PGSERVICE)"));
+        ungültig(QStringLiteral("ein Passwort gehört nicht in den Servernamen (PGPASSWORD, ~/.pgpass oder PGSERVICE)"));
     return verbindung;
 }
 
-bool VerschluesselungVorgeben(const Verbindungsangabe& angabe)
+bool VerschlüsselungVorgeben(const Verbindungsangabe& angabe)
 {
     if (angabe.hat("sslmode") || angabe.hat("service") || qEnvironmentVariableIsSet("PGSSLMODE")
         || qEnvironmentVariableIsSet("PGSERVICE"))

@@ -10,7 +10,7 @@ namespace stammlader::objektserver {
 // socket folder, localhost, 127.0.0.1 or ::1) and nothing chose how it is
 // secured: not the text, PGSSLMODE or a service. The connection then checks
 // the server's certificate and name (sslmode=verify-full).
-bool VerschluesselungVorgeben(const Verbindungsangabe& angabe);
+bool VerschlüsselungVorgeben(const Verbindungsangabe& angabe);
 
 // The server name of InitIP/InitClient as a libpq connection text: a host
 // ("dbhost", "dbhost:5433", "[::1]:5433"), a connection text or a URI. The

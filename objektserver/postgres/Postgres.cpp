@@ -21,7 +21,7 @@ PgDatenbank::PgDatenbank(const QString& verbindung)
                            QStringLiteral("Ungültige Angabe des Datenbankservers: %1").arg(angabe.fehler));
     std::vector<QByteArray> texte;
     texte.reserve(angabe.einstellungen.size());
-    std::vector<const char*> schluessel;
+    std::vector<const char*> schlüssel;
     std::vector<const char*> werte;
     bool mitDatenbank = false;
     bool mitZeitgrenze = false;
@@ -35,31 +35,31 @@ PgDatenbank::PgDatenbank(const QString& verbindung)
         mitDatenbank = mitDatenbank || name == "dbname";
         mitZeitgrenze = mitZeitgrenze || name == "connect_timeout";
         texte.push_back(wert.toUtf8());
-        schluessel.push_back(name.constData());
+        schlüssel.push_back(name.constData());
         werte.push_back(texte.back().constData());
     }
     if (!mitDatenbank && !qEnvironmentVariableIsSet("PGDATABASE") && !qEnvironmentVariableIsSet("PGSERVICE")) {
-        schluessel.push_back("dbname");
+        schlüssel.push_back("dbname");
         werte.push_back("dextrion");
     }
     if (!mitZeitgrenze && !qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT")) {
-        schluessel.push_back("connect_timeout");
+        schlüssel.push_back("connect_timeout");
         werte.push_back("10");
     }
-    schluessel.push_back("client_encoding");
+    schlüssel.push_back("client_encoding");
     werte.push_back("UTF8");
     // what the name, PGAPPNAME or a service set wins; this names the workstation otherwise
     const QByteArray anwendung = QStringLiteral("Stammlader %1").arg(QSysInfo::machineHostName()).toUtf8();
-    schluessel.push_back("fallback_application_name");
+    schlüssel.push_back("fallback_application_name");
     werte.push_back(anwendung.constData());
-    if (VerschluesselungVorgeben(angabe)) {
-        schluessel.push_back("sslmode");
+    if (VerschlüsselungVorgeben(angabe)) {
+        schlüssel.push_back("sslmode");
         werte.push_back("verify-full");
     }
-    schluessel.push_back(nullptr);
+    schlüssel.push_back(nullptr);
     werte.push_back(nullptr);
 
-    m_conn = PQconnectdbParams(schluessel.data(), werte.data(), 0);
+    m_conn = PQconnectdbParams(schlüssel.data(), werte.data(), 0);
     rundreise();
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString grund = PgMeldung(PQerrorMessage(m_conn));
@@ -105,30 +105,30 @@ void PgDatenbank::fehler(const PGresult* r) const
                                 text.isEmpty() ? PgMeldung(PQerrorMessage(m_conn)) : text));
 }
 
-PgDatenbank::Ergebnis PgDatenbank::pruefen(PGresult* r, bool zaehlen)
+PgDatenbank::Ergebnis PgDatenbank::prüfen(PGresult* r, bool zählen)
 {
     Ergebnis e(r);
-    if (zaehlen)
+    if (zählen)
         rundreise();
     const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
         fehler(r);
     const char* zeilen = PQcmdTuples(r);
-    m_geaendert = zeilen && *zeilen ? std::strtoll(zeilen, nullptr, 10) : 0;
+    m_geändert = zeilen && *zeilen ? std::strtoll(zeilen, nullptr, 10) : 0;
     return e;
 }
 
 std::unique_ptr<Abfrage> PgDatenbank::vorbereiten(const QByteArray& sql)
 {
-    bereitPruefen();
+    bereitPrüfen();
     if (imStrom())
         abgleichen();
     int anzahl = 0;
     const QByteArray text = platzhalter(sql, anzahl);
     auto it = m_namen.find(sql);
     if (it == m_namen.end()) {
-        const QByteArray name = "a" + QByteArray::number(++m_naechsterName);
-        pruefen(PQprepare(m_conn, name.constData(), text.constData(), 0, nullptr));
+        const QByteArray name = "a" + QByteArray::number(++m_nächsterName);
+        prüfen(PQprepare(m_conn, name.constData(), text.constData(), 0, nullptr));
         it = m_namen.emplace(sql, Vorbereitet{name, 0}).first;
     }
     ++it->second.nutzer;
@@ -146,7 +146,7 @@ void PgDatenbank::nameFreigeben(const QByteArray& sql) noexcept
         return;
     if (imStrom()) {
         // queued writes may still name it
-        m_spaeterFreigeben.push_back(name);
+        m_späterFreigeben.push_back(name);
         return;
     }
     // keeps the server's side as bounded as the cache
@@ -154,28 +154,27 @@ void PgDatenbank::nameFreigeben(const QByteArray& sql) noexcept
     rundreise();
 }
 
-PgDatenbank::Ergebnis PgDatenbank::vorbereitetAusfuehren(const QByteArray& name, const std::vector<QByteArray>& werte,
+PgDatenbank::Ergebnis PgDatenbank::vorbereitetAusführen(const QByteArray& name, const std::vector<QByteArray>& werte,
                                                          const std::vector<char>& nullen)
 {
-    bereitPruefen();
+    bereitPrüfen();
     if (imStrom()) {
         // the read follows the queued writes in the same round trip
         Ergebnis e = abgleichen(&name, &werte, &nullen);
-        return pruefen(e.release(), false);   // its round trip is counted
+        return prüfen(e.release(), false);   // its round trip is counted
     }
-    std::vector<const char*> zeiger(werte.size());
-    for (size_t i = 0; i < werte.size(); ++i)
-        zeiger[i] = nullen[i] ? nullptr : werte[i].constData();
-    return pruefen(PQexecPrepared(m_conn, name.constData(), int(zeiger.size()), zeiger.data(), nullptr, nullptr, 0));
+    const std::vector<const char*> zeiger = PgParameter(werte, nullen);
+    return prüfen(PQexecPrepared(m_conn, name.constData(), int(zeiger.size()), zeiger.data(), nullptr, nullptr, 0));
 }
 
-void PgDatenbank::ausfuehren(const char* sql)
+void PgDatenbank::warten()
 {
-    bereitPruefen();
+    bereitPrüfen();
     if (imStrom())
         abgleichen();
-    pruefen(PQexec(m_conn, sql));
 }
+
+void PgDatenbank::ausführenSchritt(const char* sql) { prüfen(PQexec(m_conn, sql)); }
 
 bool PgDatenbank::inTransaktion() const
 {
@@ -185,26 +184,23 @@ bool PgDatenbank::inTransaktion() const
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
 
-void PgDatenbank::schreibenBeginnen() { ausfuehren("BEGIN"); }
+void PgDatenbank::schreibenBeginnenSchritt() { ausführenSchritt("BEGIN"); }
 
-void PgDatenbank::bestaetigen()
+void PgDatenbank::bestätigenSchritt()
 {
-    bereitPruefen();
-    if (imStrom())
-        abgleichen();
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
-        zuruecknehmen();
+        zurücknehmen();
         throw serverFehler(ServerFehlernummer::Datenbank,
                            QStringLiteral("Datenbankfehler: die Transaktion ist nach einem Fehler zurückgenommen"));
     }
-    const Ergebnis e = pruefen(PQexec(m_conn, "COMMIT"));
+    const Ergebnis e = prüfen(PQexec(m_conn, "COMMIT"));
     // a transaction that failed on the way ends in ROLLBACK, not in an error
     if (std::strcmp(PQcmdStatus(e.get()), "COMMIT") != 0)
         throw serverFehler(ServerFehlernummer::Datenbank,
                            QStringLiteral("Datenbankfehler: die Transaktion wurde zurückgenommen"));
 }
 
-void PgDatenbank::zuruecknehmen() noexcept
+void PgDatenbank::zurücknehmen() noexcept
 {
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
         return;

@@ -22,22 +22,14 @@ public:
     explicit PgDatenbank(const QString& verbindung);
     ~PgDatenbank() override;
 
-    void ausfuehren(const char* sql) override;
     bool inTransaktion() const override;
-    qint64 geaendert() const override { return m_geaendert; }
-    void schreibenBeginnen() override;
-    void bestaetigen() override;
-    void zuruecknehmen() noexcept override;
+    void zurücknehmen() noexcept override;
 
     QString spaltenTyp(Spaltenart art) const override;
-    bool tabelleExistiert(const QString& tabelle) override;
-    std::set<QString> spaltenVon(const QString& tabelle) override;
     bool nullVorn() const override { return false; }
     QByteArray zeilenSperre() const override { return QByteArrayLiteral(" FOR UPDATE"); }
 
-    bool importSperreVersuchen() override;
     void importSperreFreigeben() override;
-    QString importSperreInhaber() override;
 
     QString ort() const override { return m_ort; }
     quint64 rundreisen() const override { return m_rundreisen; }
@@ -49,23 +41,33 @@ public:
     static constexpr int SammelGrenze = 1000;
     bool verbunden() const override { return m_conn && PQstatus(m_conn) == CONNECTION_OK && m_gescheitert.isEmpty(); }
     // raises once the connection's writes have failed or the connection is lost
-    void bereitPruefen() const override;
+    void bereitPrüfen() const override;
 
     // For the statements of this storage.
-    struct ErgebnisLoeschen {
+    struct ErgebnisLöschen {
         void operator()(PGresult* r) const noexcept { PQclear(r); }
     };
-    using Ergebnis = std::unique_ptr<PGresult, ErgebnisLoeschen>;
-    Ergebnis vorbereitetAusfuehren(const QByteArray& name, const std::vector<QByteArray>& werte,
+    using Ergebnis = std::unique_ptr<PGresult, ErgebnisLöschen>;
+    Ergebnis vorbereitetAusführen(const QByteArray& name, const std::vector<QByteArray>& werte,
                                    const std::vector<char>& nullen);
     void einreihen(const QByteArray& name, const std::vector<QByteArray>& werte, const std::vector<char>& nullen);
     void nameFreigeben(const QByteArray& sql) noexcept;
 
 protected:
     std::unique_ptr<Abfrage> vorbereiten(const QByteArray& sql) override;
+    void warten() override;
+    qint64 geändertSchritt() const override { return m_geändert; }
+    void ausführenSchritt(const char* sql) override;
+    void schreibenBeginnenSchritt() override;
+    void bestätigenSchritt() override;
+    bool tabelleExistiertSchritt(const QString& tabelle) override;
+    std::set<QString> spaltenVonSchritt(const QString& tabelle) override;
+    bool importSperreVersuchenSchritt() override;
+    QString importSperreInhaberSchritt() override;
+
 
 private:
-    Ergebnis pruefen(PGresult* r, bool zaehlen = true);
+    Ergebnis prüfen(PGresult* r, bool zählen = true);
     void rundreise();   // counts one; fault trials may end the connection here
     [[noreturn]] void fehler(const PGresult* r) const;
     bool imStrom() const { return m_gesammelt > 0 || m_unterwegs > 0; }
@@ -89,15 +91,15 @@ private:
         size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
     };
     std::unordered_map<QByteArray, Vorbereitet, Streuung> m_namen;
-    quint64 m_naechsterName = 0;
+    quint64 m_nächsterName = 0;
     quint64 m_rundreisen = 0;
-    qint64 m_geaendert = 0;
+    qint64 m_geändert = 0;
     bool m_schliessen = false;
     int m_gesammelt = 0;        // writes queued since the last sync
     int m_unterwegs = 0;        // syncs sent whose answers are still to be read
     QString m_stapelFehler;     // the first failure among the answers read
     QString m_gescheitert;      // set once queued writes failed: the connection takes no more
-    std::vector<QByteArray> m_spaeterFreigeben;   // statements dropped while writes were queued
+    std::vector<QByteArray> m_späterFreigeben;   // statements dropped while writes were queued
 };
 
 } // namespace stammlader::objektserver

@@ -12,7 +12,7 @@ using namespace sitzung;
 void ServerKlassenObjekt::setzen(const char* feld, SqlWert wert)
 {
     const int i = m_klasse.feldIndex(QString::fromUtf8(feld));
-    m_aenderungen[size_t(i)] = std::move(wert);
+    m_änderungen[size_t(i)] = std::move(wert);
 }
 
 bool ServerKlassenObjekt::existiert(qint64 nummer)
@@ -25,20 +25,20 @@ bool ServerKlassenObjekt::existiert(qint64 nummer)
 
 void ServerKlassenObjekt::VerfahrenAlleÜbersetzen()
 {
-    nurFuer("Verfahren", "VerfahrenAlleÜbersetzen");
+    nurFür("Verfahren", "VerfahrenAlleÜbersetzen");
     Speicher& s = sp();
     s.schreibAnfang();
     Anweisung a = s.db().anweisung(QStringLiteral("UPDATE %1 SET \"Übersetzt\"=1, \"ÜbersetztAm\"=?")
                                        .arg(bezeichner(m_klasse.tabelle())));
     a.binden(1, DateTimeZuDatum(ProgrammUhr().jetzt()));
-    a.ausfuehren();
+    a.ausführen();
     a = Anweisung();
-    s.bestaetigen();
+    s.bestätigen();
 }
 
 void ServerKlassenObjekt::EinstellungsTypSchreiben(server::EinstellungsTypSchreibenArgumente& argumente)
 {
-    nurFuer("EinstellungsTyp", "EinstellungsTypSchreiben");
+    nurFür("EinstellungsTyp", "EinstellungsTypSchreiben");
     Speicher& s = sp();
     Datenbank& db = s.db();
     s.schreibAnfang();
@@ -64,7 +64,7 @@ void ServerKlassenObjekt::EinstellungsTypSchreiben(server::EinstellungsTypSchrei
                 a.binden(4, qint64(*argumente.DatenTyp));
             else
                 a.bindenNull(4);
-            a.ausfuehren();
+            a.ausführen();
         } else {
             if (!existiert(nummer))
                 fehler(ServerFehlernummer::Daten,
@@ -74,7 +74,7 @@ void ServerKlassenObjekt::EinstellungsTypSchreiben(server::EinstellungsTypSchrei
                     QStringLiteral("UPDATE %1 SET %2=? WHERE \"Nummer\"=?").arg(tabelle, bezeichner(QString::fromUtf8(feld))));
                 binden(a, 1, w);
                 a.binden(2, nummer);
-                a.ausfuehren();
+                a.ausführen();
             };
             if (argumente.Kennung)
                 feldSetzen("Kennung", *argumente.Kennung);
@@ -88,7 +88,7 @@ void ServerKlassenObjekt::EinstellungsTypSchreiben(server::EinstellungsTypSchrei
             const QString tt = bezeichner(m_klasse.teilTabelle(teil));
             Anweisung l = db.anweisung(QStringLiteral("DELETE FROM %1 WHERE \"Besitzer\"=?").arg(tt));
             l.binden(1, nummer);
-            l.ausfuehren();
+            l.ausführen();
             l = Anweisung();
             const Wert& liste = *argumente.Einstellungen;
             if (liste.istListe()) {
@@ -108,19 +108,19 @@ void ServerKlassenObjekt::EinstellungsTypSchreiben(server::EinstellungsTypSchrei
                     a.binden(3, teilWert(1));
                     a.binden(4, teilWert(2));
                     a.binden(5, teilWert(3));
-                    a.ausfuehren();
+                    a.ausführen();
                 }
             }
         }
         punkt.freigeben();
     }
-    s.bestaetigen();
+    s.bestätigen();
     argumente.Nummer = qint16(nummer);
 }
 
 void ServerKlassenObjekt::EinstellungsTypLesen(server::EinstellungsTypLesenArgumente& argumente)
 {
-    nurFuer("EinstellungsTyp", "EinstellungsTypLesen");
+    nurFür("EinstellungsTyp", "EinstellungsTypLesen");
     if (!existiert(argumente.Nummer))
         fehler(ServerFehlernummer::Daten,
                QStringLiteral("Den EinstellungsTyp mit der Nummer %1 gibt es nicht").arg(argumente.Nummer));
@@ -129,23 +129,23 @@ void ServerKlassenObjekt::EinstellungsTypLesen(server::EinstellungsTypLesenArgum
                                                      "WHERE \"Besitzer\"=? ORDER BY \"Position\"")
                                           .arg(bezeichner(m_klasse.teilTabelle(teil))));
     a.binden(1, qint64(argumente.Nummer));
-    std::vector<Wert> eintraege;
+    std::vector<Wert> einträge;
     while (a.schritt()) {
         Wert e = Wert::liste(0, 3);
         e[0] = Wert::null();
         e[1] = Wert(a.text(0));
         e[2] = Wert(a.text(1));
         e[3] = Wert(a.text(2));
-        eintraege.push_back(std::move(e));
+        einträge.push_back(std::move(e));
     }
-    Wert liste = Wert::listeAb1(std::move(eintraege));
+    Wert liste = Wert::listeAb1(std::move(einträge));
     liste[0] = Wert::null();
     argumente.Einstellungen = liste;
 }
 
 void ServerKlassenObjekt::Delete(const server::DeleteArgumente& argumente)
 {
-    nurFuer("EinstellungsTyp", "Delete");
+    nurFür("EinstellungsTyp", "Delete");
     Speicher& s = sp();
     if (!existiert(argumente.Nummer))
         fehler(ServerFehlernummer::Daten,
@@ -156,15 +156,15 @@ void ServerKlassenObjekt::Delete(const server::DeleteArgumente& argumente)
         Anweisung a = s.db().anweisung(
             QStringLiteral("DELETE FROM %1 WHERE \"Nummer\"=?").arg(bezeichner(m_klasse.tabelle())));
         a.binden(1, qint64(argumente.Nummer));
-        a.ausfuehren();
+        a.ausführen();
         punkt.freigeben();
     }
-    s.bestaetigen();
+    s.bestätigen();
 }
 
 void ServerKlassenObjekt::DauerauftragSchreiben(const server::DauerauftragSchreibenArgumente& argumente)
 {
-    nurFuer("Dauerauftrag", "DauerauftragSchreiben");
+    nurFür("Dauerauftrag", "DauerauftragSchreiben");
     if (m_modus == Modus::Keiner)
         fehler(ServerFehlernummer::Klasse, QStringLiteral("DauerauftragSchreiben ohne AddNew oder Edit"));
     auto zeit = [&](const char* feld, const std::optional<QString>& text) {
@@ -182,7 +182,7 @@ void ServerKlassenObjekt::DauerauftragSchreiben(const server::DauerauftragSchrei
 
 void ServerKlassenObjekt::ImportProtokollSchreiben(const server::ImportProtokollSchreibenArgumente& a)
 {
-    nurFuer("ImportProtokoll", "ImportProtokollSchreiben");
+    nurFür("ImportProtokoll", "ImportProtokollSchreiben");
     if (m_modus == Modus::Keiner)
         fehler(ServerFehlernummer::Klasse, QStringLiteral("ImportProtokollSchreiben ohne AddNew oder Edit"));
     setzen("Datei", a.Datei);
@@ -192,7 +192,7 @@ void ServerKlassenObjekt::ImportProtokollSchreiben(const server::ImportProtokoll
     setzen("ZeitpunktStart", a.ZeitpunktStart);
     setzen("ZeitpunktEnde", a.ZeitpunktEnde);
     setzen("Eingelesen", qint64(a.Eingelesen));
-    setzen("Geaendert", qint64(a.Geaendert));
+    setzen("Geaendert", qint64(a.Geändert));
     setzen("Angelegt", qint64(a.Angelegt));
     if (a.Prüfsumme)
         setzen("Prüfsumme", *a.Prüfsumme);
@@ -200,7 +200,7 @@ void ServerKlassenObjekt::ImportProtokollSchreiben(const server::ImportProtokoll
 
 bool ServerKlassenObjekt::NummernkreisReparieren()
 {
-    nurFuer("NummernkreisTyp", "NummernkreisReparieren");
+    nurFür("NummernkreisTyp", "NummernkreisReparieren");
     return sp().nummernkreiseReparieren();
 }
 

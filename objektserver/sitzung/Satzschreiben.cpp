@@ -13,7 +13,7 @@ void ServerKlassenObjekt::AddNew()
 {
     bereit();
     m_modus = Modus::Neu;
-    m_aenderungen.assign(m_klasse.felder.size(), std::nullopt);
+    m_änderungen.assign(m_klasse.felder.size(), std::nullopt);
     m_teile.assign(m_klasse.teile.size(), std::nullopt);
 }
 
@@ -23,8 +23,8 @@ void ServerKlassenObjekt::Edit()
     if (!aktuell() || Eof())
         fehler(ServerFehlernummer::Klasse,
                QStringLiteral("Kein aktueller Datensatz zum Ändern (Klasse '%1')").arg(m_klasse.name));
-    m_modus = Modus::Aendern;
-    m_aenderungen.assign(m_klasse.felder.size(), std::nullopt);
+    m_modus = Modus::Ändern;
+    m_änderungen.assign(m_klasse.felder.size(), std::nullopt);
     m_teile.assign(m_klasse.teile.size(), std::nullopt);
 }
 
@@ -38,7 +38,7 @@ void ServerKlassenObjekt::Update()
     Datenbank& db = s.db();
     s.schreibAnfang(m_istJournal);
     qint64 nummer = 0;
-    Zeile* vorher = m_modus == Modus::Aendern ? aktuell() : nullptr;
+    Zeile* vorher = m_modus == Modus::Ändern ? aktuell() : nullptr;
     bool mitTeilen = false;
     for (const auto& t : m_teile)
         mitTeilen = mitTeilen || t.has_value();
@@ -53,17 +53,17 @@ void ServerKlassenObjekt::Update()
         std::vector<const SqlWert*>& werte = m_werte;
         werte.clear();
         for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
-            if (!m_aenderungen[i])
+            if (!m_änderungen[i])
                 continue;
             // a value equal to the stored one is not written again: a new revision
             // of a delivery mostly repeats what is stored
-            if (m_modus == Modus::Aendern && gleich(m_klasse.felder[i], *m_aenderungen[i], (*vorher)[i]))
+            if (m_modus == Modus::Ändern && gleich(m_klasse.felder[i], *m_änderungen[i], (*vorher)[i]))
                 continue;
             form[qsizetype(i)] = '1';
-            werte.push_back(&gemeinsam(*m_aenderungen[i]));
+            werte.push_back(&gemeinsam(*m_änderungen[i]));
         }
         if (m_modus == Modus::Neu) {
-            Datenbank::PlatzHalter& sql = m_einfuegen[form];
+            Datenbank::PlatzHalter& sql = m_einfügen[form];
             if (!sql) {
                 QString text = QStringLiteral("INSERT INTO %1 (\"Nummer\"").arg(bezeichner(m_klasse.tabelle()));
                 for (size_t i = 1; i < m_klasse.felder.size(); ++i)
@@ -80,14 +80,14 @@ void ServerKlassenObjekt::Update()
                     binden(a, int(i) + 2, *werte[i]);
                 cursorSchreiben(a);
             } catch (const Fehler&) {
-                s.nummerZurueck(m_klasse);
+                s.nummerZurück(m_klasse);
                 throw;
             }
         } else {
             nummer = (*vorher)[0].alsLong();
             verschobenMerken(form, nummer);
             if (!werte.empty()) {
-                Datenbank::PlatzHalter& sql = m_aendern[form];
+                Datenbank::PlatzHalter& sql = m_ändern[form];
                 if (!sql) {
                     QString text = QStringLiteral("UPDATE %1 SET ").arg(bezeichner(m_klasse.tabelle()));
                     bool erstes = true;
@@ -112,9 +112,9 @@ void ServerKlassenObjekt::Update()
                 continue;
             const TeilDef& teil = m_klasse.teile[t];
             const QString tabelle = bezeichner(m_klasse.teilTabelle(teil));
-            Anweisung loeschen = db.anweisung(QStringLiteral("DELETE FROM %1 WHERE \"Besitzer\"=?").arg(tabelle));
-            loeschen.binden(1, nummer);
-            cursorSchreiben(loeschen);
+            Anweisung löschen = db.anweisung(QStringLiteral("DELETE FROM %1 WHERE \"Besitzer\"=?").arg(tabelle));
+            löschen.binden(1, nummer);
+            cursorSchreiben(löschen);
             int position = 0;
             for (const TeilZeile& zeile : *m_teile[t]) {
                 ++position;
@@ -148,15 +148,15 @@ void ServerKlassenObjekt::Update()
         (*vorher)[0] = Wert(int(nummer));
     }
     for (size_t i = 1; i < m_klasse.felder.size(); ++i)
-        if (m_aenderungen[i])
-            (*vorher)[i] = alsWert(m_klasse.felder[i], *m_aenderungen[i]);
+        if (m_änderungen[i])
+            (*vorher)[i] = alsWert(m_klasse.felder[i], *m_änderungen[i]);
     m_modus = Modus::Keiner;
-    m_aenderungen.clear();
+    m_änderungen.clear();
     m_teile.clear();
     if (m_istKreis)
-        s.zaehlerVergessen();
+        s.zählerVergessen();
     if (m_sofort)
-        s.bestaetigen();
+        s.bestätigen();
     else if (m_istJournal)
         s.einheitEnde();   // a file's journal record closes its unit of writes
     else
@@ -186,7 +186,7 @@ const SqlWert& ServerKlassenObjekt::gemeinsam(const SqlWert& wert) const
 void ServerKlassenObjekt::cursorSchreiben(Anweisung& a)
 {
     if (m_sofort || m_istKreis)
-        a.ausfuehren();
+        a.ausführen();
     else
         a.einreihen();
 }
@@ -197,7 +197,7 @@ void ServerKlassenObjekt::kennungMerken(const QByteArray& form)
     KennungsIndex* index = s.kennungsIndex(m_klasse);
     if (!index)
         return;
-    if (m_modus == Modus::Aendern) {
+    if (m_modus == Modus::Ändern) {
         for (size_t i : m_kennungsIndexe)
             if (form[qsizetype(i)] == '1') {
                 // a changed identification: rare enough to let the storage answer from now on
@@ -208,12 +208,12 @@ void ServerKlassenObjekt::kennungMerken(const QByteArray& form)
     }
     std::vector<const SqlWert*> werte;
     for (size_t i : m_kennungsIndexe) {
-        if (!m_aenderungen[i] || std::holds_alternative<std::monostate>(*m_aenderungen[i]))
+        if (!m_änderungen[i] || std::holds_alternative<std::monostate>(*m_änderungen[i]))
             return;   // a null identification value is never found by "="
-        werte.push_back(&*m_aenderungen[i]);
+        werte.push_back(&*m_änderungen[i]);
     }
     const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsFelder, werte.data());
-    if (!h || !index->hinzufuegen(*h))
+    if (!h || !index->hinzufügen(*h))
         s.kennungsIndexVerwerfen(m_klasse);
 }
 

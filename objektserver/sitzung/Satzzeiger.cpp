@@ -12,7 +12,7 @@ namespace {
 constexpr int kSeite = 100;
 // Order fields a cursor pages by; beyond, the statements for every pattern
 // of NULL values among them would multiply, and the cursor pages by offset.
-constexpr size_t kSchluesselFelder = 4;
+constexpr size_t kSchlüsselFelder = 4;
 
 } // namespace
 
@@ -21,7 +21,7 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
     bereit();
     CloseRecordSet();
     if (m_istKreis)
-        sp().zaehlerSchreiben();
+        sp().zählerSchreiben();
     m_parameter.clear();
     // the parameters stand on their own: MoveFirst and MoveNext need no condition text
     const FilterForm& form = m_filter.lesen(bedingung, m_parameter);
@@ -32,8 +32,8 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
     });
     m_offen = true;
     m_cursorForm = form;
-    schluesselSpaltenWaehlen();
-    m_schluessel.clear();
+    schlüsselSpaltenWählen();
+    m_schlüssel.clear();
     m_verschoben.clear();
     m_seitenAnfang = 0;
     if (m_lokal && m_parameter.size() == m_kennungsFelder.size() && form.where == m_kennungsBedingung) {
@@ -71,48 +71,48 @@ void ServerKlassenObjekt::seiteLaden()
     m_index = 0;
     m_neu.reset();
     do {
-        const bool erste = m_nachSchluessel ? m_schluessel.empty() : m_seitenAnfang == 0;
+        const bool erste = m_nachSchlüssel ? m_schlüssel.empty() : m_seitenAnfang == 0;
         // the first page is one record: a find-or-create wants no more
-        const qint64 groesse = erste ? 1 : kSeite;
-        const bool folge = m_nachSchluessel && !erste;
+        const qint64 größe = erste ? 1 : kSeite;
+        const bool folge = m_nachSchlüssel && !erste;
         Anweisung a = sp().db().anweisung(folge ? *folgeAuswahl() : *m_auswahlPlatz);
         int p = 1;
         for (const SqlWert& w : m_parameter)
             binden(a, p++, w);
         if (folge)
-            p = schluesselBinden(a, p);
-        a.binden(p++, groesse);
+            p = schlüsselBinden(a, p);
+        a.binden(p++, größe);
         if (!folge)
             a.binden(p, m_seitenAnfang);
         qint64 gelesen = 0;
         // a full page needs no further step to find its end
-        while (gelesen < groesse && a.schritt()) {
+        while (gelesen < größe && a.schritt()) {
             ++gelesen;
-            if (m_nachSchluessel && gelesen == groesse)
-                schluesselLesen(a);
+            if (m_nachSchlüssel && gelesen == größe)
+                schlüsselLesen(a);
             // a row an Edit moved behind the walk's place was visited already
             if (!m_verschoben.isEmpty() && m_verschoben.contains(a.ganzzahl(0)))
                 continue;
             m_seite.push_back(zeileLesen(a));
         }
-        m_seiteVoll = gelesen == groesse;
+        m_seiteVoll = gelesen == größe;
         // every row of a full page visited already: the walk goes on behind it
-    } while (m_nachSchluessel && m_seite.empty() && m_seiteVoll);
+    } while (m_nachSchlüssel && m_seite.empty() && m_seiteVoll);
 }
 
 // The order as rows are compared: "Nummer" is unique, so fields after it decide nothing.
-void ServerKlassenObjekt::schluesselSpaltenWaehlen()
+void ServerKlassenObjekt::schlüsselSpaltenWählen()
 {
-    m_schluesselSpalten.clear();
+    m_schlüsselSpalten.clear();
     const FeldDef* nummer = &m_klasse.felder.front();
     for (const Sortierung& s : m_cursorForm.ordnung) {
-        m_schluesselSpalten.push_back(s);
+        m_schlüsselSpalten.push_back(s);
         if (s.feld == nummer)
             break;
     }
-    if (m_schluesselSpalten.empty() || m_schluesselSpalten.back().feld != nummer)
-        m_schluesselSpalten.push_back(Sortierung{nummer, false});
-    m_nachSchluessel = m_schluesselSpalten.size() <= kSchluesselFelder + 1;
+    if (m_schlüsselSpalten.empty() || m_schlüsselSpalten.back().feld != nummer)
+        m_schlüsselSpalten.push_back(Sortierung{nummer, false});
+    m_nachSchlüssel = m_schlüsselSpalten.size() <= kSchlüsselFelder + 1;
 }
 
 // The rows after the last one read, in the cursor's order: per order field
@@ -120,34 +120,34 @@ void ServerKlassenObjekt::schluesselSpaltenWaehlen()
 // storage sorts it, so each storage keeps the order of its ORDER BY.
 Datenbank::PlatzHalter ServerKlassenObjekt::folgeAuswahl()
 {
-    const size_t letzte = m_schluesselSpalten.size() - 1;
+    const size_t letzte = m_schlüsselSpalten.size() - 1;
     int nullen = 0;   // one statement per pattern of NULL values in the last row
     for (size_t i = 0; i < letzte; ++i)
-        if (std::holds_alternative<std::monostate>(m_schluessel[i]))
+        if (std::holds_alternative<std::monostate>(m_schlüssel[i]))
             nullen |= 1 << i;
     return auswahl(m_cursorForm, -2 - nullen, [&] {
         const bool nullVorn = sp().db().nullVorn();
-        const Sortierung& n = m_schluesselSpalten[letzte];
+        const Sortierung& n = m_schlüsselSpalten[letzte];
         QString danach = bezeichner(n.feld->spalte()) + (n.absteigend ? QLatin1String(" < ?") : QLatin1String(" > ?"));
         for (size_t i = letzte; i-- > 0;) {
-            const Sortierung& s = m_schluesselSpalten[i];
+            const Sortierung& s = m_schlüsselSpalten[i];
             const QString spalte = bezeichner(s.feld->spalte());
             const bool nullZuerst = nullVorn != s.absteigend;
-            QString spaeter;
+            QString später;
             QString gleich;
             if (nullen & (1 << i)) {
                 gleich = spalte + QLatin1String(" IS NULL");
                 if (nullZuerst)
-                    spaeter = spalte + QLatin1String(" IS NOT NULL");
+                    später = spalte + QLatin1String(" IS NOT NULL");
             } else {
                 gleich = spalte + QLatin1String(" = ?");
-                spaeter = spalte + (s.absteigend ? QLatin1String(" < ?") : QLatin1String(" > ?"));
+                später = spalte + (s.absteigend ? QLatin1String(" < ?") : QLatin1String(" > ?"));
                 if (!nullZuerst)
-                    spaeter = QLatin1Char('(') + spaeter + QLatin1String(" OR ") + spalte + QLatin1String(" IS NULL)");
+                    später = QLatin1Char('(') + später + QLatin1String(" OR ") + spalte + QLatin1String(" IS NULL)");
             }
-            danach = spaeter.isEmpty()
+            danach = später.isEmpty()
                          ? QLatin1Char('(') + gleich + QLatin1String(" AND ") + danach + QLatin1Char(')')
-                         : QLatin1Char('(') + spaeter + QLatin1String(" OR (") + gleich + QLatin1String(" AND ") + danach
+                         : QLatin1Char('(') + später + QLatin1String(" OR (") + gleich + QLatin1String(" AND ") + danach
                                + QLatin1String("))");
         }
         const QString& where = m_cursorForm.where;
@@ -159,41 +159,41 @@ Datenbank::PlatzHalter ServerKlassenObjekt::folgeAuswahl()
 }
 
 // The last row's order values, in the order of folgeAuswahl's placeholders.
-int ServerKlassenObjekt::schluesselBinden(Anweisung& a, int p) const
+int ServerKlassenObjekt::schlüsselBinden(Anweisung& a, int p) const
 {
-    for (size_t i = 0; i < m_schluessel.size(); ++i) {
-        const SqlWert& w = m_schluessel[i];
+    for (size_t i = 0; i < m_schlüssel.size(); ++i) {
+        const SqlWert& w = m_schlüssel[i];
         if (std::holds_alternative<std::monostate>(w))
             continue;
         binden(a, p++, w);
-        if (i + 1 < m_schluessel.size())
+        if (i + 1 < m_schlüssel.size())
             binden(a, p++, w);   // "later" and "equal"
     }
     return p;
 }
 
 // Read as stored, not as Feld hands it out: the next page compares with exactly these.
-void ServerKlassenObjekt::schluesselLesen(Anweisung& a)
+void ServerKlassenObjekt::schlüsselLesen(Anweisung& a)
 {
-    m_schluessel.resize(m_schluesselSpalten.size());
-    for (size_t i = 0; i < m_schluesselSpalten.size(); ++i) {
-        const FeldDef& f = *m_schluesselSpalten[i].feld;
+    m_schlüssel.resize(m_schlüsselSpalten.size());
+    for (size_t i = 0; i < m_schlüsselSpalten.size(); ++i) {
+        const FeldDef& f = *m_schlüsselSpalten[i].feld;
         const int s = int(&f - m_klasse.felder.data());
         if (a.istNull(s)) {
-            m_schluessel[i] = std::monostate();
+            m_schlüssel[i] = std::monostate();
             continue;
         }
         switch (f.typ) {
         case FeldTyp::String:
         case FeldTyp::ListeString:
-            m_schluessel[i] = a.text(s);
+            m_schlüssel[i] = a.text(s);
             break;
         case FeldTyp::Double:
         case FeldTyp::Date:
-            m_schluessel[i] = a.gleitkomma(s);
+            m_schlüssel[i] = a.gleitkomma(s);
             break;
         default:
-            m_schluessel[i] = a.ganzzahl(s);
+            m_schlüssel[i] = a.ganzzahl(s);
             break;
         }
     }
@@ -203,9 +203,9 @@ void ServerKlassenObjekt::schluesselLesen(Anweisung& a)
 // it behind the walk's place: it is not visited again.
 void ServerKlassenObjekt::verschobenMerken(const QByteArray& form, qint64 nummer)
 {
-    if (!m_nachSchluessel || m_neu || !m_offen)
+    if (!m_nachSchlüssel || m_neu || !m_offen)
         return;
-    for (const Sortierung& s : m_schluesselSpalten)
+    for (const Sortierung& s : m_schlüsselSpalten)
         if (form[qsizetype(s.feld - m_klasse.felder.data())] == '1') {
             m_verschoben.insert(nummer);
             return;
@@ -224,7 +224,7 @@ void ServerKlassenObjekt::MoveFirst()
     if (!m_offen)
         fehler(ServerFehlernummer::Klasse, QStringLiteral("Kein Recordset geöffnet (Klasse '%1')").arg(m_klasse.name));
     m_seitenAnfang = 0;
-    m_schluessel.clear();
+    m_schlüssel.clear();
     m_verschoben.clear();
     seiteLaden();
 }
@@ -256,8 +256,8 @@ Wert ServerKlassenObjekt::Feld(const QString& name)
             return Wert(QString(w.textRef().constData(), w.textRef().size()));
         return w;
     };
-    if (m_modus != Modus::Keiner && m_aenderungen[size_t(i)])
-        return eigener(alsWert(m_klasse.felder[size_t(i)], *m_aenderungen[size_t(i)]));
+    if (m_modus != Modus::Keiner && m_änderungen[size_t(i)])
+        return eigener(alsWert(m_klasse.felder[size_t(i)], *m_änderungen[size_t(i)]));
     if (m_modus == Modus::Neu)
         return {};
     const Zeile* z = aktuell();
@@ -274,7 +274,7 @@ void ServerKlassenObjekt::CloseRecordSet()
     m_index = 0;
     m_neu.reset();
     m_modus = Modus::Keiner;
-    m_aenderungen.clear();
+    m_änderungen.clear();
     m_teile.clear();
     m_parameter.clear();
     m_zeilenHalter.clear();

@@ -41,20 +41,20 @@ ServerKlassenObjekt::~ServerKlassenObjekt() = default;
 
 Datenbank::PlatzHalter ServerKlassenObjekt::auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen)
 {
-    const auto schluessel = qMakePair(form.nummer, zweck);
-    const auto it = m_auswahl.constFind(schluessel);
+    const auto schlüssel = qMakePair(form.nummer, zweck);
+    const auto it = m_auswahl.constFind(schlüssel);
     if (it != m_auswahl.constEnd())
         return *it;
     if (m_auswahl.size() >= 512)
         m_auswahl.clear();
-    return *m_auswahl.insert(schluessel, sp().db().platz(bauen().toUtf8()));
+    return *m_auswahl.insert(schlüssel, sp().db().platz(bauen().toUtf8()));
 }
 
 Speicher& ServerKlassenObjekt::sp() const { return *m_zustand->speicher; }
 
-void ServerKlassenObjekt::bereit() const { m_zustand->pruefen(); }
+void ServerKlassenObjekt::bereit() const { m_zustand->prüfen(); }
 
-void ServerKlassenObjekt::nurFuer(const char* klasse, const char* operation) const
+void ServerKlassenObjekt::nurFür(const char* klasse, const char* operation) const
 {
     bereit();
     if (m_klasse.name != QLatin1String(klasse))
@@ -134,14 +134,14 @@ bool ServerKlassenObjekt::gleich(const FeldDef& f, const SqlWert& neu, const Wer
 void ServerKlassenObjekt::CloseObject()
 {
     CloseRecordSet();
-    sp().bestaetigen();
+    sp().bestätigen();
 }
 
 Wert ServerKlassenObjekt::FeldLesen(const QString& feld, const QString& klausel)
 {
     bereit();
     if (m_istKreis)
-        sp().zaehlerSchreiben();
+        sp().zählerSchreiben();
     const FeldDef* f = m_klasse.feld(feld.trimmed());
     if (!f)
         fehler(ServerFehlernummer::Bedingung,
@@ -181,7 +181,7 @@ Wert ServerKlassenObjekt::RecordSetLesen(const Wert& felder, const QString& klau
 {
     bereit();
     if (m_istKreis)
-        sp().zaehlerSchreiben();
+        sp().zählerSchreiben();
     QStringList namen;
     if (felder.istListe()) {
         const WertListe& l = felder.listeRef();
@@ -214,16 +214,16 @@ Wert ServerKlassenObjekt::RecordSetLesen(const Wert& felder, const QString& klau
     int p = 1;
     for (const SqlWert& w : parameter)
         binden(a, p++, w);
-    std::vector<Wert> saetze;
+    std::vector<Wert> sätze;
     while (a.schritt()) {
         const Zeile z = zeileLesen(a);
         std::vector<Wert> satz;
         satz.reserve(indexe.size());
         for (int i : indexe)
             satz.push_back(z[size_t(i)]);
-        saetze.push_back(Wert::listeAb1(std::move(satz)));
+        sätze.push_back(Wert::listeAb1(std::move(satz)));
     }
-    return Wert::listeAb1(std::move(saetze));
+    return Wert::listeAb1(std::move(sätze));
 }
 
 Wert ServerKlassenObjekt::ObjektIdentifikationsFelder()

@@ -57,18 +57,18 @@ public:
     bool NummernkreisReparieren() override;
 
 private:
-    enum class Modus { Keiner, Neu, Aendern };
+    enum class Modus { Keiner, Neu, Ändern };
     using Zeile = std::vector<Wert>;                      // one value per field of the class
     using TeilZeile = std::vector<std::optional<SqlWert>>;
 
     Speicher& sp() const;
     void bereit() const;
-    void nurFuer(const char* klasse, const char* operation) const;
+    void nurFür(const char* klasse, const char* operation) const;
     void seiteLaden();
-    void schluesselSpaltenWaehlen();
+    void schlüsselSpaltenWählen();
     Datenbank::PlatzHalter folgeAuswahl();    // the page after m_schluessel
-    int schluesselBinden(Anweisung& a, int p) const;
-    void schluesselLesen(Anweisung& a);
+    int schlüsselBinden(Anweisung& a, int p) const;
+    void schlüsselLesen(Anweisung& a);
     void verschobenMerken(const QByteArray& form, qint64 nummer);
     Zeile* aktuell();   // the record Feld reads; null when there is none
     Datenbank::PlatzHalter auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen);
@@ -98,8 +98,8 @@ private:
     FilterLeser m_filter;
     // SELECT texts by clause form and purpose (-1: the record cursor, else the field read)
     QHash<QPair<quint64, int>, Datenbank::PlatzHalter> m_auswahl;
-    QHash<QByteArray, Datenbank::PlatzHalter> m_einfuegen;   // by the fields written
-    QHash<QByteArray, Datenbank::PlatzHalter> m_aendern;
+    QHash<QByteArray, Datenbank::PlatzHalter> m_einfügen;   // by the fields written
+    QHash<QByteArray, Datenbank::PlatzHalter> m_ändern;
     QByteArray m_form;                   // kept between writes to spare allocations
     std::vector<const SqlWert*> m_werte;
     std::vector<std::pair<size_t, std::optional<SqlWert>>> m_importFelder;   // none: the stored value stands
@@ -111,9 +111,9 @@ private:
     FilterForm m_cursorForm;             // SQL of the open condition, without its values
     // Pages after the first start behind the last row read (its order values
     // and number) rather than at an offset, so a walk reads each row once.
-    bool m_nachSchluessel = false;
-    std::vector<Sortierung> m_schluesselSpalten;   // the order up to and including "Nummer"
-    std::vector<SqlWert> m_schluessel;   // of the last row read; empty before the first page
+    bool m_nachSchlüssel = false;
+    std::vector<Sortierung> m_schlüsselSpalten;   // the order up to and including "Nummer"
+    std::vector<SqlWert> m_schlüssel;   // of the last row read; empty before the first page
     QSet<qint64> m_verschoben;           // rows of this walk that an Edit moved in the order
     qint64 m_seitenAnfang = 0;           // offset of m_seite[0] when paging by offset
     std::vector<Zeile> m_seite;
@@ -123,7 +123,7 @@ private:
 
     // pending record of AddNew / Edit
     Modus m_modus = Modus::Keiner;
-    std::vector<std::optional<SqlWert>> m_aenderungen;
+    std::vector<std::optional<SqlWert>> m_änderungen;
     std::vector<std::optional<std::vector<TeilZeile>>> m_teile;   // per part: replacement rows
     // Record lines that long pending or current values point into, kept
     // until the record set closes; Feld hands out copies of such values.

@@ -12,12 +12,12 @@ namespace stammlader::objektserver {
 
 using namespace sitzung;
 
-void SitzungsZustand::pruefen() const
+void SitzungsZustand::prüfen() const
 {
     if (!angemeldet)
         fehler(ServerFehlernummer::NichtAngemeldet, QStringLiteral("Die Sitzung ist nicht am Server angemeldet"));
     // a connection that gave up answers every call with its fault
-    speicher->db().bereitPruefen();
+    speicher->db().bereitPrüfen();
 }
 
 ServerSession::ServerSession(const QString& datenbankPfad) : ServerSession(datenbankPfad, SpeicherartVon(datenbankPfad)) {}
@@ -30,7 +30,7 @@ ServerSession::ServerSession(const QString& ort, Speicherart art) : m_zustand(st
 ServerSession::~ServerSession()
 {
     try {
-        m_zustand->speicher->bestaetigen();
+        m_zustand->speicher->bestätigen();
     } catch (...) {
         // nothing more can be done on the way out
     }
@@ -43,7 +43,7 @@ bool ServerSession::SessionAnmelden(const QString& benutzer, const QString& pass
     Speicher& s = *m_zustand->speicher;
     const QString soll = s.meta(QStringLiteral("service_benutzer"));
     if (soll.isEmpty() || benutzer.compare(soll, Qt::CaseInsensitive) != 0
-        || !PasswortPruefen(passwort, s.meta(QStringLiteral("service_hash"))))
+        || !PasswortPrüfen(passwort, s.meta(QStringLiteral("service_hash"))))
         return false;
     m_zustand->angemeldet = true;
     m_sessionId = QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, QLatin1Char('0'));
@@ -52,25 +52,25 @@ bool ServerSession::SessionAnmelden(const QString& benutzer, const QString& pass
 
 QString ServerSession::Version()
 {
-    m_zustand->pruefen();
+    m_zustand->prüfen();
     return speicher().meta(QStringLiteral("version"));
 }
 
 QString ServerSession::PatchlevelErmitteln()
 {
-    m_zustand->pruefen();
+    m_zustand->prüfen();
     return speicher().meta(QStringLiteral("patchlevel"));
 }
 
 QString ServerSession::NutzerBereich()
 {
-    m_zustand->pruefen();
+    m_zustand->prüfen();
     return speicher().meta(QStringLiteral("nutzerbereich"));
 }
 
 std::shared_ptr<server::KlassenObjekt> ServerSession::CreateObject(const QString& klasse)
 {
-    m_zustand->pruefen();
+    m_zustand->prüfen();
     const KlassenDef* k = speicher().katalog().klasse(klasse.trimmed());
     if (!k)
         fehler(ServerFehlernummer::Klasse, QStringLiteral("Die Klasse '%1' ist auf dem Server nicht vorhanden").arg(klasse));
@@ -86,7 +86,7 @@ std::shared_ptr<server::KlassenObjekt> ServerSession::CreateObject(const QString
 
 bool ServerSession::ImportSperren()
 {
-    m_zustand->pruefen();
+    m_zustand->prüfen();
     if (!m_importSperre) {
         m_importSperre = speicher().db().importSperreVersuchen();
         speicher().importSperreGehalten(m_importSperre);
@@ -101,7 +101,7 @@ void ServerSession::ImportFreigeben()
     m_importSperre = false;
     speicher().importSperreGehalten(false);
     try {
-        speicher().bestaetigen();
+        speicher().bestätigen();
     } catch (...) {
         // a transaction that failed is rolled back; the lock goes back all the same
         speicher().verwerfen();
@@ -113,7 +113,7 @@ void ServerSession::ImportFreigeben()
 
 QString ServerSession::ImportSperreInhaber()
 {
-    m_zustand->pruefen();
+    m_zustand->prüfen();
     return speicher().db().importSperreInhaber();
 }
 
@@ -132,8 +132,8 @@ QString ServerSession::ServerOrt() { return speicher().pfad(); }
 
 void ServerSession::Festschreiben()
 {
-    m_zustand->pruefen();
-    speicher().bestaetigen();
+    m_zustand->prüfen();
+    speicher().bestätigen();
 }
 
 qint64 ServerSession::JournalGeschrieben() { return m_zustand->speicher ? speicher().einheiten() : 0; }
@@ -146,7 +146,7 @@ void ServerSession::SessionAbmelden()
     std::exception_ptr gescheitert;
     try {
         ImportFreigeben();
-        speicher().bestaetigen();
+        speicher().bestätigen();
     } catch (...) {
         gescheitert = std::current_exception();
     }

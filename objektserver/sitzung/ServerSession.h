@@ -12,7 +12,7 @@ namespace stammlader::objektserver {
 struct SitzungsZustand {
     std::shared_ptr<Speicher> speicher;
     bool angemeldet = false;
-    void pruefen() const;   // raises the server error when not logged on
+    void prüfen() const;   // raises the server error when not logged on
 };
 
 // The server session ("quiLOGAComServer.Session") of the embedded server.

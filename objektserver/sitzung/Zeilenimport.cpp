@@ -56,7 +56,7 @@ QString ServerKlassenObjekt::ort(const TeilDef* teil) const
 
 SqlWert ServerKlassenObjekt::feldWert(const FeldDef& f, QStringView text, const TeilDef* teil) const
 {
-    auto ungueltig = [&]() -> SqlWert {
+    auto ungültig = [&]() -> SqlWert {
         fehler(ServerFehlernummer::Daten, QStringLiteral("Ungültiger Wert '%1' für das Feld '%2' (%3) %4")
                                               .arg(text.toString(), f.name, f.typName(), ort(teil)));
     };
@@ -87,7 +87,7 @@ SqlWert ServerKlassenObjekt::feldWert(const FeldDef& f, QStringView text, const 
             return treffer->gespeichert;
         if (auto n = GanzzahlLesen(treffer->gespeichert))
             return *n;
-        return ungueltig();
+        return ungültig();
     }
     case FeldTyp::Verweis: {
         const KlassenDef* ziel = sp().katalog().klasse(f.ziel);
@@ -120,15 +120,15 @@ SqlWert ServerKlassenObjekt::feldWert(const FeldDef& f, QStringView text, const 
     case FeldTyp::Byte:
         if (auto n = GanzzahlLesen(text); n && *n >= 0 && *n <= 255)
             return *n;
-        return ungueltig();
+        return ungültig();
     case FeldTyp::Long:
         if (auto n = GanzzahlLesen(text); n && *n >= INT32_MIN && *n <= INT32_MAX)
             return *n;
-        return ungueltig();
+        return ungültig();
     default:
         if (auto v = TextAlsSpaltenwert(f, text))
             return *v;
-        return ungueltig();
+        return ungültig();
     }
 }
 
@@ -149,7 +149,7 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
     std::vector<std::optional<std::vector<TeilZeile>>> teile;   // copied at the first part line
     const TeilDef* teil = nullptr;
     size_t teilIndex = 0;
-    bool ueberspringen = false;
+    bool überspringen = false;
 
     const WertListe& liste = zeilen.listeRef();
     QString umgewandelt;   // the text of a line that is not a text value
@@ -180,8 +180,8 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
                 fehler(ServerFehlernummer::Daten, QStringLiteral("Den Teil '%1' gibt es in der Klasse '%2' nicht")
                                                       .arg(name.toString(), m_klasse.name));
             teilIndex = size_t(teil - m_klasse.teile.data());
-            ueberspringen = nurNeu && !neu;
-            if (ueberspringen)
+            überspringen = nurNeu && !neu;
+            if (überspringen)
                 continue;
             if (teile.empty())
                 teile = m_teile;
@@ -190,7 +190,7 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
             teile[teilIndex]->emplace_back(teil->felder.size());
             continue;
         }
-        if (teil && ueberspringen)
+        if (teil && überspringen)
             continue;
         const qsizetype gleich = ZeichenSuchen(zeile, u'=');
         if (gleich <= 0)
@@ -243,7 +243,7 @@ void ServerKlassenObjekt::Import(Wert& zeilen, Wert& optionen)
         felder.emplace_back(size_t(fi), langerText(f) ? zeigeInZeile() : feldWert(f, wert, nullptr));
     }
     for (auto& [index, wert] : felder)
-        m_aenderungen[index] = std::move(wert);
+        m_änderungen[index] = std::move(wert);
     if (!teile.empty())
         m_teile = std::move(teile);
 }

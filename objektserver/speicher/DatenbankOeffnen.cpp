@@ -5,7 +5,7 @@
 
 namespace stammlader::objektserver {
 
-std::unique_ptr<Datenbank> DatenbankOeffnen(const QString& ort, Speicherart art, bool anlegen)
+std::unique_ptr<Datenbank> DatenbankÖffnen(const QString& ort, Speicherart art, bool anlegen)
 {
     if (art == Speicherart::Postgres)
         return std::make_unique<PgDatenbank>(ort);

@@ -7,6 +7,6 @@
 namespace stammlader::objektserver {
 
 // Opens the storage; a file is created only with anlegen.
-std::unique_ptr<Datenbank> DatenbankOeffnen(const QString& ort, Speicherart art, bool anlegen);
+std::unique_ptr<Datenbank> DatenbankÖffnen(const QString& ort, Speicherart art, bool anlegen);
 
 } // namespace stammlader::objektserver

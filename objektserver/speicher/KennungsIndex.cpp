@@ -60,7 +60,7 @@ void KennungsIndex::Freigabe::operator()(void* p) const { std::free(p); }
 
 bool KennungsIndex::vielleicht(quint64 streuung) const
 {
-    if (m_bloecke) {
+    if (m_blöcke) {
         const Block& b = block(streuung);
         const quint64 zweite = mischen(streuung);
         bool alle = true;
@@ -68,36 +68,36 @@ bool KennungsIndex::vielleicht(quint64 streuung) const
             alle &= (b.worte[i] & maske(zweite, i)) != 0;
         return alle;
     }
-    if (m_plaetze.empty())
+    if (m_plätze.empty())
         return false;
-    const size_t maske = m_plaetze.size() - 1;
+    const size_t maske = m_plätze.size() - 1;
     for (size_t i = size_t(streuung) & maske;; i = (i + 1) & maske) {
-        if (m_plaetze[i] == streuung)
+        if (m_plätze[i] == streuung)
             return true;
-        if (m_plaetze[i] == 0)
+        if (m_plätze[i] == 0)
             return false;
     }
 }
 
-bool KennungsIndex::hinzufuegen(quint64 streuung)
+bool KennungsIndex::hinzufügen(quint64 streuung)
 {
     if (m_anzahl >= MaxAnzahl)
         return false;
-    if (!m_bloecke && m_anzahl >= GenauBis)
+    if (!m_blöcke && m_anzahl >= GenauBis)
         filterAnlegen();
-    if (m_bloecke) {
+    if (m_blöcke) {
         inFilter(streuung);
         ++m_anzahl;
         return true;
     }
-    if ((m_anzahl + 1) * 2 > m_plaetze.size())
+    if ((m_anzahl + 1) * 2 > m_plätze.size())
         wachsen();
-    const size_t maske = m_plaetze.size() - 1;
+    const size_t maske = m_plätze.size() - 1;
     for (size_t i = size_t(streuung) & maske;; i = (i + 1) & maske) {
-        if (m_plaetze[i] == streuung)
+        if (m_plätze[i] == streuung)
             return true;
-        if (m_plaetze[i] == 0) {
-            m_plaetze[i] = streuung;
+        if (m_plätze[i] == 0) {
+            m_plätze[i] = streuung;
             ++m_anzahl;
             return true;
         }
@@ -107,16 +107,16 @@ bool KennungsIndex::hinzufuegen(quint64 streuung)
 void KennungsIndex::wachsen()
 {
     std::vector<quint64> alt;
-    alt.swap(m_plaetze);
-    m_plaetze.assign(alt.empty() ? 1024 : alt.size() * 2, 0);
-    const size_t maske = m_plaetze.size() - 1;
+    alt.swap(m_plätze);
+    m_plätze.assign(alt.empty() ? 1024 : alt.size() * 2, 0);
+    const size_t maske = m_plätze.size() - 1;
     for (quint64 s : alt) {
         if (!s)
             continue;
         size_t i = size_t(s) & maske;
-        while (m_plaetze[i])
+        while (m_plätze[i])
             i = (i + 1) & maske;
-        m_plaetze[i] = s;
+        m_plätze[i] = s;
     }
 }
 
@@ -124,17 +124,17 @@ void KennungsIndex::filterAnlegen()
 {
     // calloc leaves fresh pages to the system, which maps them zeroed on
     // first touch
-    const size_t groesse = (size_t(1) << BlockBits) * sizeof(Block);
-    void* roh = std::calloc(1, groesse + sizeof(Block));
+    const size_t größe = (size_t(1) << BlockBits) * sizeof(Block);
+    void* roh = std::calloc(1, größe + sizeof(Block));
     if (!roh)
         throw std::bad_alloc();
     m_speicher.reset(roh);
     const auto adresse = reinterpret_cast<quintptr>(roh);
-    m_bloecke = reinterpret_cast<Block*>((adresse + sizeof(Block) - 1) & ~quintptr(sizeof(Block) - 1));
-    for (quint64 s : m_plaetze)
+    m_blöcke = reinterpret_cast<Block*>((adresse + sizeof(Block) - 1) & ~quintptr(sizeof(Block) - 1));
+    for (quint64 s : m_plätze)
         if (s)
             inFilter(s);
-    std::vector<quint64>().swap(m_plaetze);
+    std::vector<quint64>().swap(m_plätze);
 }
 
 void KennungsIndex::inFilter(quint64 streuung)

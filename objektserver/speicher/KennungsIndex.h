@@ -37,7 +37,7 @@ public:
 
     bool vielleicht(quint64 streuung) const;
     // False when the bound is reached: the index then no longer holds every object.
-    bool hinzufuegen(quint64 streuung);
+    bool hinzufügen(quint64 streuung);
     size_t anzahl() const { return m_anzahl; }
 
 private:
@@ -48,14 +48,14 @@ private:
         void operator()(void* p) const;
     };
     static constexpr int BlockBits = 18;   // 2^18 blocks of 64 bytes: 16 MB
-    Block& block(quint64 streuung) const { return m_bloecke[streuung >> (64 - BlockBits)]; }
+    Block& block(quint64 streuung) const { return m_blöcke[streuung >> (64 - BlockBits)]; }
     void wachsen();
     void filterAnlegen();
     void inFilter(quint64 streuung);
 
-    std::vector<quint64> m_plaetze;   // the exact table; 0: free
+    std::vector<quint64> m_plätze;   // the exact table; 0: free
     std::unique_ptr<void, Freigabe> m_speicher;   // the filter, zeroed by the system page by page
-    Block* m_bloecke = nullptr;
+    Block* m_blöcke = nullptr;
     size_t m_anzahl = 0;
 };
 

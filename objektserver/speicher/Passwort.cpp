@@ -12,18 +12,18 @@
 namespace stammlader::objektserver {
 
 namespace {
-constexpr int kLaenge = 32;
+constexpr int kLänge = 32;
 
 QByteArray ableiten(const QString& passwort, const QByteArray& salz, int iterationen)
 {
     const QByteArray p = passwort.toUtf8();
-    QByteArray schluessel(kLaenge, '\0');
+    QByteArray schlüssel(kLänge, '\0');
     if (PKCS5_PBKDF2_HMAC(p.constData(), int(p.size()), reinterpret_cast<const unsigned char*>(salz.constData()),
-                          int(salz.size()), iterationen, EVP_sha256(), kLaenge,
-                          reinterpret_cast<unsigned char*>(schluessel.data()))
+                          int(salz.size()), iterationen, EVP_sha256(), kLänge,
+                          reinterpret_cast<unsigned char*>(schlüssel.data()))
         != 1)
         return {};
-    return schluessel;
+    return schlüssel;
 }
 } // namespace
 
@@ -39,7 +39,7 @@ QString PasswortHash(const QString& passwort, int iterationen)
         .arg(QString::fromLatin1(salz.toBase64()), QString::fromLatin1(ableiten(passwort, salz, iterationen).toBase64()));
 }
 
-bool PasswortPruefen(const QString& passwort, const QString& gespeichert)
+bool PasswortPrüfen(const QString& passwort, const QString& gespeichert)
 {
     const QStringList teile = gespeichert.split(QLatin1Char('$'));
     if (teile.size() != 4 || teile[0] != QLatin1String("pbkdf2-sha256"))

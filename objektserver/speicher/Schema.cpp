@@ -33,7 +33,7 @@ void tabelleAnlegen(Datenbank& db, const QString& tabelle, const QString& kopf, 
             if (f.name != QLatin1String("Nummer"))
                 sql += QStringLiteral(", %1 %2").arg(bezeichner(f.spalte()), spaltenTyp(db, f));
         sql += QLatin1Char(')');
-        db.ausfuehren(sql.toUtf8().constData());
+        db.ausführen(sql.toUtf8().constData());
         return;
     }
     for (const FeldDef& f : felder) {
@@ -41,7 +41,7 @@ void tabelleAnlegen(Datenbank& db, const QString& tabelle, const QString& kopf, 
             continue;
         const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                 .arg(bezeichner(tabelle), bezeichner(f.spalte()), spaltenTyp(db, f));
-        db.ausfuehren(sql.toUtf8().constData());
+        db.ausführen(sql.toUtf8().constData());
     }
 }
 
@@ -73,7 +73,7 @@ void langeNamenKürzen(Datenbank& db, const Katalog& katalog)
             return;
         for (const QString& alt : frühereNamen(name))
             if (db.tabelleExistiert(alt)) {
-                db.ausfuehren(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(bezeichner(alt), bezeichner(neu)).toUtf8().constData());
+                db.ausführen(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(bezeichner(alt), bezeichner(neu)).toUtf8().constData());
                 return;
             }
     };
@@ -84,7 +84,7 @@ void langeNamenKürzen(Datenbank& db, const Katalog& katalog)
                 continue;
             for (const QString& alt : frühereNamen(f.name))
                 if (vorhanden.count(alt.toLower())) {
-                    db.ausfuehren(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                    db.ausführen(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
                                       .arg(bezeichner(tab), bezeichner(alt), bezeichner(f.spalte()))
                                       .toUtf8()
                                       .constData());
@@ -96,7 +96,7 @@ void langeNamenKürzen(Datenbank& db, const Katalog& katalog)
         if (name == neu)
             return;
         for (const QString& alt : frühereNamen(name))
-            db.ausfuehren(QStringLiteral("DROP INDEX IF EXISTS %1").arg(bezeichner(alt)).toUtf8().constData());
+            db.ausführen(QStringLiteral("DROP INDEX IF EXISTS %1").arg(bezeichner(alt)).toUtf8().constData());
     };
     for (const auto& k : katalog.klassen()) {
         tabelle(QStringLiteral("k_") + k->name, k->tabelle());
@@ -116,7 +116,7 @@ void langeNamenKürzen(Datenbank& db, const Katalog& katalog)
 
 void klassenTabellenAnlegen(Datenbank& db, const KlassenDef& k)
 {
-    tabelleAnlegen(db, k.tabelle(), QStringLiteral("\"Nummer\" ") + db.spaltenTyp(Spaltenart::Schluessel), k.felder);
+    tabelleAnlegen(db, k.tabelle(), QStringLiteral("\"Nummer\" ") + db.spaltenTyp(Spaltenart::Schlüssel), k.felder);
     if (!k.identifikation.isEmpty()) {
         QStringList spalten;
         for (const QString& id : k.identifikation)
@@ -124,13 +124,13 @@ void klassenTabellenAnlegen(Datenbank& db, const KlassenDef& k)
         const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                                 .arg(bezeichner(k.kennungsIndex()), bezeichner(k.tabelle()),
                                      spalten.join(QLatin1Char(',')));
-        db.ausfuehren(sql.toUtf8().constData());
+        db.ausführen(sql.toUtf8().constData());
         // the storage itself refuses a second object with the same identification
         if (k.eindeutig) {
             const QString eindeutig = QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                                           .arg(bezeichner(k.eindeutigIndex()), bezeichner(k.tabelle()),
                                                spalten.join(QLatin1Char(',')));
-            db.ausfuehren(eindeutig.toUtf8().constData());
+            db.ausführen(eindeutig.toUtf8().constData());
         }
     }
     for (const TeilDef& t : k.teile) {
@@ -142,18 +142,18 @@ void klassenTabellenAnlegen(Datenbank& db, const KlassenDef& k)
         const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"Besitzer\", \"Position\")")
                                 .arg(bezeichner(k.teilIndex(t)),
                                      bezeichner(k.teilTabelle(t)));
-        db.ausfuehren(sql.toUtf8().constData());
+        db.ausführen(sql.toUtf8().constData());
     }
 }
 
 void migrieren(Datenbank& db, int von)
 {
     if (von < 1) {
-        db.ausfuehren(QStringLiteral("CREATE TABLE IF NOT EXISTS meta (schluessel %1 PRIMARY KEY, wert %1)")
+        db.ausführen(QStringLiteral("CREATE TABLE IF NOT EXISTS meta (schluessel %1 PRIMARY KEY, wert %1)")
                           .arg(db.spaltenTyp(Spaltenart::Text))
                           .toUtf8()
                           .constData());
-        db.ausfuehren(QStringLiteral("CREATE TABLE IF NOT EXISTS katalog (nr %1, json %2 NOT NULL)")
+        db.ausführen(QStringLiteral("CREATE TABLE IF NOT EXISTS katalog (nr %1, json %2 NOT NULL)")
                           .arg(db.spaltenTyp(Spaltenart::LaufendeNummer), db.spaltenTyp(Spaltenart::Text))
                           .toUtf8()
                           .constData());
@@ -162,7 +162,7 @@ void migrieren(Datenbank& db, int von)
         // the journal keeps each file's checksum; a new server gets the column with its table
         const std::set<QString> spalten = db.spaltenVon(QStringLiteral("k_ImportProtokoll"));
         if (!spalten.empty() && !spalten.count(QStringLiteral("prüfsumme")))
-            db.ausfuehren(QStringLiteral("ALTER TABLE \"k_ImportProtokoll\" ADD COLUMN \"Prüfsumme\" %1")
+            db.ausführen(QStringLiteral("ALTER TABLE \"k_ImportProtokoll\" ADD COLUMN \"Prüfsumme\" %1")
                               .arg(db.spaltenTyp(Spaltenart::Text))
                               .toUtf8()
                               .constData());
@@ -191,29 +191,29 @@ Katalog katalogLaden(Datenbank& db)
     Katalog k;
     Anweisung a = db.anweisung(QStringLiteral("SELECT json FROM katalog ORDER BY nr"));
     while (a.schritt())
-        k.hinzufuegen(a.text(0).toUtf8());
+        k.hinzufügen(a.text(0).toUtf8());
     return k;
 }
 
-void metaSetzen(Datenbank& db, const QString& schluessel, const QString& wert)
+void metaSetzen(Datenbank& db, const QString& schlüssel, const QString& wert)
 {
     Anweisung a = db.anweisung(QStringLiteral("INSERT INTO meta (schluessel, wert) VALUES (?, ?) "
                                               "ON CONFLICT(schluessel) DO UPDATE SET wert = excluded.wert"));
-    a.binden(1, schluessel);
+    a.binden(1, schlüssel);
     a.binden(2, wert);
-    a.ausfuehren();
+    a.ausführen();
 }
 
 bool reparieren(Datenbank& db, const Katalog& katalog)
 {
-    bool geaendert = false;
+    bool geändert = false;
     const KlassenDef* kreise = katalog.klasse(QStringLiteral("NummernkreisTyp"));
     for (const auto& k : katalog.klassen()) {
         if (k->nummernkreis.isEmpty())
             continue;
         Anweisung maxA = db.anweisung(QStringLiteral("SELECT coalesce(max(\"Nummer\"), 0) FROM %1").arg(bezeichner(k->tabelle())));
         maxA.schritt();
-        const qint64 hoechste = maxA.ganzzahl(0);
+        const qint64 höchste = maxA.ganzzahl(0);
         maxA = Anweisung();
         Anweisung z = db.anweisung(
             QStringLiteral("SELECT \"Zähler\" FROM %1 WHERE \"Kennung\" = ?").arg(bezeichner(kreise->tabelle())));
@@ -224,23 +224,23 @@ bool reparieren(Datenbank& db, const Katalog& katalog)
                                                         "VALUES ((SELECT coalesce(max(\"Nummer\"), 0) + 1 FROM %1), ?, ?)")
                                              .arg(bezeichner(kreise->tabelle())));
             neu.binden(1, k->nummernkreis);
-            neu.binden(2, hoechste);
-            neu.ausfuehren();
-            geaendert = geaendert || hoechste > 0;
+            neu.binden(2, höchste);
+            neu.ausführen();
+            geändert = geändert || höchste > 0;
             continue;
         }
-        const qint64 zaehler = z.istNull(0) ? 0 : z.ganzzahl(0);
+        const qint64 zähler = z.istNull(0) ? 0 : z.ganzzahl(0);
         z = Anweisung();
-        if (zaehler < hoechste) {
+        if (zähler < höchste) {
             Anweisung u = db.anweisung(QStringLiteral("UPDATE %1 SET \"Zähler\" = ? WHERE \"Kennung\" = ?")
                                            .arg(bezeichner(kreise->tabelle())));
-            u.binden(1, hoechste);
+            u.binden(1, höchste);
             u.binden(2, k->nummernkreis);
-            u.ausfuehren();
-            geaendert = true;
+            u.ausführen();
+            geändert = true;
         }
     }
-    return geaendert;
+    return geändert;
 }
 
 } // namespace schema
@@ -249,7 +249,7 @@ using namespace schema;
 
 void Speicher::Anlegen(const QString& pfad, const QByteArray& katalogJson, const QString& servicePasswort)
 {
-    const std::unique_ptr<Datenbank> verbindung = DatenbankOeffnen(pfad, SpeicherartVon(pfad), true);
+    const std::unique_ptr<Datenbank> verbindung = DatenbankÖffnen(pfad, SpeicherartVon(pfad), true);
     Datenbank& db = *verbindung;
     Transaktion t(db);
     const int version = schemaVersion(db);
@@ -262,15 +262,15 @@ void Speicher::Anlegen(const QString& pfad, const QByteArray& katalogJson, const
 
     Katalog katalog = katalogLaden(db);
     if (!katalogJson.trimmed().isEmpty()) {
-        katalog.hinzufuegen(katalogJson);   // checks it before it is stored
-        katalog.namenPruefen();
+        katalog.hinzufügen(katalogJson);   // checks it before it is stored
+        katalog.namenPrüfen();
         Anweisung a = db.anweisung(QStringLiteral("INSERT INTO katalog (json) VALUES (?)"));
         a.binden(1, QString::fromUtf8(katalogJson));
-        a.ausfuehren();
+        a.ausführen();
     }
     for (const auto& k : katalog.klassen())
         klassenTabellenAnlegen(db, *k);
-    db.ausfuehren("CREATE INDEX IF NOT EXISTS i_ImportProtokoll_Zeit ON \"k_ImportProtokoll\" (\"ZeitpunktStart\")");
+    db.ausführen("CREATE INDEX IF NOT EXISTS i_ImportProtokoll_Zeit ON \"k_ImportProtokoll\" (\"ZeitpunktStart\")");
 
     // "ObjektTyp" lists every designation of every class.
     const KlassenDef* objektTyp = katalog.klasse(QStringLiteral("ObjektTyp"));
@@ -287,7 +287,7 @@ void Speicher::Anlegen(const QString& pfad, const QByteArray& katalogJson, const
                                            .arg(bezeichner(objektTyp->tabelle())));
             a.binden(1, b);
             a.binden(2, k->name);
-            a.ausfuehren();
+            a.ausführen();
         }
     }
     reparieren(db, katalog);
@@ -301,7 +301,7 @@ void Speicher::Anlegen(const QString& pfad, const QByteArray& katalogJson, const
     if (neu || !servicePasswort.isNull())
         metaSetzen(db, QStringLiteral("service_hash"),
                    PasswortHash(servicePasswort.isNull() ? QStringLiteral("8026917") : servicePasswort));
-    t.bestaetigen();
+    t.bestätigen();
 }
 
 } // namespace stammlader::objektserver

@@ -14,7 +14,7 @@ int schemaVersion(Datenbank& db);
 // Schema steps; step i brings the store from version i to i + 1.
 void migrieren(Datenbank& db, int von);
 Katalog katalogLaden(Datenbank& db);
-void metaSetzen(Datenbank& db, const QString& schluessel, const QString& wert);
+void metaSetzen(Datenbank& db, const QString& schlüssel, const QString& wert);
 // The tables, parts and indexes of a class, or its new columns.
 void klassenTabellenAnlegen(Datenbank& db, const KlassenDef& k);
 // Moves every number range that lags behind its class's stored numbers;

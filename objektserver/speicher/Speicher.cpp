@@ -19,7 +19,7 @@ Speicher::Speicher(const QString& ort) : Speicher(ort, SpeicherartVon(ort)) {}
 
 Speicher::Speicher(const QString& ort, Speicherart art)
 {
-    m_db = DatenbankOeffnen(ort, art, false);
+    m_db = DatenbankÖffnen(ort, art, false);
     m_pfad = m_db->ort();
     const int version = schemaVersion(*m_db);
     if (version == 0)
@@ -33,7 +33,7 @@ Speicher::Speicher(const QString& ort, Speicherart art)
             Transaktion t(*m_db);
             migrieren(*m_db, version);
             metaSetzen(*m_db, QStringLiteral("schema"), QString::number(SchemaVersion));
-            t.bestaetigen();
+            t.bestätigen();
         } catch (const Fehler& f) {
             // typically a role without the right to change tables (42501)
             throw serverFehler(ServerFehlernummer::Datenbank,
@@ -53,45 +53,45 @@ Speicher::Speicher(const QString& ort, Speicherart art)
     bool gesetzt = false;
     const int gruppe = qEnvironmentVariableIntValue("DEXTRION_SCHREIBGRUPPE", &gesetzt);
     if (gesetzt && gruppe >= 0)
-        m_gruppenGroesse = gruppe;
+        m_gruppenGröße = gruppe;
 }
 
 Speicher::~Speicher()
 {
     try {
-        bestaetigen();
+        bestätigen();
     } catch (...) {
         // the database rolls the open group back when it closes
     }
 }
 
-QString Speicher::meta(const QString& schluessel)
+QString Speicher::meta(const QString& schlüssel)
 {
     Anweisung a = m_db->anweisung(QStringLiteral("SELECT wert FROM meta WHERE schluessel = ?"));
-    a.binden(1, schluessel);
+    a.binden(1, schlüssel);
     return a.schritt() ? a.text(0) : QString();
 }
 
-void Speicher::setzeMeta(const QString& schluessel, const QString& wert)
+void Speicher::setzeMeta(const QString& schlüssel, const QString& wert)
 {
     schreibAnfang();
-    metaSetzen(*m_db, schluessel, wert);
-    bestaetigen();
+    metaSetzen(*m_db, schlüssel, wert);
+    bestätigen();
 }
 
-void Speicher::setzeGruppe(int gruppenGroesse, int gruppenDauerMs)
+void Speicher::setzeGruppe(int gruppenGröße, int gruppenDauerMs)
 {
-    m_gruppenGroesse = std::max(0, gruppenGroesse);
+    m_gruppenGröße = std::max(0, gruppenGröße);
     m_gruppenDauerMs = gruppenDauerMs;
 }
 
 void Speicher::schreibAnfang(bool einheitFortsetzen)
 {
-    const bool wechseln = m_gruppeFaellig && !einheitFortsetzen;
+    const bool wechseln = m_gruppeFällig && !einheitFortsetzen;
     if (wechseln && m_db->inTransaktion()) {
         // the next group opens as the full one commits; a storage that
         // queues its writes commits behind the caller's back
-        zaehlerSchreiben();
+        zählerSchreiben();
         m_db->gruppeWechseln();
         m_wechselOffen.emplace_back(++m_wechsel, m_einheiten);
         ereignis();
@@ -103,19 +103,19 @@ void Speicher::schreibAnfang(bool einheitFortsetzen)
         return;
     }
     if (wechseln)
-        bestaetigen();
+        bestätigen();
     if (m_db->inTransaktion())
         return;
     m_db->schreibenBeginnen();
     gruppeBeginnen();
 }
 
-void Speicher::gruppeBeginnen(bool zaehlerBehalten)
+void Speicher::gruppeBeginnen(bool zählerBehalten)
 {
-    if (!zaehlerBehalten)
-        zaehlerVergessen();
+    if (!zählerBehalten)
+        zählerVergessen();
     m_gruppenAnzahl = 0;
-    m_gruppeFaellig = false;
+    m_gruppeFällig = false;
     m_gruppenZeit.start();
 }
 
@@ -123,31 +123,31 @@ void Speicher::schreibEnde()
 {
     ereignis();
     ++m_gruppenAnzahl;
-    if (m_gruppenGroesse == 0)
-        bestaetigen();
+    if (m_gruppenGröße == 0)
+        bestätigen();
 }
 
 void Speicher::einheitEnde()
 {
     ereignis();
     ++m_einheiten;
-    if (m_gruppenAnzahl >= m_gruppenGroesse || m_gruppenZeit.elapsed() >= m_gruppenDauerMs)
-        m_gruppeFaellig = true;
+    if (m_gruppenAnzahl >= m_gruppenGröße || m_gruppenZeit.elapsed() >= m_gruppenDauerMs)
+        m_gruppeFällig = true;
 }
 
-void Speicher::bestaetigen()
+void Speicher::bestätigen()
 {
     if (!m_db)
         return;
     // a connection that gave up has lost the group this was to commit
-    m_db->bereitPruefen();
+    m_db->bereitPrüfen();
     if (m_db->inTransaktion()) {
         try {
-            zaehlerSchreiben();
-            m_db->bestaetigen();
+            zählerSchreiben();
+            m_db->bestätigen();
         } catch (...) {
             // nothing of the group stays, or a later commit would keep part of it
-            m_db->zuruecknehmen();
+            m_db->zurücknehmen();
             gruppeBeginnen();
             throw;
         }
@@ -160,8 +160,8 @@ void Speicher::bestaetigen()
 
 qint64 Speicher::dauerhafteEinheiten()
 {
-    const quint64 bestaetigt = m_db ? m_db->gewechselt() : 0;
-    while (!m_wechselOffen.empty() && m_wechselOffen.front().first <= bestaetigt) {
+    const quint64 bestätigt = m_db ? m_db->gewechselt() : 0;
+    while (!m_wechselOffen.empty() && m_wechselOffen.front().first <= bestätigt) {
         m_dauerhaft = std::max(m_dauerhaft, m_wechselOffen.front().second);
         m_wechselOffen.pop_front();
     }
@@ -177,7 +177,7 @@ void Speicher::ereignis()
 void Speicher::verwerfen()
 {
     if (m_db && m_db->inTransaktion())
-        m_db->zuruecknehmen();
+        m_db->zurücknehmen();
     gruppeBeginnen();
 }
 
@@ -188,27 +188,27 @@ qint64 Speicher::nummerZiehen(const KlassenDef& klasse)
         // number is read once and counted on in memory.
         const bool merken = m_db->schreibtAllein() && m_db->inTransaktion();
         if (merken) {
-            auto naechste = m_naechste.find(klasse.name);
-            if (naechste != m_naechste.end())
-                return ++naechste->second;
+            auto nächste = m_nächste.find(klasse.name);
+            if (nächste != m_nächste.end())
+                return ++nächste->second;
         }
         Anweisung a = m_db->anweisung(
             QStringLiteral("SELECT coalesce(max(\"Nummer\"), 0) + 1 FROM %1").arg(bezeichner(klasse.tabelle())));
         a.schritt();
         const qint64 nummer = a.ganzzahl(0);
         if (merken)
-            m_naechste[klasse.name] = nummer;
+            m_nächste[klasse.name] = nummer;
         return nummer;
     }
-    auto it = m_zaehler.find(klasse.nummernkreis);
-    if (it == m_zaehler.end()) {
+    auto it = m_zähler.find(klasse.nummernkreis);
+    if (it == m_zähler.end()) {
         Anweisung a = m_db->anweisung(QByteArrayLiteral("SELECT \"Zähler\" FROM \"k_NummernkreisTyp\" WHERE \"Kennung\" = ?")
                                       + m_db->zeilenSperre());
         a.binden(1, klasse.nummernkreis);
         if (!a.schritt())
             throw serverFehler(ServerFehlernummer::Nummernkreis,
                                QStringLiteral("Der Nummernkreis '%1' der Klasse '%2' fehlt").arg(klasse.nummernkreis, klasse.name));
-        it = m_zaehler.emplace(klasse.nummernkreis, a.istNull(0) ? 0 : a.ganzzahl(0)).first;
+        it = m_zähler.emplace(klasse.nummernkreis, a.istNull(0) ? 0 : a.ganzzahl(0)).first;
     }
     // The first stored number above the counter: a draw that reaches it
     // means the range lags behind, found without a failing insert (which
@@ -228,43 +228,43 @@ qint64 Speicher::nummerZiehen(const KlassenDef& klasse)
                                           "(Nummer %3 ist vergeben); bitte die Nummernkreise reparieren")
                                .arg(klasse.nummernkreis, klasse.name)
                                .arg(grenze->second));
-    m_zaehlerGeaendert[klasse.nummernkreis] = true;
+    m_zählerGeändert[klasse.nummernkreis] = true;
     it->second = nummer;
     return nummer;
 }
 
-void Speicher::nummerZurueck(const KlassenDef& klasse)
+void Speicher::nummerZurück(const KlassenDef& klasse)
 {
     if (klasse.nummernkreis.isEmpty()) {
-        auto naechste = m_naechste.find(klasse.name);
-        if (naechste != m_naechste.end())
-            --naechste->second;
+        auto nächste = m_nächste.find(klasse.name);
+        if (nächste != m_nächste.end())
+            --nächste->second;
         return;
     }
-    auto it = m_zaehler.find(klasse.nummernkreis);
-    if (it != m_zaehler.end())
+    auto it = m_zähler.find(klasse.nummernkreis);
+    if (it != m_zähler.end())
         --it->second;
 }
 
-void Speicher::zaehlerSchreiben()
+void Speicher::zählerSchreiben()
 {
-    for (auto& [kreis, geaendert] : m_zaehlerGeaendert) {
-        if (!geaendert)
+    for (auto& [kreis, geändert] : m_zählerGeändert) {
+        if (!geändert)
             continue;
         Anweisung u = m_db->anweisung(QByteArrayLiteral("UPDATE \"k_NummernkreisTyp\" SET \"Zähler\" = ? WHERE \"Kennung\" = ?"));
-        u.binden(1, m_zaehler[kreis]);
+        u.binden(1, m_zähler[kreis]);
         u.binden(2, kreis);
         u.einreihen();
-        geaendert = false;
+        geändert = false;
     }
 }
 
-void Speicher::zaehlerVergessen()
+void Speicher::zählerVergessen()
 {
-    m_naechste.clear();
-    m_zaehler.clear();
+    m_nächste.clear();
+    m_zähler.clear();
     m_grenze.clear();
-    m_zaehlerGeaendert.clear();
+    m_zählerGeändert.clear();
 }
 
 void Speicher::importSperreGehalten(bool gehalten)
@@ -338,7 +338,7 @@ std::unique_ptr<KennungsIndex> Speicher::kennungenLaden(const KlassenDef& klasse
             if (mitNull)
                 continue;   // never equal to anything
             const std::optional<quint64> h = KennungsIndex::Streuung(felder, zeiger.data());
-            if (!h || !index->hinzufuegen(*h))
+            if (!h || !index->hinzufügen(*h))
                 return nullptr;
         }
         if (zeilen < scheibe)
@@ -352,17 +352,17 @@ bool Speicher::nummernkreiseReparieren()
     // keep part of a unit whose journal records are still to come.
     const bool inGruppe = m_db->inTransaktion();
     schreibAnfang();
-    zaehlerSchreiben();
-    zaehlerVergessen();
-    bool geaendert = false;
+    zählerSchreiben();
+    zählerVergessen();
+    bool geändert = false;
     {
         Sicherungspunkt sp(*m_db);
-        geaendert = reparieren(*m_db, m_katalog);
+        geändert = reparieren(*m_db, m_katalog);
         sp.freigeben();
     }
     if (!inGruppe)
-        bestaetigen();
-    return geaendert;
+        bestätigen();
+    return geändert;
 }
 
 } // namespace stammlader::objektserver

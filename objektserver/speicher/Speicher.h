@@ -21,7 +21,7 @@ public:
     // Large groups: every commit rewrites the pages it dirtied (an index
     // filled in scattered order has dirty pages all over), so fewer commits
     // write far fewer bytes.
-    static constexpr int kGruppenGroesse = 200000;
+    static constexpr int kGruppenGröße = 200000;
     static constexpr int kGruppenDauerMs = 30000;
 
     // Creates the server database or adds the catalogue's new classes and
@@ -39,11 +39,11 @@ public:
     const Katalog& katalog() const { return m_katalog; }
     const QString& pfad() const { return m_pfad; }   // without any secret
 
-    QString meta(const QString& schluessel);
+    QString meta(const QString& schlüssel);
     // The server's identity, made when it is created; the same through
     // every way that reaches it.
     QString kennung() { return meta(QStringLiteral("kennung")); }
-    void setzeMeta(const QString& schluessel, const QString& wert);
+    void setzeMeta(const QString& schlüssel, const QString& wert);
 
     // Writes of the record cursor are grouped: a group transaction opens at
     // the first write and ends only where a unit of work ends, that is after
@@ -56,7 +56,7 @@ public:
     // files since the last commit, never part of one, and never leaves a
     // journal record without its records. gruppenGroesse 0 commits every
     // write; DEXTRION_SCHREIBGRUPPE sets gruppenGroesse for a server.
-    void setzeGruppe(int gruppenGroesse, int gruppenDauerMs);
+    void setzeGruppe(int gruppenGröße, int gruppenDauerMs);
     // Opens the group; with einheitFortsetzen (a journal record) a group
     // that is due stays open.
     void schreibAnfang(bool einheitFortsetzen = false);
@@ -64,7 +64,7 @@ public:
     void einheitEnde();   // a journal record was written: commits when the group is full
     // Commits the open group. Raises when that fails, or when the
     // connection gave up before; the group is then rolled back whole.
-    void bestaetigen();
+    void bestätigen();
     void verwerfen();     // rolls the open group back
     // Journal records written so far, and how many of them are known to be
     // durable: the first dauerhafteEinheiten() of them are stored, the rest
@@ -80,9 +80,9 @@ public:
     bool nummernkreiseReparieren();
     // Counters drawn inside the open transaction live in memory; they are
     // written before the commit and before anyone reads the number ranges.
-    void nummerZurueck(const KlassenDef& klasse);
-    void zaehlerSchreiben();
-    void zaehlerVergessen();
+    void nummerZurück(const KlassenDef& klasse);
+    void zählerSchreiben();
+    void zählerVergessen();
 
     // While this connection holds the import lock no other run writes, so
     // on a storage across the network the identification values of a class
@@ -104,10 +104,10 @@ private:
     std::unique_ptr<Datenbank> m_db;
     Katalog m_katalog;
     QString m_pfad;
-    int m_gruppenGroesse = kGruppenGroesse;
+    int m_gruppenGröße = kGruppenGröße;
     int m_gruppenDauerMs = kGruppenDauerMs;
     int m_gruppenAnzahl = 0;
-    bool m_gruppeFaellig = false;   // a unit ended in a full group: commit before the next write
+    bool m_gruppeFällig = false;   // a unit ended in a full group: commit before the next write
     QElapsedTimer m_gruppenZeit;
     qint64 m_einheiten = 0;
     qint64 m_dauerhaft = 0;
@@ -116,11 +116,11 @@ private:
     qint64 m_abbruchNach = 0;   // crash trials: the event at which the process kills itself
     qint64 m_ereignisse = 0;
     void ereignis();
-    void gruppeBeginnen(bool zaehlerBehalten = false);   // counters, size and age of a new write group
-    std::map<QString, qint64> m_zaehler;
+    void gruppeBeginnen(bool zählerBehalten = false);   // counters, size and age of a new write group
+    std::map<QString, qint64> m_zähler;
     std::map<QString, qint64> m_grenze;   // by class: the first stored number above its counter
-    std::map<QString, bool> m_zaehlerGeaendert;
-    std::map<QString, qint64> m_naechste;   // by class without a number range: the last number drawn
+    std::map<QString, bool> m_zählerGeändert;
+    std::map<QString, qint64> m_nächste;   // by class without a number range: the last number drawn
 };
 
 } // namespace stammlader::objektserver

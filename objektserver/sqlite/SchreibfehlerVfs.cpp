@@ -56,7 +56,7 @@ const sqlite3_io_methods& m(sqlite3_file* f) { return *echt(f)->pMethods; }
 
 // One table per version of the wrapped file's methods, so the shim offers
 // exactly what the file below it offers.
-sqlite3_io_methods methodenFuer(int version)
+sqlite3_io_methods methodenFür(int version)
 {
     sqlite3_io_methods t{};
     t.iVersion = version;
@@ -94,9 +94,9 @@ sqlite3_io_methods methodenFuer(int version)
     return t;
 }
 
-const std::array<sqlite3_io_methods, 3> methoden{methodenFuer(1), methodenFuer(2), methodenFuer(3)};
+const std::array<sqlite3_io_methods, 3> methoden{methodenFür(1), methodenFür(2), methodenFür(3)};
 
-int oeffnen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* ausFlags)
+int öffnen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* ausFlags)
 {
     auto* p = reinterpret_cast<ProbeDatei*>(f);
     p->echt = reinterpret_cast<sqlite3_file*>(p + 1);
@@ -114,7 +114,7 @@ sqlite3_vfs shim()
     v.szOsFile = int(sizeof(ProbeDatei)) + unten->szOsFile;
     v.mxPathname = unten->mxPathname;
     v.zName = "dextrion-schreibfehler";
-    v.xOpen = oeffnen;
+    v.xOpen = öffnen;
     v.xDelete = [](sqlite3_vfs*, const char* n, int s) { return unten->xDelete(unten, n, s); };
     v.xAccess = [](sqlite3_vfs*, const char* n, int fl, int* r) { return unten->xAccess(unten, n, fl, r); };
     v.xFullPathname = [](sqlite3_vfs*, const char* n, int g, char* a) { return unten->xFullPathname(unten, n, g, a); };

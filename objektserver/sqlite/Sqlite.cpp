@@ -18,8 +18,6 @@
 
 namespace stammlader::objektserver {
 
-namespace {
-
 // Parameters are recorded rather than bound at once: the same statement
 // may still be queued on the writer thread with earlier values.
 class SqliteAbfrage final : public Abfrage {
@@ -63,7 +61,7 @@ public:
         t.resize(size_t(ende - t.data()));
         SqliteBindung b{index, SqliteBindung::Art::Text};
         b.von = von;
-        b.laenge = t.size() - von;
+        b.länge = t.size() - von;
         m_werte.werte.push_back(b);
     }
     void bindenUtf8(int index, const QByteArray& utf8) override
@@ -80,7 +78,7 @@ public:
         if (!m_gestartet) {
             // a read sees every write queued before it
             m_db.abgleichen();
-            pruefen(m_werte.anwenden(m_stmt));
+            prüfen(m_werte.anwenden(m_stmt));
             m_gestartet = true;
         }
         const int vorher = m_lesen ? m_db.seitenGeholt() : -1;
@@ -94,7 +92,7 @@ public:
         neuStart();
         m_db.fehler(rc);
     }
-    void ausfuehren() override
+    void ausführen() override
     {
         while (schritt()) {
         }
@@ -102,15 +100,15 @@ public:
     }
     void einreihen() override
     {
-        if (!m_db.einreihenMoeglich()) {
-            ausfuehren();
+        if (!m_db.einreihenMöglich()) {
+            ausführen();
             return;
         }
         neuStart();
         m_db.schreiber().einreihen(m_stmt, m_werte);
         m_eingereiht = true;
     }
-    void zuruecksetzen() override
+    void zurücksetzen() override
     {
         neuStart();
         m_werte.leeren();
@@ -127,7 +125,7 @@ public:
     }
 
 private:
-    void pruefen(int rc) const
+    void prüfen(int rc) const
     {
         if (rc != SQLITE_OK)
             m_db.fehler(rc);
@@ -149,8 +147,6 @@ private:
     bool m_gestartet = false;    // run on this thread and not yet reset
     bool m_eingereiht = false;   // has been given to the writer thread
 };
-
-} // namespace
 
 SqliteDatenbank::SqliteDatenbank(const QString& pfad, bool anlegen) : m_pfad(pfad)
 {
@@ -188,7 +184,7 @@ SqliteDatenbank::SqliteDatenbank(const QString& pfad, bool anlegen) : m_pfad(pfa
 void SqliteDatenbank::einrichten()
 {
     // first: the statements after it may wait for another connection's lock
-    ausfuehren("PRAGMA busy_timeout = 30000");
+    ausführen("PRAGMA busy_timeout = 30000");
     // a size set by the operator holds as it is
     bool gesetzt = false;
     const int mb = qEnvironmentVariableIntValue("DEXTRION_SEITENCACHE", &gesetzt);
@@ -196,12 +192,12 @@ void SqliteDatenbank::einrichten()
     if (const int rc = cacheSetzen(fest ? mb * 1024 : CacheKleinKb); rc != SQLITE_OK)
         fehler(rc);
     m_cacheFest = fest;
-    ausfuehren("PRAGMA journal_mode = WAL");
+    ausführen("PRAGMA journal_mode = WAL");
     // WAL with NORMAL: a committed transaction survives a crash of the program;
     // the log is replayed as a prefix, so order is kept even after power loss.
-    ausfuehren("PRAGMA synchronous = NORMAL");
-    ausfuehren("PRAGMA foreign_keys = ON");
-    ausfuehren("PRAGMA temp_store = MEMORY");
+    ausführen("PRAGMA synchronous = NORMAL");
+    ausführen("PRAGMA foreign_keys = ON");
+    ausführen("PRAGMA temp_store = MEMORY");
 }
 
 // Straight through the C API: ausfuehren would check the cache first.
@@ -216,8 +212,8 @@ int SqliteDatenbank::seitenGeholt() const
     if (m_cacheFest)
         return -1;
     int geholt = 0;
-    int hoechst = 0;
-    sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &geholt, &hoechst, 0);
+    int höchst = 0;
+    sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &geholt, &höchst, 0);
     return geholt;
 }
 
@@ -225,7 +221,7 @@ int SqliteDatenbank::seitenGeholt() const
 // its steps are its own, or those of writes queued while it goes through its rows.
 void SqliteDatenbank::gelesen(int vorher) const { m_leseSeiten += seitenGeholt() - vorher; }
 
-void SqliteDatenbank::cachePruefen() const
+void SqliteDatenbank::cachePrüfen() const
 {
     // the connection is serialized: the writer thread's next step sees the new size
     if (!m_cacheFest && m_db && m_leseSeiten >= CacheGrenzeSeiten)
@@ -262,16 +258,16 @@ SqliteSchreiber& SqliteDatenbank::schreiber()
 }
 
 // Outside a transaction a failure must be known at once.
-bool SqliteDatenbank::einreihenMoeglich()
+bool SqliteDatenbank::einreihenMöglich()
 {
-    bereitPruefen();
+    bereitPrüfen();
     return inTransaktion();
 }
 
 void SqliteDatenbank::abgleichen() const
 {
-    bereitPruefen();
-    cachePruefen();
+    bereitPrüfen();
+    cachePrüfen();
     if (!m_schreiber || !m_schreiber->offen())
         return;
     const QString grund = m_schreiber->abwarten();
@@ -292,15 +288,18 @@ void SqliteDatenbank::stillAbwarten() noexcept
     }
 }
 
-void SqliteDatenbank::bereitPruefen() const
+void SqliteDatenbank::bereitPrüfen() const
 {
     if (!m_gescheitert.isEmpty())
         throw serverFehler(ServerFehlernummer::Datenbank, m_gescheitert);
 }
 
-void SqliteDatenbank::ausfuehren(const char* sql)
+void SqliteDatenbank::warten() { abgleichen(); }
+
+bool SqliteDatenbank::schreibenEingereiht() const { return m_schreiber && m_schreiber->offen(); }
+
+void SqliteDatenbank::ausführenSchritt(const char* sql)
 {
-    abgleichen();
     char* text = nullptr;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &text);
     if (rc != SQLITE_OK) {
@@ -313,16 +312,12 @@ void SqliteDatenbank::ausfuehren(const char* sql)
 // Writes are queued only inside a transaction.
 bool SqliteDatenbank::inTransaktion() const { return (m_schreiber && m_schreiber->offen()) || !sqlite3_get_autocommit(m_db); }
 
-qint64 SqliteDatenbank::geaendert() const
-{
-    abgleichen();
-    return sqlite3_changes64(m_db);
-}
+qint64 SqliteDatenbank::geändertSchritt() const { return sqlite3_changes64(m_db); }
 
 // IMMEDIATE: the write lock is taken at the start, so two writers never
 // deadlock on an upgrade from reading to writing.
-void SqliteDatenbank::schreibenBeginnen() { ausfuehren("BEGIN IMMEDIATE"); }
-void SqliteDatenbank::bestaetigen() { ausfuehren("COMMIT"); }
+void SqliteDatenbank::schreibenBeginnenSchritt() { ausführenSchritt("BEGIN IMMEDIATE"); }
+void SqliteDatenbank::bestätigenSchritt() { ausführenSchritt("COMMIT"); }
 // While writes are queued the commit and the next BEGIN follow them on the
 // writer thread, so the commit's log writes and checkpoint cost the caller nothing.
 void SqliteDatenbank::gruppeWechseln()
@@ -331,7 +326,7 @@ void SqliteDatenbank::gruppeWechseln()
         Datenbank::gruppeWechseln();
         return;
     }
-    cachePruefen();
+    cachePrüfen();
     anweisung(QByteArrayLiteral("COMMIT")).einreihen();
     anweisung(QByteArrayLiteral("BEGIN IMMEDIATE")).einreihen();
 }
@@ -341,7 +336,7 @@ quint64 SqliteDatenbank::gewechselt() const
     return Datenbank::gewechselt() + (m_schreiber ? m_schreiber->festgeschrieben() : 0);
 }
 
-void SqliteDatenbank::zuruecknehmen() noexcept
+void SqliteDatenbank::zurücknehmen() noexcept
 {
     stillAbwarten();
     if (m_db && !sqlite3_get_autocommit(m_db))
@@ -357,14 +352,14 @@ QString SqliteDatenbank::spaltenTyp(Spaltenart art) const
         return QStringLiteral("REAL");
     case Spaltenart::Text:
         return QStringLiteral("TEXT");
-    case Spaltenart::Schluessel:
+    case Spaltenart::Schlüssel:
     case Spaltenart::LaufendeNummer:
         return QStringLiteral("INTEGER PRIMARY KEY");
     }
     return {};
 }
 
-bool SqliteDatenbank::tabelleExistiert(const QString& tabelle)
+bool SqliteDatenbank::tabelleExistiertSchritt(const QString& tabelle)
 {
     Anweisung a = anweisung(QByteArrayLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
     a.binden(1, tabelle);
@@ -372,7 +367,7 @@ bool SqliteDatenbank::tabelleExistiert(const QString& tabelle)
     return a.ganzzahl(0) > 0;
 }
 
-std::set<QString> SqliteDatenbank::spaltenVon(const QString& tabelle)
+std::set<QString> SqliteDatenbank::spaltenVonSchritt(const QString& tabelle)
 {
     std::set<QString> spalten;
     Anweisung a = anweisung(QByteArrayLiteral("SELECT name FROM pragma_table_info(?)"));
@@ -388,7 +383,7 @@ std::set<QString> SqliteDatenbank::spaltenVon(const QString& tabelle)
 // itself, not beside one spelling of its path, so that runs reaching one
 // database through a symbolic link or "dir/../" exclude each other (SQLite
 // puts its log beside the resolved file, too).
-bool SqliteDatenbank::importSperreVersuchen()
+bool SqliteDatenbank::importSperreVersuchenSchritt()
 {
     if (!m_sperre) {
         const QFileInfo datei(m_pfad);

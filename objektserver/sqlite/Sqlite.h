@@ -10,6 +10,7 @@
 
 namespace stammlader::objektserver {
 
+class SqliteAbfrage;
 class SqliteSchreiber;
 
 // The embedded storage: one SQLite database file per server.
@@ -19,40 +20,24 @@ public:
     SqliteDatenbank(const QString& pfad, bool anlegen);
     ~SqliteDatenbank() override;
 
-    void ausfuehren(const char* sql) override;
     bool inTransaktion() const override;
-    qint64 geaendert() const override;
-    void schreibenBeginnen() override;
-    void bestaetigen() override;
-    void zuruecknehmen() noexcept override;
+    void zurücknehmen() noexcept override;
     void gruppeWechseln() override;
     quint64 gewechselt() const override;
 
     QString spaltenTyp(Spaltenart art) const override;
-    bool tabelleExistiert(const QString& tabelle) override;
-    std::set<QString> spaltenVon(const QString& tabelle) override;
     bool nullVorn() const override { return true; }
     QByteArray zeilenSperre() const override { return {}; }   // a write transaction locks the whole file
 
-    bool importSperreVersuchen() override;
     void importSperreFreigeben() override;
 
     QString ort() const override { return m_pfad; }
     bool schreibtAllein() const override { return true; }   // BEGIN IMMEDIATE locks the whole file
 
     bool verbunden() const override { return m_gescheitert.isEmpty(); }
-    void bereitPruefen() const override;   // raises once queued writes have failed
-
-    // Writes of a transaction run on a thread of their own; whatever reads,
-    // commits or ends the transaction waits for them first.
-    SqliteSchreiber& schreiber();
-    bool einreihenMoeglich();
-    // Waits for the queued writes; raises, after the rollback, when one failed.
-    void abgleichen() const;
-    void stillAbwarten() noexcept;
-
-    // Raises the server error for a result code of the C API.
-    [[noreturn]] void fehler(int rc) const;
+    // Whether writes wait for the writer thread now.
+    bool schreibenEingereiht() const;
+    void bereitPrüfen() const override;   // raises once queued writes have failed
 
     // The page cache starts small. Once reads (look-ups of stored objects)
     // have fetched more pages from the file than it holds, it grows to its
@@ -68,6 +53,29 @@ public:
     // import of millions of scattered keys, at the cost of level memory.
     static constexpr int MaxCacheMb = 1024 * 1024;
 
+protected:
+    std::unique_ptr<Abfrage> vorbereiten(const QByteArray& sql) override;
+    void warten() override;
+    qint64 geändertSchritt() const override;
+    void ausführenSchritt(const char* sql) override;
+    void schreibenBeginnenSchritt() override;
+    void bestätigenSchritt() override;
+    bool tabelleExistiertSchritt(const QString& tabelle) override;
+    std::set<QString> spaltenVonSchritt(const QString& tabelle) override;
+    bool importSperreVersuchenSchritt() override;
+
+private:
+    friend class SqliteAbfrage;
+    // Writes of a transaction run on the writer thread (the rule at Datenbank).
+    SqliteSchreiber& schreiber();
+    bool einreihenMöglich();
+    // Waits for the queued writes; raises, after the rollback, when one failed.
+    void abgleichen() const;
+    void stillAbwarten() noexcept;
+
+    // Raises the server error for a result code of the C API.
+    [[noreturn]] void fehler(int rc) const;
+
     // Pages fetched from the file so far by all statements; -1 once the
     // cache's size is final (at its bound, or the operator's) and nothing is
     // counted any more.
@@ -75,12 +83,8 @@ public:
     // A read that started at `vorher` (seitenGeholt) has ended.
     void gelesen(int vorher) const;
 
-protected:
-    std::unique_ptr<Abfrage> vorbereiten(const QByteArray& sql) override;
-
-private:
     void einrichten();
-    void cachePruefen() const;
+    void cachePrüfen() const;
     int cacheSetzen(int kb) const;   // SQLite's result code
     sqlite3* m_db = nullptr;
     std::unique_ptr<SqliteSchreiber> m_schreiber;

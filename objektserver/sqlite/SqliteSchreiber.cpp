@@ -22,7 +22,7 @@ int binden(sqlite3_stmt* stmt, const SqliteBindung* b, size_t anzahl, const std:
             rc = sqlite3_bind_double(stmt, b->index, b->gleitkomma);
             break;
         case SqliteBindung::Art::Text:
-            rc = sqlite3_bind_text64(stmt, b->index, texte.data() + b->von, b->laenge, SQLITE_STATIC, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, b->index, texte.data() + b->von, b->länge, SQLITE_STATIC, SQLITE_UTF8);
             break;
         case SqliteBindung::Art::Gehalten: {
             const QByteArray& t = gehalten[b->von];
@@ -56,7 +56,7 @@ int SqliteBindungen::anwenden(sqlite3_stmt* stmt) const { return binden(stmt, we
 
 void SqliteSchreiber::Stapel::leeren()
 {
-    auftraege.clear();
+    aufträge.clear();
     bindungen.leeren();
 }
 
@@ -91,16 +91,16 @@ void SqliteSchreiber::einreihen(sqlite3_stmt* stmt, const SqliteBindungen& b)
             w.von += gehaltenVersatz;
         s.bindungen.werte.push_back(w);
     }
-    s.auftraege.push_back({stmt, erste, b.werte.size(), !b.gehalten.empty()});
+    s.aufträge.push_back({stmt, erste, b.werte.size(), !b.gehalten.empty()});
     ++m_eingereiht;
     // a long text goes at once, so a batch never holds many of them
-    if (s.auftraege.size() >= StapelGroesse || !b.gehalten.empty())
+    if (s.aufträge.size() >= StapelGröße || !b.gehalten.empty())
         abgeben();
 }
 
 void SqliteSchreiber::abgeben()
 {
-    if (m_offen->auftraege.empty())
+    if (m_offen->aufträge.empty())
         return;
     // a batch that holds long texts waits as before behind at most two of its kind
     const bool lang = !m_offen->bindungen.gehalten.empty();
@@ -126,12 +126,12 @@ QString SqliteSchreiber::abwarten()
     if (m_eingereiht == 0)
         return {};
     std::unique_lock lock(m_mutex);
-    if (m_warteschlange.empty() && !m_beschaeftigt) {
+    if (m_warteschlange.empty() && !m_beschäftigt) {
         // the thread is idle: the few writes since the last batch run here,
         // without waking it and waiting for its answer
         lock.unlock();
         if (m_fehler.isEmpty())
-            ausfuehren(*m_offen);
+            ausführen(*m_offen);
         m_offen->leeren();
         m_eingereiht = 0;
         return std::exchange(m_fehler, QString());
@@ -139,7 +139,7 @@ QString SqliteSchreiber::abwarten()
     lock.unlock();
     abgeben();
     lock.lock();
-    m_fertig.wait(lock, [this] { return m_warteschlange.empty() && !m_beschaeftigt; });
+    m_fertig.wait(lock, [this] { return m_warteschlange.empty() && !m_beschäftigt; });
     m_eingereiht = 0;
     return std::exchange(m_fehler, QString());
 }
@@ -153,24 +153,24 @@ void SqliteSchreiber::laufen()
             return;
         std::unique_ptr<Stapel> stapel = std::move(m_warteschlange.front());
         m_warteschlange.pop_front();
-        m_beschaeftigt = true;
+        m_beschäftigt = true;
         const bool gescheitert = !m_fehler.isEmpty();
         lock.unlock();
         if (!gescheitert)
-            ausfuehren(*stapel);
+            ausführen(*stapel);
         // long texts let go here, the rest keeps its room for the next batch
         stapel->leeren();
         lock.lock();
         m_frei.push_back(std::move(stapel));
-        m_beschaeftigt = false;
+        m_beschäftigt = false;
         m_fertig.notify_all();
     }
 }
 
-void SqliteSchreiber::ausfuehren(Stapel& stapel)
+void SqliteSchreiber::ausführen(Stapel& stapel)
 {
     const SqliteBindungen& b = stapel.bindungen;
-    for (const Auftrag& a : stapel.auftraege) {
+    for (const Auftrag& a : stapel.aufträge) {
         // the connection's message is read before the caller's thread can replace it
         sqlite3_mutex* verbindung = sqlite3_db_mutex(m_db);
         sqlite3_mutex_enter(verbindung);

@@ -28,7 +28,7 @@ struct SqliteBindung {
     qint64 ganzzahl = 0;
     double gleitkomma = 0;
     size_t von = 0;      // Text: offset in the text buffer; Gehalten: place among the held texts
-    size_t laenge = 0;
+    size_t länge = 0;
 };
 
 // A statement's recorded parameters.
@@ -43,10 +43,9 @@ struct SqliteBindungen {
 };
 
 // Runs a connection's queued writes on a thread of their own while the
-// caller goes on, in the order they were queued. The connection is opened
-// serialized, so the caller may use its other statements meanwhile; every
-// statement whose outcome the caller sees (a read, a commit) waits first.
-// After the first failure the writes queued behind it are dropped.
+// caller goes on, in the order they were queued; who waits for them is the
+// rule at Datenbank (Datenbank.h). After the first failure the writes
+// queued behind it are dropped.
 class SqliteSchreiber {
 public:
     explicit SqliteSchreiber(sqlite3* db);
@@ -54,8 +53,9 @@ public:
     SqliteSchreiber(const SqliteSchreiber&) = delete;
     SqliteSchreiber& operator=(const SqliteSchreiber&) = delete;
 
-    // Queues one run of stmt with these parameters; blocks while two
-    // batches are still waiting, so memory stays bounded.
+    // Queues one run of stmt with these parameters; blocks while MaxWartend
+    // batches (two of those holding long texts) are still waiting, so memory
+    // stays bounded.
     void einreihen(sqlite3_stmt* stmt, const SqliteBindungen& bindungen);
     // Whether writes were queued since the last abwarten().
     bool offen() const { return m_eingereiht > 0; }
@@ -68,7 +68,7 @@ public:
     // A batch is handed over at this many writes: small enough that a read
     // or commit seldom waits long for the rest, large enough that the thread
     // is woken rarely.
-    static constexpr size_t StapelGroesse = 256;
+    static constexpr size_t StapelGröße = 256;
     // Batches that may wait for the thread: enough to go on importing while
     // it commits a full write group, few enough to bound memory. Of those
     // holding long texts at most two wait, so huge values are not piled up.
@@ -82,13 +82,13 @@ private:
         bool lang;   // holds a long text: its bindings are cleared after the run
     };
     struct Stapel {
-        std::vector<Auftrag> auftraege;
+        std::vector<Auftrag> aufträge;
         SqliteBindungen bindungen;
         void leeren();
     };
     void abgeben();
     void laufen();
-    void ausfuehren(Stapel& stapel);
+    void ausführen(Stapel& stapel);
 
     sqlite3* m_db;
     std::unique_ptr<Stapel> m_offen;   // being filled by the caller
@@ -100,7 +100,7 @@ private:
     std::condition_variable m_fertig;
     std::deque<std::unique_ptr<Stapel>> m_warteschlange;
     std::vector<std::unique_ptr<Stapel>> m_frei;
-    bool m_beschaeftigt = false;
+    bool m_beschäftigt = false;
     bool m_ende = false;
     QString m_fehler;   // the first failure since the last abwarten()
     std::atomic<quint64> m_festgeschrieben{0};

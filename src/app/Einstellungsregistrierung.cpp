@@ -31,7 +31,7 @@ qint16 alsNummer(const Wert& w)
         d = w.alsLong();
     }
     if (d < std::numeric_limits<qint16>::min() || d > std::numeric_limits<qint16>::max())
-        throw Fehler::ueberlauf();
+        throw Fehler::überlauf();
     return static_cast<qint16>(d);
 }
 

@@ -78,8 +78,8 @@ void Steuerung::Lauf()
     z.ImportLäuft = true;
     z.AbbruchGewünscht = false;
     z.WarteAufLogin = false;
-    z.BenoetigtVorhanden = false;
-    z.ZuruecksetzenVorhanden = false;
+    z.BenötigtVorhanden = false;
+    z.ZurücksetzenVorhanden = false;
     ProgrammPfadBilden();
     z.LogDatei = z.ProgrammPfad + QStringLiteral("Stammlader.Log");
 

@@ -24,10 +24,10 @@ struct Laufzustand {
     QString ImportDatei;         // ProgrammPfad + "ImportDaten/ImportStammDaten.kon" (as found)
     QString CfgDatei;            // ProgrammPfad + "DXImport.cfg" (as found)
     QString ImportDatum;         // text after "DXImport_" of the ImportName line
-    QStringList BenoetigtListe;  // items in order (the first item is number 1)
-    QStringList ZuruecksetzenListe;
-    bool BenoetigtVorhanden = false;
-    bool ZuruecksetzenVorhanden = false;
+    QStringList BenötigtListe;  // items in order (the first item is number 1)
+    QStringList ZurücksetzenListe;
+    bool BenötigtVorhanden = false;
+    bool ZurücksetzenVorhanden = false;
     QString CfgFehler;
 
     // Protocol file of the interpreter.

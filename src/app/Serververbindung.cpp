@@ -49,7 +49,7 @@ Anmeldedaten TechnischeAnmeldungLesen(const QString& programmPfad)
         daten.benutzer = *b;
     if (const std::optional<QString> p = ProfilLesen(datei, sektion, QStringLiteral("Passwort")); p && !p->isEmpty()) {
         if (p->size() >= 2 && p->startsWith(QLatin1Char('{')) && p->endsWith(QLatin1Char('}')))
-            daten.passwort = Entschluesseln(p->mid(1, p->size() - 2), datei);
+            daten.passwort = Entschlüsseln(p->mid(1, p->size() - 2), datei);
         else
             daten.passwort = *p;
     }

@@ -151,12 +151,12 @@ bool Steuerung::CfgDateiLesen()
         QStringList liste = TextZerlegen(benötigt, QStringLiteral(";"));
         for (QString& item : liste)
             item = item.mid(9);
-        z.BenoetigtListe = liste;
-        z.BenoetigtVorhanden = true;
+        z.BenötigtListe = liste;
+        z.BenötigtVorhanden = true;
     }
     if (!zurücksetzen.isEmpty()) {
-        z.ZuruecksetzenListe = TextZerlegen(zurücksetzen, QStringLiteral(";"));
-        z.ZuruecksetzenVorhanden = true;
+        z.ZurücksetzenListe = TextZerlegen(zurücksetzen, QStringLiteral(";"));
+        z.ZurücksetzenVorhanden = true;
     }
     return true;
 }

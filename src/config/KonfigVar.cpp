@@ -30,7 +30,7 @@ const QString kUser = QStringLiteral("USER");
 const QString kStern = QStringLiteral("*");
 
 // The Windows profile call reads into a buffer of this many characters.
-constexpr qsizetype MaxWertLaenge = 65526;
+constexpr qsizetype MaxWertLänge = 65526;
 // More expansions than any path needs: a placeholder that expands to itself.
 constexpr int MaxPlatzhalter = 256;
 
@@ -61,9 +61,9 @@ double jetzt() { return DateTimeZuDatum(ProgrammUhr().jetzt()); }
 
 // The installation's key beside the configuration file: every user of the
 // installation reads the values one of them protected.
-QString KonfigVar::ProtectString(const QString& src) const { return Verschluesseln(src, konfigurationsdatei()); }
+QString KonfigVar::ProtectString(const QString& src) const { return Verschlüsseln(src, konfigurationsdatei()); }
 
-QString KonfigVar::UnprotectString(const QString& src) const { return Entschluesseln(src, konfigurationsdatei()); }
+QString KonfigVar::UnprotectString(const QString& src) const { return Entschlüsseln(src, konfigurationsdatei()); }
 
 void KonfigVar::Init(std::shared_ptr<Mapping> Variablen, const QString& sSection, const QString& sVariable,
                      qint16 iType, const QString& sKommentar, const Wert& vDefault)
@@ -74,7 +74,7 @@ void KonfigVar::Init(std::shared_ptr<Mapping> Variablen, const QString& sSection
     m_kommentar = sKommentar;
     m_aktuellerWert = Wert();
     m_quelle = Default;
-    m_letztePruefung = 0;
+    m_letztePrüfung = 0;
     m_vorgabe = IstNichtAngegeben(vDefault) ? Wert() : vDefault;
     m_variablen = std::move(Variablen);
     if (istStern(m_variable) && m_typ != Liste)
@@ -108,7 +108,7 @@ const QString& KonfigVar::BenutzerName()
 
 // ---------------------------------------------------------------- places
 
-QString KonfigVar::aufgeloesteSektion()
+QString KonfigVar::aufgelösteSektion()
 {
     if (m_sektion.isEmpty())
         return kGlobal;
@@ -150,7 +150,7 @@ bool KonfigVar::nutztBenutzerdatei() const
 
 QString KonfigVar::konfigurationsdatei() const { return eintragText(QStringLiteral("KONFIGURATIONSERVER")); }
 
-QString KonfigVar::gewaehlteDatei() const
+QString KonfigVar::gewählteDatei() const
 {
     return nutztBenutzerdatei() ? eintragText(QStringLiteral("localAppDataIni")) : konfigurationsdatei();
 }
@@ -159,7 +159,7 @@ QString KonfigVar::gewaehlteDatei() const
 
 KonfigVar::Gelesen KonfigVar::zerlegen(QString text)
 {
-    text.truncate(MaxWertLaenge);
+    text.truncate(MaxWertLänge);
     if (text.isEmpty())
         return {};
     const qsizetype semikolon = text.indexOf(u';');
@@ -169,19 +169,19 @@ KonfigVar::Gelesen KonfigVar::zerlegen(QString text)
             LeerzeichenTrimmen(QStringView(text).mid(semikolon + 1))};
 }
 
-KonfigVar::Gelesen KonfigVar::iniSchluesselLesen(const QString& sektion, const QString& schluessel) const
+KonfigVar::Gelesen KonfigVar::iniSchlüsselLesen(const QString& sektion, const QString& schlüssel) const
 {
     QString text;
     if (nutztBenutzerdatei())
-        text = ProfilLesen(eintragText(QStringLiteral("localAppDataIni")), sektion, schluessel).value_or(QString());
+        text = ProfilLesen(eintragText(QStringLiteral("localAppDataIni")), sektion, schlüssel).value_or(QString());
     if (text.isEmpty())
-        text = ProfilLesen(konfigurationsdatei(), sektion, schluessel).value_or(QString());
+        text = ProfilLesen(konfigurationsdatei(), sektion, schlüssel).value_or(QString());
     return zerlegen(text);
 }
 
-KonfigVar::Gelesen KonfigVar::winIniSchluesselLesen(const QString& schluessel) const
+KonfigVar::Gelesen KonfigVar::winIniSchlüsselLesen(const QString& schlüssel) const
 {
-    return zerlegen(ProfilLesen(WinIniPfad(), kWinIniSektion, schluessel).value_or(QString()));
+    return zerlegen(ProfilLesen(WinIniPfad(), kWinIniSektion, schlüssel).value_or(QString()));
 }
 
 // ---------------------------------------------------------------- Value (read)
@@ -191,10 +191,10 @@ Wert KonfigVar::Value()
     try {
         if (m_quelle != Default) {
             const double nun = jetzt();
-            if (DatumAddieren(QStringLiteral("s"), -10, Wert::datum(nun)) > m_letztePruefung) {
-                if (DateiGeaendert(konfigurationsdatei()) > m_letztePruefung)
+            if (DatumAddieren(QStringLiteral("s"), -10, Wert::datum(nun)) > m_letztePrüfung) {
+                if (DateiGeändert(konfigurationsdatei()) > m_letztePrüfung)
                     m_aktuellerWert = Wert();
-                m_letztePruefung = nun;
+                m_letztePrüfung = nun;
             }
         }
         if (m_aktuellerWert.istLeer())
@@ -208,21 +208,21 @@ Wert KonfigVar::Value()
 
 void KonfigVar::laden()
 {
-    if (m_laedt)
+    if (m_lädt)
         throw Fehler::allgemein(QStringLiteral("Der Wert verweist auf sich selbst"));
-    m_laedt = true;
+    m_lädt = true;
     try {
         if (m_typ != Liste)
             einzelwertLesen();
         else if (!istStern(m_variable))
             listeLesen();
         else
-            schluesselnamenLesen();
+            schlüsselnamenLesen();
     } catch (...) {
-        m_laedt = false;
+        m_lädt = false;
         throw;
     }
-    m_laedt = false;
+    m_lädt = false;
 }
 
 void KonfigVar::einzelwertLesen()
@@ -230,11 +230,11 @@ void KonfigVar::einzelwertLesen()
     Gelesen g;
     quint8 quelle = QuilogaIni;
     if (!m_sektion.isEmpty()) {
-        g = iniSchluesselLesen(aufgeloesteSektion(), m_variable);
+        g = iniSchlüsselLesen(aufgelösteSektion(), m_variable);
     } else if (!m_variable.isEmpty()) {
-        g = iniSchluesselLesen(kGlobal, m_variable);
+        g = iniSchlüsselLesen(kGlobal, m_variable);
         if (g.text.isEmpty()) {
-            Gelesen w = winIniSchluesselLesen(m_variable);
+            Gelesen w = winIniSchlüsselLesen(m_variable);
             if (w.kommentar.isEmpty())
                 w.kommentar = g.kommentar;
             g = w;
@@ -277,7 +277,7 @@ Wert KonfigVar::textUmwandeln(const QString& text)
         return Wert(pathDefaultEintragen(text));
     case Auswahl:
         return Wert(auswahlIndex(text));
-    case Geschuetzt: {
+    case Geschützt: {
         if (text.size() >= 2 && text.startsWith(u'{') && text.endsWith(u'}'))
             return Wert(UnprotectString(text.mid(1, text.size() - 2)));
         // stored in the clear: store it protected at once; where no key can
@@ -308,7 +308,7 @@ Wert KonfigVar::ohneGespeichertenWert() const
         case int(Art::Text):
         case Verzeichnis:
         case Dateipfad:
-        case Geschuetzt: return Wert(QString());
+        case Geschützt: return Wert(QString());
         case int(Art::Boolean): return Wert(false);
         default: return Wert();
         }
@@ -327,8 +327,8 @@ Wert KonfigVar::datumLesen(const QString& text) const
 {
     if (!istNumerisch(text))
         return Wert();
-    auto teil = [&](int von, int laenge) -> int {
-        const QString t = text.mid(von - 1, laenge);
+    auto teil = [&](int von, int länge) -> int {
+        const QString t = text.mid(von - 1, länge);
         return InArtUmwandeln(Wert(t), int(Art::Long)).alsLong();
     };
     const int jahr = teil(1, 4);
@@ -340,7 +340,7 @@ Wert KonfigVar::datumLesen(const QString& text) const
     // months and days beyond their range roll over, as the platform's date serial does
     const QDate datum = QDate(jahr, 1, 1).addMonths(monat - 1).addDays(tag - 1);
     if (!datum.isValid())
-        throw Fehler::ueberlauf();
+        throw Fehler::überlauf();
     double d = DateTimeZuDatum(QDateTime(datum, QTime(0, 0), Qt::UTC));
     d = DatumAddieren(QStringLiteral("h"), stunde, Wert::datum(d));
     d = DatumAddieren(QStringLiteral("n"), minute, Wert::datum(d));
@@ -366,8 +366,8 @@ void KonfigVar::listeLesen()
     QString kommentar;
     auto lesen = [&](const QString& sektion, bool winIni) {
         for (int n = 1;; ++n) {
-            const QString schluessel = m_variable + QLatin1Char('.') + QString::number(n);
-            const Gelesen g = winIni ? winIniSchluesselLesen(schluessel) : iniSchluesselLesen(sektion, schluessel);
+            const QString schlüssel = m_variable + QLatin1Char('.') + QString::number(n);
+            const Gelesen g = winIni ? winIniSchlüsselLesen(schlüssel) : iniSchlüsselLesen(sektion, schlüssel);
             if (g.text.isEmpty())
                 break;
             ListeAnhängen(liste, Wert(g.text));
@@ -376,7 +376,7 @@ void KonfigVar::listeLesen()
         }
     };
     if (!m_sektion.isEmpty() || !m_variable.isEmpty()) {
-        lesen(aufgeloesteSektion(), false);
+        lesen(aufgelösteSektion(), false);
         if (m_sektion.isEmpty() && liste.obergrenze() < 1) {
             lesen(QString(), true);
             quelle = WinIni;
@@ -388,12 +388,12 @@ void KonfigVar::listeLesen()
         m_kommentar = kommentar;
 }
 
-void KonfigVar::schluesselnamenLesen()
+void KonfigVar::schlüsselnamenLesen()
 {
-    QStringList namen = ProfilSchluessel(konfigurationsdatei(), aufgeloesteSektion());
+    QStringList namen = ProfilSchlüssel(konfigurationsdatei(), aufgelösteSektion());
     quint8 quelle = QuilogaIni;
     if (namen.isEmpty() && m_sektion.isEmpty()) {
-        namen = ProfilSchluessel(WinIniPfad(), kWinIniSektion);
+        namen = ProfilSchlüssel(WinIniPfad(), kWinIniSektion);
         quelle = WinIni;
     }
     if (namen.isEmpty()) {
@@ -429,7 +429,7 @@ void KonfigVar::Value(const Wert& vValue)
     case int(Art::Text):
     case Verzeichnis:
     case Dateipfad:
-    case Geschuetzt: m_aktuellerWert = Wert(vValue.text()); break;
+    case Geschützt: m_aktuellerWert = Wert(vValue.text()); break;
     case Auswahl: m_aktuellerWert = Wert(auswahlIndex(vValue.text())); break;
     case Liste: m_aktuellerWert = vValue; break;
     default: break;
@@ -446,10 +446,10 @@ QString KonfigVar::auswahlText(const Wert& index) const
     const qint32 i = index.alsLong();
     if (vorgabe.isEmpty())
         return QString::number(i);
-    const QStringList eintraege = vorgabe.split(u'|');
+    const QStringList einträge = vorgabe.split(u'|');
     if (i < 0)
         throw Fehler::index();
-    return eintraege.at(std::min<qsizetype>(i, eintraege.size() - 1));
+    return einträge.at(std::min<qsizetype>(i, einträge.size() - 1));
 }
 
 QString KonfigVar::gespeicherterText() const
@@ -468,18 +468,18 @@ QString KonfigVar::gespeicherterText() const
         return DatumZuDateTime(AlsDatumNeutral(w)).toString(QStringLiteral("yyyyMMddHHmmss"));
     case int(Art::Boolean): return w.boolean() ? QStringLiteral("Ja") : QStringLiteral("Nein");
     case Auswahl: return auswahlText(w);
-    case Geschuetzt: return QLatin1Char('{') + ProtectString(w.text()) + QLatin1Char('}');
+    case Geschützt: return QLatin1Char('{') + ProtectString(w.text()) + QLatin1Char('}');
     default: return {};
     }
 }
 
-void KonfigVar::zurueckschreiben(bool winIni) const
+void KonfigVar::zurückschreiben(bool winIni) const
 {
     if (nutztBenutzerdatei())
-        ProfilZurueckschreiben(eintragText(QStringLiteral("localAppDataIni")));
-    ProfilZurueckschreiben(konfigurationsdatei());
+        ProfilZurückschreiben(eintragText(QStringLiteral("localAppDataIni")));
+    ProfilZurückschreiben(konfigurationsdatei());
     if (winIni)
-        ProfilZurueckschreiben(WinIniPfad());
+        ProfilZurückschreiben(WinIniPfad());
 }
 
 void KonfigVar::einzelwertSchreiben()
@@ -487,15 +487,15 @@ void KonfigVar::einzelwertSchreiben()
     if (m_sektion.isEmpty() && m_variable.isEmpty())
         return;
     const QString zeile = gespeicherterText() + QStringLiteral(" ; ") + m_kommentar;
-    const QString datei = gewaehlteDatei();
+    const QString datei = gewählteDatei();
     if (!m_sektion.isEmpty()) {
-        ProfilSchreiben(datei, aufgeloesteSektion(), m_variable, zeile);
-        zurueckschreiben(false);
+        ProfilSchreiben(datei, aufgelösteSektion(), m_variable, zeile);
+        zurückschreiben(false);
         return;
     }
     ProfilSchreiben(datei, kGlobal, m_variable, zeile);
-    ProfilLoeschen(WinIniPfad(), kWinIniSektion, m_variable);
-    ProfilZurueckschreiben(WinIniPfad());
+    ProfilLöschen(WinIniPfad(), kWinIniSektion, m_variable);
+    ProfilZurückschreiben(WinIniPfad());
 }
 
 void KonfigVar::listeSchreiben()
@@ -506,45 +506,45 @@ void KonfigVar::listeSchreiben()
     const int n = liste.istListe() ? liste.obergrenze() : 0;
     if (n < 1)
         Delete();
-    const QString datei = gewaehlteDatei();
-    const QString sektion = aufgeloesteSektion();
-    auto schluessel = [&](int i) { return m_variable + QLatin1Char('.') + QString::number(i); };
+    const QString datei = gewählteDatei();
+    const QString sektion = aufgelösteSektion();
+    auto schlüssel = [&](int i) { return m_variable + QLatin1Char('.') + QString::number(i); };
     for (int i = 1; i <= n; ++i) {
         const QString kommentar = i == n ? m_kommentar : QString();
-        ProfilSchreiben(datei, sektion, schluessel(i), liste[i].text() + QStringLiteral(" ; ") + kommentar);
+        ProfilSchreiben(datei, sektion, schlüssel(i), liste[i].text() + QStringLiteral(" ; ") + kommentar);
         if (m_sektion.isEmpty())
-            ProfilLoeschen(WinIniPfad(), kWinIniSektion, schluessel(i));
+            ProfilLöschen(WinIniPfad(), kWinIniSektion, schlüssel(i));
     }
-    for (int i = n + 1; ProfilLesen(datei, sektion, schluessel(i)).has_value(); ++i)
-        ProfilLoeschen(datei, sektion, schluessel(i));
-    zurueckschreiben(m_sektion.isEmpty());
+    for (int i = n + 1; ProfilLesen(datei, sektion, schlüssel(i)).has_value(); ++i)
+        ProfilLöschen(datei, sektion, schlüssel(i));
+    zurückschreiben(m_sektion.isEmpty());
 }
 
 void KonfigVar::Delete()
 {
     if (istStern(m_variable))
         throw sternFehler();
-    const QString datei = gewaehlteDatei();
-    const QString sektion = aufgeloesteSektion();
+    const QString datei = gewählteDatei();
+    const QString sektion = aufgelösteSektion();
     if (m_typ == Liste) {
-        auto alleLoeschen = [&](const QString& d, const QString& s) {
+        auto alleLöschen = [&](const QString& d, const QString& s) {
             for (int i = 1;; ++i) {
-                const QString schluessel = m_variable + QLatin1Char('.') + QString::number(i);
-                if (!ProfilLesen(d, s, schluessel).has_value())
+                const QString schlüssel = m_variable + QLatin1Char('.') + QString::number(i);
+                if (!ProfilLesen(d, s, schlüssel).has_value())
                     break;
-                ProfilLoeschen(d, s, schluessel);
+                ProfilLöschen(d, s, schlüssel);
             }
         };
-        alleLoeschen(datei, sektion);
+        alleLöschen(datei, sektion);
         if (m_sektion.isEmpty())
-            alleLoeschen(WinIniPfad(), kWinIniSektion);
+            alleLöschen(WinIniPfad(), kWinIniSektion);
         return;
     }
     if (!m_sektion.isEmpty()) {
-        ProfilLoeschen(datei, sektion, m_variable);
+        ProfilLöschen(datei, sektion, m_variable);
     } else if (!m_variable.isEmpty()) {
-        ProfilLoeschen(datei, kGlobal, m_variable);
-        ProfilLoeschen(WinIniPfad(), kWinIniSektion, m_variable);
+        ProfilLöschen(datei, kGlobal, m_variable);
+        ProfilLöschen(WinIniPfad(), kWinIniSektion, m_variable);
     }
 }
 

@@ -22,7 +22,7 @@ public:
     static constexpr qint16 Dateipfad = 101;
     static constexpr qint16 Auswahl = 102;
     static constexpr qint16 Liste = 103;
-    static constexpr qint16 Geschuetzt = 104;
+    static constexpr qint16 Geschützt = 104;
 
     // Where the current value came from.
     enum Herkunft : quint8 { Default = 0, WinIni = 1, QuilogaIni = 2, HkeyCurrentUser = 3, HkeyLocalMachine = 4 };
@@ -57,21 +57,21 @@ private:
         QString kommentar;
     };
 
-    QString aufgeloesteSektion();
+    QString aufgelösteSektion();
     bool nutztBenutzerdatei() const;
     QString konfigurationsdatei() const;
-    QString gewaehlteDatei() const;
+    QString gewählteDatei() const;
     Wert eintrag(const QString& name) const;
     QString eintragText(const QString& name) const;
 
     static Gelesen zerlegen(QString text);
-    Gelesen iniSchluesselLesen(const QString& sektion, const QString& schluessel) const;
-    Gelesen winIniSchluesselLesen(const QString& schluessel) const;
+    Gelesen iniSchlüsselLesen(const QString& sektion, const QString& schlüssel) const;
+    Gelesen winIniSchlüsselLesen(const QString& schlüssel) const;
 
     void laden();
     void einzelwertLesen();
     void listeLesen();
-    void schluesselnamenLesen();
+    void schlüsselnamenLesen();
     Wert textUmwandeln(const QString& text);
     Wert ohneGespeichertenWert() const;
     Wert datumLesen(const QString& text) const;
@@ -81,7 +81,7 @@ private:
 
     void einzelwertSchreiben();
     void listeSchreiben();
-    void zurueckschreiben(bool winIni) const;
+    void zurückschreiben(bool winIni) const;
 
     QString m_sektion;
     QString m_variable;
@@ -90,10 +90,10 @@ private:
     QString m_kommentar;
     Wert m_vorgabe;
     quint8 m_quelle = Default;
-    double m_letztePruefung = 0;
+    double m_letztePrüfung = 0;
     std::shared_ptr<Mapping> m_variablen;
     QString m_benutzerName;
-    bool m_laedt = false;   // guards against a value whose placeholders lead back to itself
+    bool m_lädt = false;   // guards against a value whose placeholders lead back to itself
 };
 
 } // namespace stammlader

@@ -48,14 +48,14 @@ Wert InArtUmwandeln(const Wert& wert, int art)
     case int(Art::Integer): {
         const qint32 l = Wert(zahl(wert)).alsLong();
         if (l < -32768 || l > 32767)
-            throw Fehler::ueberlauf();
+            throw Fehler::überlauf();
         return Wert::integer(qint16(l));
     }
     case int(Art::Long): return Wert(Wert(zahl(wert)).alsLong());
     case int(Art::Single): {
         const double d = zahl(wert);
         if (std::isnan(d) || std::fabs(d) > double(FLT_MAX))
-            throw Fehler::ueberlauf();
+            throw Fehler::überlauf();
         return Wert::single(float(d));
     }
     case int(Art::Boolean): return Wert(wahrheitswert(wert));

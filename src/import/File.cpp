@@ -423,7 +423,7 @@ void File::setzePosition(qint64 Pos)
 {
     prüfeOffen("Property Let Position ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente) {
-        m_komponente->setzeXPosition(Waehrung{Pos});
+        m_komponente->setzeXPosition(Währung{Pos});
         return;
     }
     // A position before the start would read before the mapped view.
@@ -448,7 +448,7 @@ QString File::NächstesZeichen()
 {
     prüfeOffen("NächstesZeichen() ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente) {
-        const Waehrung gemerkt = m_komponente->XPosition();
+        const Währung gemerkt = m_komponente->XPosition();
         QString zeichen = m_komponente->ReadChars(1);
         m_komponente->setzeXPosition(gemerkt);
         return zeichen;
@@ -471,9 +471,9 @@ void File::ZeichenAkzeptieren()
 {
     prüfeOffen("ZeichenAkzeptieren() ist nur auf geöffneten Dateien erlaubt");
     if (m_komponente) {
-        const Waehrung pos = m_komponente->XPosition();
+        const Währung pos = m_komponente->XPosition();
         if (pos.zehntausendstel < m_komponente->XLength().zehntausendstel)
-            m_komponente->setzeXPosition(Waehrung{pos.zehntausendstel + 1});
+            m_komponente->setzeXPosition(Währung{pos.zehntausendstel + 1});
         return;
     }
     if (m_zustand != Zustand::LokalEingabe)

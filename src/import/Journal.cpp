@@ -415,7 +415,7 @@ void ImportJournal::ImportProtokollEintragen(const QString& pfad, const QString&
     a.ZeitpunktStart = start;
     a.ZeitpunktEnde = jetzt();
     a.Eingelesen = gelesen;
-    a.Geaendert = geändert;
+    a.Geändert = geändert;
     a.Angelegt = neu;
     if (!prüfsumme.isEmpty() && !m_ohnePrüfsumme)
         a.Prüfsumme = prüfsumme;

@@ -52,7 +52,7 @@ QStringView zahlText(size_t n, char16_t (&puffer)[24])
     return QStringView(p, ende);
 }
 
-qint32 zahlAlsLong(QStringView text) { return Wert::waehrung(ZahlLesen(text).zehntausendstel).alsLong(); }
+qint32 zahlAlsLong(QStringView text) { return Wert::währung(ZahlLesen(text).zehntausendstel).alsLong(); }
 
 } // namespace
 

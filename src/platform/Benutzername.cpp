@@ -11,8 +11,8 @@ namespace stammlader {
 
 std::optional<QString> BetriebssystemBenutzer()
 {
-    long groesse = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> puffer(size_t(groesse > 0 ? groesse : 16384));
+    long größe = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> puffer(size_t(größe > 0 ? größe : 16384));
     struct passwd pw {};
     struct passwd* ergebnis = nullptr;
     if (::getpwuid_r(::geteuid(), &pw, puffer.data(), puffer.size(), &ergebnis) != 0 || !ergebnis

@@ -13,18 +13,18 @@ namespace stammlader {
 // rights: whoever may read the file may read its protected values, as with
 // the original, which kept them only from the eye. Without a profile file
 // the value takes the user's own key (a private file, created on first use).
-QString Verschluesseln(const QString& klartext, const QString& profilDatei = QString());
+QString Verschlüsseln(const QString& klartext, const QString& profilDatei = QString());
 
 // The reverse of Verschluesseln. Values of either key read, so that values
 // written with the user's own key by earlier versions still read for that
 // user. A text that does not decipher (another user's own key, damaged text,
 // a missing key) raises error -90000.
-QString Entschluesseln(const QString& geheimtext, const QString& profilDatei = QString());
+QString Entschlüsseln(const QString& geheimtext, const QString& profilDatei = QString());
 
 // The installation's key beside a profile file.
-QString InstallationsSchluesselPfad(const QString& profilDatei);
+QString InstallationsSchlüsselPfad(const QString& profilDatei);
 
 // Where the key lives: the user's configuration folder, below "quiLOGA".
-QString SchluesselDateiPfad();
+QString SchlüsselDateiPfad();
 
 } // namespace stammlader

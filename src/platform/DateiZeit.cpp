@@ -13,7 +13,7 @@ namespace {
 constexpr int DateiNichtGefunden = 53;
 }
 
-double DateiGeaendert(const QString& pfad)
+double DateiGeändert(const QString& pfad)
 {
     const QFileInfo info(GrossKleinPfad(pfad));
     if (pfad.isEmpty() || !info.exists())

@@ -71,9 +71,9 @@ bool DateiExistiert(const QString& pfad, const Wert& maske)
         return (info.exists() || info.isSymLink()) && PasstZurMaske(info, m);
     }
     const QDir dir(ordner);
-    const QFileInfoList eintraege =
+    const QFileInfoList einträge =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& info : eintraege)
+    for (const QFileInfo& info : einträge)
         if (PasstZuMuster(info.fileName(), name) && PasstZurMaske(info, m))
             return true;
     return false;

@@ -8,7 +8,7 @@ namespace stammlader {
 
 // Attribute bits of a directory listing's mask.
 namespace DateiAttribut {
-inline constexpr int Schreibgeschuetzt = 1;
+inline constexpr int Schreibgeschützt = 1;
 inline constexpr int Versteckt = 2;
 inline constexpr int System = 4;
 inline constexpr int Verzeichnis = 16;

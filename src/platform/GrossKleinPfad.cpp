@@ -11,8 +11,8 @@ QString findeImOrdner(const QString& ordner, const QString& name)
     if (name.isEmpty())
         return {};
     const QDir dir(ordner.isEmpty() ? QStringLiteral(".") : ordner);
-    const QStringList eintraege = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& e : eintraege) {
+    const QStringList einträge = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : einträge) {
         if (e.compare(name, Qt::CaseInsensitive) == 0)
             return dir.filePath(e);
     }

@@ -20,7 +20,7 @@ namespace {
 // the inode even when size and time stay the same.
 struct Stempel {
     bool vorhanden = false;
-    qint64 groesse = 0;
+    qint64 größe = 0;
     qint64 sekunden = 0;
     qint64 nanosekunden = 0;
     quint64 inode = 0;
@@ -73,7 +73,7 @@ std::optional<QStringView> sektionsName(QStringView zeile)
 }
 
 // Key name of a "key=value" line; nothing for lines without "=" and sections.
-std::optional<QStringView> schluesselName(QStringView zeile)
+std::optional<QStringView> schlüsselName(QStringView zeile)
 {
     if (sektionsName(zeile))
         return std::nullopt;
@@ -123,7 +123,7 @@ Datei& laden(const QString& pfad)
 }
 
 // A file that exists but cannot be read must not be replaced by our few lines.
-Datei& ladenZumAendern(const QString& pfad)
+Datei& ladenZumÄndern(const QString& pfad)
 {
     Datei& d = laden(pfad);
     if (!d.lesbar)
@@ -168,9 +168,9 @@ std::optional<Bereich> sektionFinden(const QStringList& zeilen, QStringView sekt
     return std::nullopt;
 }
 
-QString aufloesen(const QString& datei) { return GrossKleinPfad(datei); }
+QString auflösen(const QString& datei) { return GrossKleinPfad(datei); }
 
-void zeilenPruefen(const QString& text)
+void zeilenPrüfen(const QString& text)
 {
     if (text.contains(u'\n') || text.contains(u'\r'))
         throw Fehler::allgemein(QStringLiteral("Ein Zeilenumbruch kann nicht in einer Konfigurationsdatei stehen: %1")
@@ -179,29 +179,29 @@ void zeilenPruefen(const QString& text)
 
 } // namespace
 
-std::optional<QString> ProfilLesen(const QString& datei, const QString& sektion, const QString& schluessel)
+std::optional<QString> ProfilLesen(const QString& datei, const QString& sektion, const QString& schlüssel)
 {
-    const Datei& d = laden(aufloesen(datei));
+    const Datei& d = laden(auflösen(datei));
     const auto bereich = sektionFinden(d.zeilen, sektion);
     if (!bereich)
         return std::nullopt;
     for (qsizetype i = bereich->kopf + 1; i < bereich->ende; ++i) {
-        const auto name = schluesselName(d.zeilen[i]);
-        if (name && gleich(*name, schluessel))
+        const auto name = schlüsselName(d.zeilen[i]);
+        if (name && gleich(*name, schlüssel))
             return wertVon(d.zeilen[i]);
     }
     return std::nullopt;
 }
 
-QStringList ProfilSchluessel(const QString& datei, const QString& sektion)
+QStringList ProfilSchlüssel(const QString& datei, const QString& sektion)
 {
-    const Datei& d = laden(aufloesen(datei));
+    const Datei& d = laden(auflösen(datei));
     QStringList namen;
     const auto bereich = sektionFinden(d.zeilen, sektion);
     if (!bereich)
         return namen;
     for (qsizetype i = bereich->kopf + 1; i < bereich->ende; ++i) {
-        const auto name = schluesselName(d.zeilen[i]);
+        const auto name = schlüsselName(d.zeilen[i]);
         if (!name || name->isEmpty())
             continue;
         const QString n = name->toString();
@@ -211,58 +211,58 @@ QStringList ProfilSchluessel(const QString& datei, const QString& sektion)
     return namen;
 }
 
-void ProfilSchreiben(const QString& datei, const QString& sektion, const QString& schluessel,
+void ProfilSchreiben(const QString& datei, const QString& sektion, const QString& schlüssel,
                      const QString& wert)
 {
-    zeilenPruefen(sektion);
-    zeilenPruefen(schluessel);
-    zeilenPruefen(wert);
-    const QString pfad = aufloesen(datei);
-    Datei& d = ladenZumAendern(pfad);
+    zeilenPrüfen(sektion);
+    zeilenPrüfen(schlüssel);
+    zeilenPrüfen(wert);
+    const QString pfad = auflösen(datei);
+    Datei& d = ladenZumÄndern(pfad);
     const auto bereich = sektionFinden(d.zeilen, sektion);
     if (!bereich) {
         d.zeilen.append(QLatin1Char('[') + sektion + QLatin1Char(']'));
-        d.zeilen.append(schluessel + QLatin1Char('=') + wert);
+        d.zeilen.append(schlüssel + QLatin1Char('=') + wert);
         speichern(pfad, d);
         return;
     }
-    qsizetype einfuegen = bereich->kopf + 1;
+    qsizetype einfügen = bereich->kopf + 1;
     for (qsizetype i = bereich->kopf + 1; i < bereich->ende; ++i) {
-        const auto name = schluesselName(d.zeilen[i]);
-        if (name && gleich(*name, schluessel)) {
+        const auto name = schlüsselName(d.zeilen[i]);
+        if (name && gleich(*name, schlüssel)) {
             // keep the spelling the file has for the key
             d.zeilen[i] = name->toString() + QLatin1Char('=') + wert;
             speichern(pfad, d);
             return;
         }
         if (!trimmen(d.zeilen[i]).isEmpty())
-            einfuegen = i + 1;   // new keys go after the last line of the section, before blank lines
+            einfügen = i + 1;   // new keys go after the last line of the section, before blank lines
     }
-    d.zeilen.insert(einfuegen, schluessel + QLatin1Char('=') + wert);
+    d.zeilen.insert(einfügen, schlüssel + QLatin1Char('=') + wert);
     speichern(pfad, d);
 }
 
-void ProfilLoeschen(const QString& datei, const QString& sektion, const QString& schluessel)
+void ProfilLöschen(const QString& datei, const QString& sektion, const QString& schlüssel)
 {
-    const QString pfad = aufloesen(datei);
-    Datei& d = ladenZumAendern(pfad);
+    const QString pfad = auflösen(datei);
+    Datei& d = ladenZumÄndern(pfad);
     const auto bereich = sektionFinden(d.zeilen, sektion);
     if (!bereich)
         return;
-    bool geaendert = false;
+    bool geändert = false;
     // every line of the key, so that a later duplicate does not come back to life
     for (qsizetype i = bereich->ende - 1; i > bereich->kopf; --i) {
-        const auto name = schluesselName(d.zeilen[i]);
-        if (name && gleich(*name, schluessel)) {
+        const auto name = schlüsselName(d.zeilen[i]);
+        if (name && gleich(*name, schlüssel)) {
             d.zeilen.removeAt(i);
-            geaendert = true;
+            geändert = true;
         }
     }
-    if (geaendert)
+    if (geändert)
         speichern(pfad, d);
 }
 
-void ProfilZurueckschreiben(const QString& datei)
+void ProfilZurückschreiben(const QString& datei)
 {
     // Changes were committed (written, synced, renamed) when they were made.
     Q_UNUSED(datei);

@@ -19,22 +19,22 @@ namespace stammlader {
 // error -90000.
 
 // The text of a key; nothing when the file, the section or the key is missing.
-std::optional<QString> ProfilLesen(const QString& datei, const QString& sektion, const QString& schluessel);
+std::optional<QString> ProfilLesen(const QString& datei, const QString& sektion, const QString& schlüssel);
 
 // The key names of a section in file order, each name once.
-QStringList ProfilSchluessel(const QString& datei, const QString& sektion);
+QStringList ProfilSchlüssel(const QString& datei, const QString& sektion);
 
 // Sets a key, creating the file and the section when they are missing.
-void ProfilSchreiben(const QString& datei, const QString& sektion, const QString& schluessel,
+void ProfilSchreiben(const QString& datei, const QString& sektion, const QString& schlüssel,
                      const QString& wert);
 
 // Removes every line of the key from the section; a missing file, section or
 // key is no error and leaves the file untouched.
-void ProfilLoeschen(const QString& datei, const QString& sektion, const QString& schluessel);
+void ProfilLöschen(const QString& datei, const QString& sektion, const QString& schlüssel);
 
 // Makes sure that the changes to the file are on disk. Changes are written when
 // they are made, so this only has to wait for the disk.
-void ProfilZurueckschreiben(const QString& datei);
+void ProfilZurückschreiben(const QString& datei);
 
 // Forgets every cached file (tests that swap folders under the program use it).
 void ProfilCacheLeeren();

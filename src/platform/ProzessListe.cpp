@@ -14,8 +14,8 @@ QList<Prozess> ProzessListe(const QString& procOrdner)
     QList<Prozess> liste;
     const qint64 eigene = ::getpid();
     const QDir proc(procOrdner);
-    const QStringList eintraege = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString& eintrag : eintraege) {
+    const QStringList einträge = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString& eintrag : einträge) {
         bool zahl = false;
         const qint64 id = eintrag.toLongLong(&zahl);
         if (!zahl || id <= 0 || id == eigene)

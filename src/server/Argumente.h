@@ -41,7 +41,7 @@ struct ImportProtokollSchreibenArgumente {
     double ZeitpunktStart = 0;   // date kind: days since 30.12.1899
     double ZeitpunktEnde = 0;
     qint32 Eingelesen = 0;
-    qint32 Geaendert = 0;
+    qint32 Geändert = 0;
     qint32 Angelegt = 0;
     std::optional<QString> Prüfsumme;   // left out: the record keeps what it holds
 };

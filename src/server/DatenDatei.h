@@ -30,10 +30,10 @@ public:
     virtual void SetDFA(ZeilenendeTabelle& tabelle) = 0;       // by reference
     // Opens the file; the name carries an access prefix ("RO:", "rw:", ...).
     virtual void setzeFileName(const QString& name) = 0;
-    virtual Waehrung XPosition() = 0;
-    virtual void setzeXPosition(Waehrung position) = 0;
-    virtual Waehrung XLength() = 0;
-    virtual void setzeXLength(Waehrung länge) = 0;
+    virtual Währung XPosition() = 0;
+    virtual void setzeXPosition(Währung position) = 0;
+    virtual Währung XLength() = 0;
+    virtual void setzeXLength(Währung länge) = 0;
     // Reads up to anzahl characters and moves on.
     virtual QString ReadChars(int anzahl) = 0;
     // Reads one line into zeile (without its line end).

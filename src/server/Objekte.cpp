@@ -8,7 +8,7 @@
 namespace stammlader::server {
 
 namespace {
-[[noreturn]] void fehlt() { throw Fehler::nichtUnterstuetzt(); }
+[[noreturn]] void fehlt() { throw Fehler::nichtUnterstützt(); }
 } // namespace
 
 void KlassenObjekt::VerfahrenAlleÜbersetzen() { fehlt(); }

@@ -15,7 +15,7 @@ double DatumAddieren(const QString& intervall, double anzahl, const Wert& wert)
     // Whole intervals only; the fraction of the number is dropped.
     const double ganz = std::trunc(anzahl);
     if (!std::isfinite(ganz) || std::fabs(ganz) > 1e12)
-        throw Fehler::ueberlauf();
+        throw Fehler::überlauf();
     const qint64 n = qint64(ganz);
     const QDateTime von = DatumZuDateTime(start);
     const QString art = intervall.toLower();
@@ -39,7 +39,7 @@ double DatumAddieren(const QString& intervall, double anzahl, const Wert& wert)
     else
         throw Fehler::allgemein(QStringLiteral("Ungültiges Intervall: >") + intervall + QLatin1Char('<'));
     if (!bis.isValid() || bis.date().year() < 100 || bis.date().year() > 9999)
-        throw Fehler::ueberlauf();
+        throw Fehler::überlauf();
     return DateTimeZuDatum(bis);
 }
 

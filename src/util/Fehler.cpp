@@ -7,7 +7,7 @@ Fehler::Fehler(int nummer, QString text)
 {
 }
 
-Fehler Fehler::ueberlauf() { return {Fehlernummer::Ueberlauf, QStringLiteral("Überlauf")}; }
+Fehler Fehler::überlauf() { return {Fehlernummer::Überlauf, QStringLiteral("Überlauf")}; }
 Fehler Fehler::index() { return {Fehlernummer::Index, QStringLiteral("Index außerhalb des gültigen Bereichs")}; }
 Fehler Fehler::typen() { return {Fehlernummer::Typen, QStringLiteral("Typen unverträglich")}; }
 Fehler Fehler::nullVerwendung() { return {Fehlernummer::NullVerwendung, QStringLiteral("Unzulässige Verwendung von Null")}; }
@@ -15,9 +15,9 @@ Fehler Fehler::objektErstellung()
 {
     return {Fehlernummer::ObjektErstellung, QStringLiteral("Objekterstellung durch ActiveX-Komponente nicht möglich")};
 }
-Fehler Fehler::nichtUnterstuetzt()
+Fehler Fehler::nichtUnterstützt()
 {
-    return {Fehlernummer::NichtUnterstuetzt, QStringLiteral("Objekt unterstützt diese Eigenschaft oder Methode nicht")};
+    return {Fehlernummer::NichtUnterstützt, QStringLiteral("Objekt unterstützt diese Eigenschaft oder Methode nicht")};
 }
 
 QString Fehlerbeschreibung(const std::exception& e)

@@ -13,12 +13,12 @@ namespace Fehlernummer {
 inline constexpr int Allgemein = -90000;       // usage errors and failed operations of our own
 inline constexpr int Dateiende = -90005;       // unexpected end of a file
 inline constexpr int ImportGesperrt = -90010;  // another import held the server past the wait
-inline constexpr int Ueberlauf = 6;
+inline constexpr int Überlauf = 6;
 inline constexpr int Index = 9;
 inline constexpr int Typen = 13;
 inline constexpr int NullVerwendung = 94;
 inline constexpr int ObjektErstellung = 429;
-inline constexpr int NichtUnterstuetzt = 438;
+inline constexpr int NichtUnterstützt = 438;
 inline constexpr int ArgumentFehlt = 448;       // the marker of an omitted optional argument
 }
 
@@ -33,12 +33,12 @@ public:
     const char* what() const noexcept override { return m_utf8.constData(); }
 
     static Fehler allgemein(const QString& text) { return {Fehlernummer::Allgemein, text}; }
-    static Fehler ueberlauf();
+    static Fehler überlauf();
     static Fehler index();
     static Fehler typen();
     static Fehler nullVerwendung();
     static Fehler objektErstellung();
-    static Fehler nichtUnterstuetzt();
+    static Fehler nichtUnterstützt();
 
 private:
     int m_nummer;

@@ -45,7 +45,7 @@ QString Mapping::Text(bool mitCrLf) const
 {
     // A map that holds itself would recurse without end; the inner one gives no text.
     if (m_imText)
-        throw Fehler::nichtUnterstuetzt();
+        throw Fehler::nichtUnterstützt();
     m_imText = true;
     QString ergebnis = QStringLiteral("{");
     try {

@@ -112,7 +112,7 @@ void ObjektText(QString& text, const Objekt* objekt)
     const QString kopf = QStringLiteral("<Object ") + KlassenName(objekt) + QLatin1Char('>');
     try {
         if (!objekt)
-            throw Fehler::nichtUnterstuetzt();
+            throw Fehler::nichtUnterstützt();
         text += kopf + objekt->VarString();
     } catch (const Fehler&) {
         text += kopf + QStringLiteral("  < ERROR >");

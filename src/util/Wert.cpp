@@ -11,8 +11,8 @@
 namespace stammlader {
 
 Objekt::~Objekt() = default;
-QString Objekt::VarString() const { throw Fehler::nichtUnterstuetzt(); }
-QString Objekt::VarStringMitCrLf() const { throw Fehler::nichtUnterstuetzt(); }
+QString Objekt::VarString() const { throw Fehler::nichtUnterstützt(); }
+QString Objekt::VarStringMitCrLf() const { throw Fehler::nichtUnterstützt(); }
 
 namespace {
 
@@ -70,7 +70,7 @@ QString datumText(double tage, const Gebietsschema& g)
 qint32 runden(double d)
 {
     if (std::isnan(d) || d >= 2147483647.5 || d < -2147483648.5)
-        throw Fehler::ueberlauf();
+        throw Fehler::überlauf();
     return qint32(std::nearbyint(d));   // default rounding mode: half to even
 }
 
@@ -142,7 +142,7 @@ bool Wert::istZahl() const
 {
     return std::holds_alternative<Integer16>(m_v) || std::holds_alternative<qint32>(m_v)
         || std::holds_alternative<Single32>(m_v) || std::holds_alternative<double>(m_v)
-        || std::holds_alternative<Waehrung>(m_v) || std::holds_alternative<Byte8>(m_v);
+        || std::holds_alternative<Währung>(m_v) || std::holds_alternative<Byte8>(m_v);
 }
 
 QString Wert::text() const { return text(Gebietsschema::Benutzer); }
@@ -160,7 +160,7 @@ QString Wert::text(int lcid) const
         QString operator()(qint32 i) const { return QString::number(i); }
         QString operator()(Single32 f) const { return gleitkommaText(f.v, 7, g()); }
         QString operator()(double d) const { return gleitkommaText(d, 15, g()); }
-        QString operator()(Waehrung w) const { return währungText(w.zehntausendstel, g()); }
+        QString operator()(Währung w) const { return währungText(w.zehntausendstel, g()); }
         QString operator()(Datumswert d) const { return datumText(d.tage, g()); }
         QString operator()(const QString& s) const { return s; }
         QString operator()(const std::shared_ptr<Objekt>&) const { throw Fehler::typen(); }
@@ -201,7 +201,7 @@ double Wert::alsDouble() const
         double operator()(qint32 i) const { return i; }
         double operator()(Single32 f) const { return f.v; }
         double operator()(double d) const { return d; }
-        double operator()(Waehrung w) const { return double(w.zehntausendstel) / 10000.0; }
+        double operator()(Währung w) const { return double(w.zehntausendstel) / 10000.0; }
         double operator()(Datumswert d) const { return d.tage; }
         double operator()(const QString&) const { throw Fehler::typen(); }
         double operator()(const std::shared_ptr<Objekt>&) const { throw Fehler::typen(); }
@@ -217,7 +217,7 @@ qint32 Wert::alsLong() const
 {
     if (const auto* i = std::get_if<qint32>(&m_v))
         return *i;
-    if (const auto* w = std::get_if<Waehrung>(&m_v)) {
+    if (const auto* w = std::get_if<Währung>(&m_v)) {
         // half to even on the exact fixed-point value
         qint64 ganz = w->zehntausendstel / 10000;
         const qint64 rest = w->zehntausendstel % 10000;
@@ -226,15 +226,15 @@ qint32 Wert::alsLong() const
         else if (rest < -5000 || (rest == -5000 && (ganz & 1)))
             --ganz;
         if (ganz > std::numeric_limits<qint32>::max() || ganz < std::numeric_limits<qint32>::min())
-            throw Fehler::ueberlauf();
+            throw Fehler::überlauf();
         return qint32(ganz);
     }
     return runden(alsDouble());
 }
 
-qint64 Wert::waehrungRoh() const
+qint64 Wert::währungRoh() const
 {
-    if (const auto* w = std::get_if<Waehrung>(&m_v))
+    if (const auto* w = std::get_if<Währung>(&m_v))
         return w->zehntausendstel;
     throw Fehler::typen();
 }

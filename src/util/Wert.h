@@ -39,9 +39,9 @@ public:
     virtual QString VarStringMitCrLf() const;
 };
 
-struct Waehrung {   // currency: the value times 10000
+struct Währung {   // currency: the value times 10000
     qint64 zehntausendstel = 0;
-    friend bool operator==(Waehrung, Waehrung) = default;
+    friend bool operator==(Währung, Währung) = default;
 };
 struct Datumswert {  // days since 30.12.1899
     double tage = 0;
@@ -73,7 +73,7 @@ public:
     Wert(QString&& s) : m_v(std::move(s)) {}
     Wert(const char* utf8) : m_v(QString::fromUtf8(utf8)) {}
     Wert(const char16_t* s) : m_v(QString::fromUtf16(s)) {}
-    Wert(Waehrung w) : m_v(w) {}
+    Wert(Währung w) : m_v(w) {}
     Wert(Datumswert d) : m_v(d) {}
     Wert(Fehlercode f) : m_v(f) {}
     Wert(std::shared_ptr<Objekt> o) : m_v(std::move(o)) {}
@@ -84,7 +84,7 @@ public:
     static Wert single(float f);
     static Wert byte(quint8 b);
     static Wert datum(double tage) { return Wert(Datumswert{tage}); }
-    static Wert waehrung(qint64 zehntausendstel) { return Wert(Waehrung{zehntausendstel}); }
+    static Wert währung(qint64 zehntausendstel) { return Wert(Währung{zehntausendstel}); }
     static Wert fehlercode(qint32 code) { return Wert(Fehlercode{code}); }
     // The marker of an omitted optional argument.
     static Wert nichtAngegeben() { return fehlercode(448); }
@@ -112,7 +112,7 @@ public:
     bool boolean() const;
     double alsDouble() const;      // numbers, dates, booleans, empty; no text parsing
     qint32 alsLong() const;        // rounded half to even; overflow raises error 6
-    qint64 waehrungRoh() const;
+    qint64 währungRoh() const;
     double datumRoh() const;
     qint32 fehlercodeRoh() const;
     std::shared_ptr<Objekt> objekt() const;
@@ -147,7 +147,7 @@ private:
         quint8 v;
         friend bool operator==(Byte8, Byte8) = default;
     };
-    using Variante = std::variant<std::monostate, NullTag, Integer16, qint32, Single32, double, Waehrung,
+    using Variante = std::variant<std::monostate, NullTag, Integer16, qint32, Single32, double, Währung,
                                   Datumswert, QString, std::shared_ptr<Objekt>, Fehlercode, bool, Byte8,
                                   WertListe>;
     Variante m_v;

@@ -21,7 +21,7 @@ qint64 Mal(qint64 a, qint64 b)
     if (doppelt > Eins || (doppelt == Eins && (q & 1)))
         q += p < 0 ? -1 : 1;
     if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())
-        throw Fehler::ueberlauf();
+        throw Fehler::überlauf();
     return qint64(q);
 }
 
@@ -29,7 +29,7 @@ qint64 Plus(qint64 a, qint64 b)
 {
     qint64 s;
     if (__builtin_add_overflow(a, b, &s))
-        throw Fehler::ueberlauf();
+        throw Fehler::überlauf();
     return s;
 }
 
@@ -60,7 +60,7 @@ QChar Gruppentrenner(QStringView text)
 
 } // namespace
 
-Waehrung ZahlLesen(QStringView text)
+Währung ZahlLesen(QStringView text)
 {
     const QChar gruppe = Gruppentrenner(text);
     const QChar dezimal = gruppe == u'.' ? u',' : u'.';
@@ -111,7 +111,7 @@ Waehrung ZahlLesen(QStringView text)
             break;
         }
     }
-    return Waehrung{negativ ? -wert : wert};
+    return Währung{negativ ? -wert : wert};
 }
 
 } // namespace stammlader

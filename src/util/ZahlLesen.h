@@ -9,6 +9,6 @@ namespace stammlader {
 // Reads a number from script text, German or English decimals and groups,
 // "&H" hexadecimal and "&O" octal, in four-decimal fixed point. Stops quietly
 // at the first character that does not fit; raises only the overflow error.
-Waehrung ZahlLesen(QStringView text);
+Währung ZahlLesen(QStringView text);
 
 } // namespace stammlader

@@ -442,7 +442,7 @@ TEST(TechnischeAnmeldung, FromTheProfileFileWithDefaults)
     TempOrdner o;
     const QByteArray alt = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(o.datei(QStringLiteral("konfig"))));
-    const QString geschützt = Verschluesseln(QStringLiteral("Sehr=Geheim"));
+    const QString geschützt = Verschlüsseln(QStringLiteral("Sehr=Geheim"));
     struct Fall {
         const char* name;
         QByteArray ini;   // empty: no file

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("20240315")}),
     [](const testing::TestParamInfo<CfgFall>& i) { return std::string(i.param.name); });
 
-TEST(CfgDateiListen, BenoetigtUndZuruecksetzen)
+TEST(CfgDateiListen, BenötigtUndZurücksetzen)
 {
     Aufbau a;
     a.Lieferung("ImportName:DXImport_20240315\r\n"
@@ -79,11 +79,11 @@ TEST(CfgDateiListen, BenoetigtUndZuruecksetzen)
     ASSERT_TRUE(a.st.CfgDateiLesen());
     const Laufzustand& z = a.st.Zustand();
     // the blank after the semicolon shifts the cut of the second item
-    EXPECT_EQ(z.BenoetigtListe, (QStringList{QStringLiteral("20240101"), QStringLiteral("_20240201")}));
-    EXPECT_TRUE(z.BenoetigtVorhanden);
-    EXPECT_EQ(z.ZuruecksetzenListe,
+    EXPECT_EQ(z.BenötigtListe, (QStringList{QStringLiteral("20240101"), QStringLiteral("_20240201")}));
+    EXPECT_TRUE(z.BenötigtVorhanden);
+    EXPECT_EQ(z.ZurücksetzenListe,
               (QStringList{QStringLiteral("20100101"), QString(), QStringLiteral("20200101")}));
-    EXPECT_TRUE(z.ZuruecksetzenVorhanden);
+    EXPECT_TRUE(z.ZurücksetzenVorhanden);
 }
 
 TEST(CfgDateiListen, NachEinemFehlerBleibenSieLeer)
@@ -92,8 +92,8 @@ TEST(CfgDateiListen, NachEinemFehlerBleibenSieLeer)
     a.Lieferung("ImportName:DXImport_2012\r\nBenoetigt:DXImport_20240101\r\n");
     ASSERT_TRUE(a.st.ImportDateiVorhanden() && a.st.CfgDateiVorhanden());
     EXPECT_FALSE(a.st.CfgDateiLesen());
-    EXPECT_TRUE(a.st.Zustand().BenoetigtListe.isEmpty());
-    EXPECT_FALSE(a.st.Zustand().BenoetigtVorhanden);
+    EXPECT_TRUE(a.st.Zustand().BenötigtListe.isEmpty());
+    EXPECT_FALSE(a.st.Zustand().BenötigtVorhanden);
 }
 
 TEST(Lieferdateien, NamenOhneGrossKlein)
@@ -108,7 +108,7 @@ TEST(Lieferdateien, NamenOhneGrossKlein)
     EXPECT_EQ(a.st.Zustand().CfgDatei, a.ordner.datei(QStringLiteral("dximport.CFG")));
 }
 
-TEST(Lieferdateien, OrdnerStattDateiZaehltNicht)
+TEST(Lieferdateien, OrdnerStattDateiZähltNicht)
 {
     Aufbau a;
     a.ordner.schreiben(QStringLiteral("ImportDaten/ImportStammDaten.kon/x"), "x");

@@ -68,7 +68,7 @@ TEST_F(LokaleSitzungTest, NoClientMeansNoUser)
     EXPECT_EQ(sitzung.KlassenName(), QStringLiteral("LocalSession"));
     EXPECT_EQ(fehlernummer([&] { (void)sitzung.Version(); }), KeinBenutzerAngemeldet);
     EXPECT_EQ(fehlernummer([&] { (void)sitzung.BenutzerKennung(); }), KeinBenutzerAngemeldet);
-    EXPECT_EQ(fehlernummer([&] { (void)sitzung.SessionId(); }), Fehlernummer::NichtUnterstuetzt);
+    EXPECT_EQ(fehlernummer([&] { (void)sitzung.SessionId(); }), Fehlernummer::NichtUnterstützt);
 }
 
 TEST_F(LokaleSitzungTest, LogonIsSeenAndDialogAbmeldenEndsTheClient)
@@ -120,13 +120,13 @@ TEST_F(LokaleSitzungTest, AnEndedClientLeavesNoUser)
 
 TEST_F(LokaleSitzungTest, BadArgumentsEndWithCode2)
 {
-    const QStringList faelle[] = {
+    const QStringList fälle[] = {
         {},
         {QStringLiteral("--benutzer"), QString()},
         {QStringLiteral("--benutzer"), QStringLiteral("A\nB")},
         {QStringLiteral("--benutzer"), QStringLiteral("MUSTER"), QStringLiteral("--anmelden-nach"), QStringLiteral("bald")},
     };
-    for (const QStringList& argumente : faelle) {
+    for (const QStringList& argumente : fälle) {
         SCOPED_TRACE(argumente.join(QLatin1Char(' ')).toStdString());
         starten(argumente);
         ASSERT_TRUE(client.waitForFinished(10000));

@@ -136,7 +136,7 @@ TEST_F(ClntKonfigTest, TheUsersServerNameAndTheDefaultThatDependsOnIt)
 
 struct MitgliedFall {
     ClntKonfig::Var (*mitglied)(const ClntKonfig&);
-    const char* schluessel;
+    const char* schlüssel;
     const char* sektion;
     qint16 typ;
     const char* beschreibung;
@@ -146,7 +146,7 @@ struct MitgliedFall {
 
 TEST_F(ClntKonfigTest, EveryMemberHasItsPlace)
 {
-    const MitgliedFall faelle[] = {
+    const MitgliedFall fälle[] = {
         {M(UseLocalAppData), "UseLocalAppData", "", 11, "LocalAppData Verzeichnis für den aktuellen Benutzer verwenden"},
         {M(InstallationsVerzeichnis), "", "", 100, "Basisverzeichnis der quiLOGA-Installation"},
         {M(KonfigurationServer), "", "", 101, "Pfad der quiLOGA.ini-Datei"},
@@ -182,11 +182,11 @@ TEST_F(ClntKonfigTest, EveryMemberHasItsPlace)
     };
     schreiben(QStringLiteral("inst/quiLOGA.ini"), "[Global]\r\n");
     ClntKonfig k(ordner(QStringLiteral("inst")));
-    for (const auto& f : faelle) {
+    for (const auto& f : fälle) {
         const auto v = f.mitglied(k);
-        ASSERT_TRUE(v) << f.schluessel;
+        ASSERT_TRUE(v) << f.schlüssel;
         SCOPED_TRACE(f.beschreibung);
-        EXPECT_EQ(v->Variable(), QString::fromUtf8(f.schluessel));
+        EXPECT_EQ(v->Variable(), QString::fromUtf8(f.schlüssel));
         EXPECT_EQ(v->Sektion(), QString::fromUtf8(f.sektion));
         EXPECT_EQ(v->Typ(), f.typ);
         EXPECT_EQ(v->Kommentar(), QString::fromUtf8(f.beschreibung));

@@ -23,10 +23,10 @@ struct BoolFall {
 
 TEST_F(KonfigVarTest, BooleansReadByTheirFirstLetter)
 {
-    const BoolFall faelle[] = {{"ja", true},    {"Wahr", true},   {"Ein", true},  {"1", true},
+    const BoolFall fälle[] = {{"ja", true},    {"Wahr", true},   {"Ein", true},  {"1", true},
                                {"true", true},  {"Yes", true},    {"  ja ", true}, {"Nein", false},
                                {"0", false},    {"Falsch", false}, {"aus", false}};
-    for (const auto& f : faelle) {
+    for (const auto& f : fälle) {
         SCOPED_TRACE(f.gespeichert);
         konfigSchreiben(QByteArray("[Global]\r\nSchalter=") + f.gespeichert + " ; Kommentar\r\n");
         auto v = var(QString(), QStringLiteral("Schalter"), Bool);
@@ -160,7 +160,7 @@ TEST_F(KonfigVarTest, StarListsTheKeyNamesAndCannotBeWritten)
 TEST_F(KonfigVarTest, ProtectedValuesAreStoredEnciphered)
 {
     konfigSchreiben("[Global]\r\nKennwort=klartext ; Kennwort\r\n");
-    auto v = var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt);
+    auto v = var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschützt);
     EXPECT_EQ(v->Value(), Wert(QStringLiteral("klartext")));
     // rewritten at once, in braces, the plain text gone
     const QByteArray inhalt = lesen(konfig());
@@ -170,19 +170,19 @@ TEST_F(KonfigVarTest, ProtectedValuesAreStoredEnciphered)
     const qsizetype zu = inhalt.indexOf("} ; Beschreibung\r\n");
     ASSERT_GT(zu, auf);
     const QString geheim = QString::fromLatin1(inhalt.mid(auf + 10, zu - auf - 10));
-    EXPECT_EQ(Entschluesseln(geheim, konfig()), QStringLiteral("klartext"));
+    EXPECT_EQ(Entschlüsseln(geheim, konfig()), QStringLiteral("klartext"));
 
     // read back from the braces, no rewrite
-    auto neu = var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt);
+    auto neu = var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschützt);
     EXPECT_EQ(neu->Value(), Wert(QStringLiteral("klartext")));
     EXPECT_EQ(lesen(konfig()), inhalt);
 
     neu->Value(Wert(QStringLiteral("anders; mit Semikolon")));
-    EXPECT_EQ(var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt)->Value(),
+    EXPECT_EQ(var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschützt)->Value(),
               Wert(QStringLiteral("anders; mit Semikolon")));
 
     konfigSchreiben("[Global]\r\nKennwort={kaputt}\r\n");
-    auto kaputt = var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt);
+    auto kaputt = var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschützt);
     const Fehler f = fehlerBeimLesen(*kaputt);
     EXPECT_TRUE(f.text().startsWith(QStringLiteral("Konfiguration lesen ,Kennwort,quiLOGA.INI: ")));
     EXPECT_TRUE(f.text().contains(QStringLiteral("kann nicht entschlüsselt werden"))) << f.what();
@@ -193,22 +193,22 @@ TEST_F(KonfigVarTest, AProtectedValueOfTheInstallationReadsForEveryUser)
     konfigSchreiben("[Global]\r\nKennwort=klartext ; Kennwort\r\n");
     QFile::setPermissions(konfig(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     // the first reader protects it, with the key beside the file and the file's rights
-    EXPECT_EQ(var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt)->Value(), Wert(QStringLiteral("klartext")));
+    EXPECT_EQ(var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschützt)->Value(), Wert(QStringLiteral("klartext")));
     EXPECT_FALSE(lesen(konfig()).contains("klartext"));
-    const QString schlüssel = InstallationsSchluesselPfad(konfig());
+    const QString schlüssel = InstallationsSchlüsselPfad(konfig());
     EXPECT_EQ(QFileInfo(schlüssel).path(), QFileInfo(konfig()).path());
     EXPECT_EQ(QFile::permissions(schlüssel), QFile::permissions(konfig()));
     const QByteArray geschützt = lesen(konfig());
     {
         // another user of the installation, with an own key of their own
         XdgHome andererBenutzer;
-        EXPECT_EQ(var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt)->Value(),
+        EXPECT_EQ(var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschützt)->Value(),
                   Wert(QStringLiteral("klartext")));
         EXPECT_EQ(lesen(konfig()), geschützt);
     }
     // a value an earlier version protected with the user's own key still reads for that user
-    konfigSchreiben("[Global]\r\nKennwort={" + Verschluesseln(QStringLiteral("alt")).toLatin1() + "} ; Kennwort\r\n");
-    EXPECT_EQ(var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschuetzt)->Value(), Wert(QStringLiteral("alt")));
+    konfigSchreiben("[Global]\r\nKennwort={" + Verschlüsseln(QStringLiteral("alt")).toLatin1() + "} ; Kennwort\r\n");
+    EXPECT_EQ(var(QString(), QStringLiteral("Kennwort"), KonfigVar::Geschützt)->Value(), Wert(QStringLiteral("alt")));
 }
 
 struct PlatzhalterFall {
@@ -224,7 +224,7 @@ TEST_F(KonfigVarTest, PlaceholdersExpandThroughTheTable)
     m_variablen->SetzeItem(QStringLiteral("Kette"), Wert(QStringLiteral("x$AppPath$")));
     auto ziel = var(QStringLiteral("S"), QStringLiteral("Ziel"), Text, QString(), Wert(QStringLiteral("vom Ziel")));
     m_variablen->SetzeItem(QStringLiteral("ZIEL"), Wert(std::static_pointer_cast<Objekt>(ziel)));
-    const PlatzhalterFall faelle[] = {
+    const PlatzhalterFall fälle[] = {
         {"$APPPATH$", "C:\\Prog\\"},                     // names without regard to case
         {"$QDX-SERVER$\\Debug\\", "C:\\Inst\\Debug\\"},  // the doubled backslash is taken once
         {"x\\$QDX-SERVER$", "x\\C:\\Inst\\"},         // only a separator on both sides is merged
@@ -237,7 +237,7 @@ TEST_F(KonfigVarTest, PlaceholdersExpandThroughTheTable)
         {"<$ziel$>", "<vom Ziel>"},                      // a variable gives its value
     };
     auto v = var(QString(), QString(), Text);
-    for (const auto& f : faelle)
+    for (const auto& f : fälle)
         EXPECT_EQ(v->pathDefaultEintragen(QString::fromUtf8(f.eingabe)), QString::fromUtf8(f.erwartet)) << f.eingabe;
 
     m_variablen->SetzeItem(QStringLiteral("Selbst"), Wert(QStringLiteral("x$Selbst$")));
@@ -278,14 +278,14 @@ struct VorgabeFall {
 TEST_F(KonfigVarTest, NothingStoredGivesTheTypesZero)
 {
     konfigSchreiben("[S]\r\nLeer=\r\n");
-    const VorgabeFall faelle[] = {
+    const VorgabeFall fälle[] = {
         {int(Art::Integer), Wert::integer(0)}, {Lang, Wert(0)},        {int(Art::Single), Wert::single(0)},
         {int(Art::Double), Wert(0.0)},         {int(Art::Byte), Wert::byte(0)}, {KonfigVar::Auswahl, Wert(0)},
         {Text, Wert(QString())},               {KonfigVar::Verzeichnis, Wert(QString())},
-        {KonfigVar::Geschuetzt, Wert(QString())}, {Bool, Wert(false)},   {DatumTyp, Wert::datum(0)},
+        {KonfigVar::Geschützt, Wert(QString())}, {Bool, Wert(false)},   {DatumTyp, Wert::datum(0)},
         {99, Wert()},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : fälle) {
         SCOPED_TRACE(f.typ);
         auto v = var(QStringLiteral("S"), QStringLiteral("Leer"), f.typ);
         EXPECT_EQ(v->Value(), f.erwartet);

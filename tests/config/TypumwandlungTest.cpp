@@ -16,7 +16,7 @@ struct Fall {
 
 TEST(Typumwandlung, ReadsTextsOfTheUserLocaleAndRoundsHalfToEven)
 {
-    const Fall faelle[] = {
+    const Fall fälle[] = {
         {Wert("12"), 2, Wert::integer(12)},
         {Wert(" -7 "), 3, Wert(-7)},
         {Wert("1,5"), 3, Wert(2)},
@@ -37,7 +37,7 @@ TEST(Typumwandlung, ReadsTextsOfTheUserLocaleAndRoundsHalfToEven)
         {Wert("3000000000"), 3, Wert(), 6},
         {Wert::null(), 3, Wert(), 94},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : fälle) {
         SCOPED_TRACE(testing::Message() << (f.eingabe.istNull() ? std::string("Null") : f.eingabe.text().toStdString())
                                         << " -> " << f.art);
         if (f.fehler == 0) {

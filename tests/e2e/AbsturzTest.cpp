@@ -126,7 +126,7 @@ protected:
     // included; counted once the killed run's connection has ended.
     static qint64 eingefügt(const QString& ort, const QString& tabelle)
     {
-        auto db = DatenbankOeffnen(ort, stammlader::objektserver::Speicherart::Postgres, false);
+        auto db = DatenbankÖffnen(ort, stammlader::objektserver::Speicherart::Postgres, false);
         Anweisung a = db->anweisung(QByteArrayLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relid = to_regclass(?)"));
         a.binden(1, tabelle);
         return a.schritt() ? a.ganzzahl(0) : -1;

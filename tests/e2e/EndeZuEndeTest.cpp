@@ -139,9 +139,9 @@ TEST_F(EndeZuEndeTest, DemoDeliveryIsImportedOnceThenDeclined)
                   .value(15),
               QStringLiteral("TH\tThüringen"));
     // The registration, the standing order made due, the procedures translated.
-    const QStringList eintraege = registrierung();
-    ASSERT_EQ(eintraege.size(), 1);
-    EXPECT_TRUE(eintraege[0].startsWith(QStringLiteral("1\t0\t20261201||"))) << eintraege[0].toStdString();
+    const QStringList einträge = registrierung();
+    ASSERT_EQ(einträge.size(), 1);
+    EXPECT_TRUE(einträge[0].startsWith(QStringLiteral("1\t0\t20261201||"))) << einträge[0].toStdString();
     EXPECT_EQ(abfrage(QStringLiteral("Dauerauftrag"), {}, QStringLiteral("StartZeitpunkt")),
               QStringList{QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:01")});
     EXPECT_EQ(abfrage(QStringLiteral("Verfahren"), QStringLiteral("Übersetzt = True")).size(), 13);
@@ -249,9 +249,9 @@ TEST_F(EndeZuEndeTest, ADeliveryWrittenOnLinux)
     EXPECT_EQ(e.code, 0) << e.aus.toStdString() << e.fehler.toStdString();
     EXPECT_EQ(abfrage(QStringLiteral("Kostentraeger"), {}, QStringLiteral("IK,Name")),
               QStringList{QStringLiteral("109999999\tTestkasse Köln")});
-    const QStringList eintraege = registrierung();
-    ASSERT_EQ(eintraege.size(), 1);
-    EXPECT_TRUE(eintraege[0].startsWith(QStringLiteral("1\t0\t20261201||"))) << eintraege[0].toStdString();
+    const QStringList einträge = registrierung();
+    ASSERT_EQ(einträge.size(), 1);
+    EXPECT_TRUE(einträge[0].startsWith(QStringLiteral("1\t0\t20261201||"))) << einträge[0].toStdString();
 }
 
 TEST_F(EndeZuEndeTest, AnOlderServerGetsAReducedImport)
@@ -341,10 +341,10 @@ TEST_F(EndeZuEndeTest, ASecondDeliveryAppendsItsRegistration)
                           + QStringLiteral("[Verfahren]\nKennung=RECH\nBezeichnung=Rechnungssatz\n")}});
     const Ergebnis e = kommandozeile();
     EXPECT_EQ(e.code, 0) << e.aus.toStdString();
-    const QStringList eintraege = registrierung();
-    ASSERT_EQ(eintraege.size(), 2);
-    EXPECT_TRUE(eintraege[0].startsWith(QStringLiteral("1\t1\t20261201||")));
-    EXPECT_TRUE(eintraege[1].startsWith(QStringLiteral("2\t0\t20270115||")));
+    const QStringList einträge = registrierung();
+    ASSERT_EQ(einträge.size(), 2);
+    EXPECT_TRUE(einträge[0].startsWith(QStringLiteral("1\t1\t20261201||")));
+    EXPECT_TRUE(einträge[1].startsWith(QStringLiteral("2\t0\t20270115||")));
     EXPECT_EQ(abfrage(QStringLiteral("Verfahren")).size(), 3);
 }
 
@@ -365,9 +365,9 @@ TEST_F(EndeZuEndeTest, ClientFormWithTheRunningClient)
     EXPECT_TRUE(enthält(e.aus, QStringLiteral("Protokoll = NCACN_IP_TCP")));
     EXPECT_TRUE(QFile::exists(lieferung + QStringLiteral("/quiLOGA.ini")));
     EXPECT_TRUE(QFile::exists(lieferung + QStringLiteral("/Stammlader.Log")));
-    const QStringList eintraege = registrierung();
-    ASSERT_EQ(eintraege.size(), 1);
-    EXPECT_TRUE(eintraege[0].startsWith(QStringLiteral("1\t0\t20261201|MUSTER|")));
+    const QStringList einträge = registrierung();
+    ASSERT_EQ(einträge.size(), 1);
+    EXPECT_TRUE(einträge[0].startsWith(QStringLiteral("1\t0\t20261201|MUSTER|")));
     // The program's end logged the client's user off.
     EXPECT_TRUE(client.waitForFinished(10000));
     EXPECT_EQ(client.exitCode(), 0);
@@ -424,10 +424,10 @@ TEST_F(EndeZuEndeTest, AKilledRunLeavesNoImportLockBehind)
     // The test holds the storage so that the run cannot get past its first
     // record: killed there, it surely holds the import lock.
     const Speicherart art = SpeicherartVon(db);
-    const std::unique_ptr<Datenbank> sperre = DatenbankOeffnen(db, art, false);
+    const std::unique_ptr<Datenbank> sperre = DatenbankÖffnen(db, art, false);
     sperre->schreibenBeginnen();
     if (art == Speicherart::Postgres)
-        sperre->ausfuehren("LOCK TABLE \"k_Kostentraeger\" IN ACCESS EXCLUSIVE MODE");
+        sperre->ausführen("LOCK TABLE \"k_Kostentraeger\" IN ACCESS EXCLUSIVE MODE");
     QProcess lauf;
     lauf.setProcessEnvironment(umgebung);
     lauf.setWorkingDirectory(ordner.pfad());
@@ -439,11 +439,11 @@ TEST_F(EndeZuEndeTest, AKilledRunLeavesNoImportLockBehind)
         fehler += QString::fromUtf8(lauf.readAllStandardError());
         return fehler.contains(QStringLiteral("Importiere: "));   // after the lock, before the first record
     })) << fehler.toStdString();
-    const std::unique_ptr<Datenbank> probe = DatenbankOeffnen(db, art, false);
+    const std::unique_ptr<Datenbank> probe = DatenbankÖffnen(db, art, false);
     EXPECT_FALSE(probe->importSperreVersuchen());
     lauf.kill();   // SIGKILL: the program stops at once, none of its clean-up runs
     ASSERT_TRUE(lauf.waitForFinished(10000));
-    sperre->zuruecknehmen();
+    sperre->zurücknehmen();
     // The killed run's server connection ends with it (on PostgreSQL once the
     // statement it waited in is over), and the lock with the connection.
     ASSERT_TRUE(WarteBis([&] { return probe->importSperreVersuchen(); }, 10));

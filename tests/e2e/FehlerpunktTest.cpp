@@ -91,7 +91,7 @@ protected:
     {
         auto ort = frischerServer(name);
         if (GetParam().probe == Probe::ZeileAbgelehnt)
-            DatenbankOeffnen(ort->ort(), SpeicherartVon(ort->ort()), false)->ausfuehren(kZeilenProbe);
+            DatenbankÖffnen(ort->ort(), SpeicherartVon(ort->ort()), false)->ausführen(kZeilenProbe);
         return ort;
     }
 
@@ -113,8 +113,8 @@ protected:
             setzen[QStringLiteral("DEXTRION_TRENNEN_NACH")] = punkt;
             break;
         case Probe::ZeileAbgelehnt: {
-            auto db = DatenbankOeffnen(ort, SpeicherartVon(ort), false);
-            db->ausfuehren(QByteArray("UPDATE schreibprobe SET nach = " + QByteArray::number(k)).constData());
+            auto db = DatenbankÖffnen(ort, SpeicherartVon(ort), false);
+            db->ausführen(QByteArray("UPDATE schreibprobe SET nach = " + QByteArray::number(k)).constData());
             break;
         }
         }
@@ -126,7 +126,7 @@ protected:
     {
         if (GetParam().probe != Probe::ZeileAbgelehnt)
             return ausgabe.contains(QLatin1String("Schreibfehler-Probe: ")) || ausgabe.contains(QLatin1String("Trennprobe: "));
-        auto db = DatenbankOeffnen(ort, SpeicherartVon(ort), false);
+        auto db = DatenbankÖffnen(ort, SpeicherartVon(ort), false);
         Anweisung a = db->anweisung(QByteArrayLiteral(
             "SELECT CASE WHEN is_called THEN last_value ELSE 0 END >= (SELECT nach FROM schreibprobe) FROM schreibpunkt"));
         return a.schritt() && a.text(0) == QLatin1String("t");

@@ -29,7 +29,7 @@
 #include <vector>
 
 using stammlader::objektserver::Anweisung;
-using stammlader::objektserver::DatenbankOeffnen;
+using stammlader::objektserver::DatenbankÖffnen;
 using stammlader::objektserver::SpeicherartVon;
 
 inline const char* const kKatalog = R"({"klassen": [
@@ -113,7 +113,7 @@ inline std::multiset<QString> inhalt(const QString& ort)
     std::multiset<QString> zeilen;
     std::unique_ptr<stammlader::objektserver::Datenbank> db;
     try {
-        db = DatenbankOeffnen(ort, SpeicherartVon(ort), false);
+        db = DatenbankÖffnen(ort, SpeicherartVon(ort), false);
     } catch (const stammlader::Fehler& f) {
         ADD_FAILURE() << "cannot open " << ort.toStdString() << ": " << f.text().toStdString();
         return zeilen;
@@ -151,7 +151,7 @@ inline std::multiset<QString> inhalt(const QString& ort)
 inline int registrierungen(const QString& ort)
 {
     try {
-        auto db = DatenbankOeffnen(ort, SpeicherartVon(ort), false);
+        auto db = DatenbankÖffnen(ort, SpeicherartVon(ort), false);
         Anweisung a = db->anweisung(QByteArrayLiteral(
             R"(SELECT count(*) FROM "t_EinstellungsTyp_Einstellungen" e JOIN "k_EinstellungsTyp" t )"
             R"(ON e."Besitzer" = t."Nummer" WHERE t."Kennung" = 'DXImport')"));

@@ -151,7 +151,7 @@ TEST_P(VerloreneVerbindung, EndsTheRunAtOnceAndTheNextRunFinishesTheDelivery)
     // with the records of Gemischt.kon in its open write group.
     PgDatenbank sperre(db);
     sperre.schreibenBeginnen();
-    sperre.ausfuehren("LOCK TABLE \"k_Notiz\" IN ACCESS EXCLUSIVE MODE");
+    sperre.ausführen("LOCK TABLE \"k_Notiz\" IN ACCESS EXCLUSIVE MODE");
     PgDatenbank beobachter(db);
 
     QProcess lauf;
@@ -168,7 +168,7 @@ TEST_P(VerloreneVerbindung, EndsTheRunAtOnceAndTheNextRunFinishesTheDelivery)
     beenden.binden(1, pid);
     ASSERT_TRUE(beenden.schritt());
     beenden = Anweisung();
-    sperre.zuruecknehmen();
+    sperre.zurücknehmen();
 
     ASSERT_TRUE(lauf.waitForFinished(60000));
     const QString aus = QString::fromUtf8(lauf.readAllStandardOutput());
@@ -207,10 +207,10 @@ INSTANTIATE_TEST_SUITE_P(Wege, VerloreneVerbindung,
 TEST_F(VerbindungTest, AStoppedHolderLosesTheLockToTheServersTimeout)
 {
     PgDatenbank halter(db + QStringLiteral("&application_name=Arbeitsplatz%207"));
-    halter.ausfuehren("SET idle_in_transaction_session_timeout = 2000");
+    halter.ausführen("SET idle_in_transaction_session_timeout = 2000");
     ASSERT_TRUE(halter.importSperreVersuchen());
     halter.schreibenBeginnen();
-    halter.ausfuehren("INSERT INTO \"k_Notiz\" (\"Nummer\", \"Text\") VALUES (999999, 'halb gespeichert')");
+    halter.ausführen("INSERT INTO \"k_Notiz\" (\"Nummer\", \"Text\") VALUES (999999, 'halb gespeichert')");
     // from here on the holder does nothing
 
     const Ergebnis e = starten(lieferung + QStringLiteral("/stammlader-batch"),
@@ -222,7 +222,7 @@ TEST_F(VerbindungTest, AStoppedHolderLosesTheLockToTheServersTimeout)
     EXPECT_TRUE(e.aus.contains(QStringLiteral("Stammlader erfolgreich abgeschlossen"))) << e.aus.toStdString();
     VollständigPrüfen([this](const QString& k, const QString& f) { return abfrage(k, f); });
     // the server ended the holder's session
-    EXPECT_ANY_THROW(halter.ausfuehren("SELECT 1"));
+    EXPECT_ANY_THROW(halter.ausführen("SELECT 1"));
 }
 
 // The test cluster's CA and one that signed nothing there, made with the cluster.
@@ -326,14 +326,14 @@ TEST_F(VerbindungTest, AnotherHostIsReachedOnlyOverCheckedTls)
 
     // The same cluster without TLS: refused unless the administrator allows it.
     PgDatenbank verwaltung(PostgresBasis());
-    verwaltung.ausfuehren("ALTER SYSTEM SET ssl = off");
-    verwaltung.ausfuehren("SELECT pg_reload_conf()");
+    verwaltung.ausführen("ALTER SYSTEM SET ssl = off");
+    verwaltung.ausführen("SELECT pg_reload_conf()");
     QString ohne;
     EXPECT_TRUE(WarteBis([&] { return (ohne = verbinden(anderer)) != QLatin1String("TLS"); })) << ohne.toStdString();
     EXPECT_TRUE(ohne.contains(QStringLiteral("server does not support SSL, but SSL was required"))) << ohne.toStdString();
     EXPECT_EQ(verbinden(wo + QStringLiteral(" sslmode=disable")), QStringLiteral("ohne TLS"));
-    verwaltung.ausfuehren("ALTER SYSTEM RESET ssl");
-    verwaltung.ausfuehren("SELECT pg_reload_conf()");
+    verwaltung.ausführen("ALTER SYSTEM RESET ssl");
+    verwaltung.ausführen("SELECT pg_reload_conf()");
     EXPECT_TRUE(WarteBis([&] { return verbinden(anderer) == QLatin1String("TLS"); }));
 }
 
@@ -355,9 +355,9 @@ protected:
         const QString schema = s.text(0);
         s = Anweisung();
         const QByteArray r = rolle.toUtf8();
-        pg.ausfuehren(("CREATE ROLE " + r + " LOGIN PASSWORD '" + passwort.toUtf8() + "' IN ROLE dextrion_passwort")
+        pg.ausführen(("CREATE ROLE " + r + " LOGIN PASSWORD '" + passwort.toUtf8() + "' IN ROLE dextrion_passwort")
                           .constData());
-        pg.ausfuehren(("GRANT USAGE ON SCHEMA " + schema.toUtf8() + " TO " + r + "; GRANT ALL ON ALL TABLES IN SCHEMA "
+        pg.ausführen(("GRANT USAGE ON SCHEMA " + schema.toUtf8() + " TO " + r + "; GRANT ALL ON ALL TABLES IN SCHEMA "
                        + schema.toUtf8() + " TO " + r + "; GRANT ALL ON ALL SEQUENCES IN SCHEMA " + schema.toUtf8()
                        + " TO " + r)
                           .constData());
@@ -368,7 +368,7 @@ protected:
     void TearDown() override
     {
         try {
-            PgDatenbank(PostgresBasis()).ausfuehren(("DROP OWNED BY " + rolle.toUtf8() + "; DROP ROLE " + rolle.toUtf8()).constData());
+            PgDatenbank(PostgresBasis()).ausführen(("DROP OWNED BY " + rolle.toUtf8() + "; DROP ROLE " + rolle.toUtf8()).constData());
         } catch (...) {
         }
     }

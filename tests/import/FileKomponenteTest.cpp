@@ -46,14 +46,14 @@ public:
             throw Fehler(-2147467259, QStringLiteral("Datei gesperrt"));
         fileName = n;
     }
-    Waehrung XPosition() override { return Waehrung{pos}; }
-    void setzeXPosition(Waehrung p) override
+    Währung XPosition() override { return Währung{pos}; }
+    void setzeXPosition(Währung p) override
     {
         aufrufe << QStringLiteral("XPosition=%1").arg(p.zehntausendstel);
         pos = p.zehntausendstel;
     }
-    Waehrung XLength() override { return Waehrung{text.size()}; }
-    void setzeXLength(Waehrung l) override
+    Währung XLength() override { return Währung{text.size()}; }
+    void setzeXLength(Währung l) override
     {
         aufrufe << QStringLiteral("XLength=%1").arg(l.zehntausendstel);
         text.truncate(l.zehntausendstel);
@@ -89,22 +89,22 @@ struct Umgebung {
     }
 };
 
-struct PraefixFall {
+struct PräfixFall {
     bool wr;
     std::optional<bool> geteilt;
-    const char* praefix;
+    const char* präfix;
 };
 
 TEST(FileKomponente, OpeningHandsOverTablesAndTheNameWithItsAccessPrefix)
 {
-    for (const auto& fall : {PraefixFall{false, std::nullopt, "RO:"}, PraefixFall{false, false, "ro:"},
-                             PraefixFall{true, std::nullopt, "rw:"}, PraefixFall{true, true, "RW:"}}) {
+    for (const auto& fall : {PräfixFall{false, std::nullopt, "RO:"}, PräfixFall{false, false, "ro:"},
+                             PräfixFall{true, std::nullopt, "rw:"}, PräfixFall{true, true, "RW:"}}) {
         Umgebung u;
         EXPECT_CALL(u.fabrik, Erzeugen(QStringLiteral("quiLOGAData.File"))).Times(1);
         File f(&u.fabrik);
         f.OpenFile(QStringLiteral("/d/x.kon"), fall.wr, std::nullopt, fall.geteilt);
         EXPECT_TRUE(f.überKomponente());
-        EXPECT_EQ(u.komponente->fileName, QString::fromLatin1(fall.praefix) + QStringLiteral("/d/x.kon"));
+        EXPECT_EQ(u.komponente->fileName, QString::fromLatin1(fall.präfix) + QStringLiteral("/d/x.kon"));
         EXPECT_EQ(u.komponente->aufrufe, (QStringList{"CharSet", "SetDFA", "FileName"}));
         EXPECT_EQ(u.komponente->charSet, f.Zeichencode());
         EXPECT_EQ(u.komponente->dfa, f.Zeilenendetabelle());

@@ -69,7 +69,7 @@ const QString kLangMitUmlaut = QStringLiteral("abcdefghijklmnopqrstuvwxyz") + QC
 const QByteArray kRiesig(9 << 20, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
-    Faelle, ZeilenLesen,
+    Fälle, ZeilenLesen,
     ::testing::Values(
         LeseFall{"Leer", QByteArray(), {}},
         LeseFall{"ZweiZeilenendenGebenLeereZeile", B("a\r\n\r\nb"), {"a", "", "b"}},
@@ -181,8 +181,8 @@ TEST(File, ZeichencodeWithIdentityTablesIsEveryCodeTwice)
     f.setzeZeichencode(code);
     EXPECT_EQ(f.Zeichencode(), code);
     EXPECT_EQ(f.ÜbersetztesZeilenende(), QStringLiteral("\r\n"));
-    for (int laenge : {0, 511, 513}) {
-        const Fehler e = fehlerVon([&] { f.setzeZeichencode(QString(laenge, u'x')); });
+    for (int länge : {0, 511, 513}) {
+        const Fehler e = fehlerVon([&] { f.setzeZeichencode(QString(länge, u'x')); });
         EXPECT_EQ(e.nummer(), -90000);
         EXPECT_EQ(e.text(), QStringLiteral("Kein Zeichencode"));
     }
@@ -362,7 +362,7 @@ TEST(File, EveryOperationOnAClosedObjectNamesItself)
 {
     File f;
     f.CloseFile();   // nothing happens
-    const std::vector<std::pair<std::function<void()>, const char*>> faelle = {
+    const std::vector<std::pair<std::function<void()>, const char*>> fälle = {
         {[&] { f.Sync(); }, "Sync() ist nur auf geöffneten Dateien erlaubt"},
         {[&] { f.Position(); }, "Property Get Position ist nur auf geöffneten Dateien erlaubt"},
         {[&] { f.setzePosition(0); }, "Property Let Position ist nur auf geöffneten Dateien erlaubt"},
@@ -376,7 +376,7 @@ TEST(File, EveryOperationOnAClosedObjectNamesItself)
         {[&] { f.ZeichenSchreiben(QStringLiteral("a")); }, "ZeichenSchreiben() ist nur auf geöffneten Dateien erlaubt"},
         {[&] { f.ZeileSchreiben(QStringLiteral("a")); }, "ZeichenSchreiben() ist nur auf geöffneten Dateien erlaubt"},
     };
-    for (const auto& [aufruf, text] : faelle) {
+    for (const auto& [aufruf, text] : fälle) {
         const Fehler e = fehlerVon(aufruf);
         EXPECT_EQ(e.nummer(), -90000) << text;
         EXPECT_EQ(e.text(), QString::fromUtf8(text));
@@ -390,14 +390,14 @@ TEST(File, OperationsThatDoNotFitTheMode)
     File ein, aus;
     ein.OpenFile(ordner.schreiben(QStringLiteral("e.kon"), B("x")), false);
     aus.OpenFile(ordner.datei(QStringLiteral("a.log")), true);
-    const std::vector<std::pair<std::function<void()>, const char*>> faelle = {
+    const std::vector<std::pair<std::function<void()>, const char*>> fälle = {
         {[&] { ein.setzeEof(true); }, "Property Let EOF ist nur bei Ausgabe-Dateien erlaubt"},
         {[&] { ein.ZeichenSchreiben(QStringLiteral("a")); }, "ZeichenSchreiben() ist nur auf Ausgabe-Dateien erlaubt"},
         {[&] { ein.ZeileSchreiben(QStringLiteral("a")); }, "ZeichenSchreiben() ist nur auf Ausgabe-Dateien erlaubt"},
         {[&] { aus.NächstesZeichen(); }, "NächstesZeichen() ist nur auf Eingabe-Dateien erlaubt"},
         {[&] { aus.ZeichenAkzeptieren(); }, "ZeichenAkzeptieren() ist nur auf Eingabe-Dateien erlaubt"},
     };
-    for (const auto& [aufruf, text] : faelle) {
+    for (const auto& [aufruf, text] : fälle) {
         const Fehler e = fehlerVon(aufruf);
         EXPECT_EQ(e.nummer(), -90000) << text;
         EXPECT_EQ(e.text(), QString::fromUtf8(text));

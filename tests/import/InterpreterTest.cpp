@@ -219,10 +219,10 @@ TEST(Interpreter, NumberRangeRepairReadsTheFileAgain)
                                                        QStringLiteral("Kennung=A"), QStringLiteral("[Orte]"),
                                                        QStringLiteral("Kennung=B")});
     ASSERT_TRUE(u.importieren());
-    u.session->speicher().bestaetigen();   // as the run's logoff does
+    u.session->speicher().bestätigen();   // as the run's logoff does
     {
         objektserver::Speicher sp(u.db);
-        sp.db().ausfuehren("UPDATE \"k_NummernkreisTyp\" SET \"Zähler\" = 1 WHERE \"Kennung\" = 'ORT'");
+        sp.db().ausführen("UPDATE \"k_NummernkreisTyp\" SET \"Zähler\" = 1 WHERE \"Kennung\" = 'ORT'");
     }
     u.später();
     u.skript(QStringLiteral("ImportStammDaten.kon"), {QStringLiteral("( $REV: 2 $ )"), QStringLiteral("[Orte]"),
@@ -734,8 +734,8 @@ TEST(Interpreter, ARunWaitsForTheImportLockAndGivesUpWithoutWritingAnything)
     struct Fall {
         int freiNachSekunden;   // -1: the other run never ends
         bool importiert;
-    } faelle[] = {{3, true}, {-1, false}};
-    for (const Fall& f : faelle) {
+    } fälle[] = {{3, true}, {-1, false}};
+    for (const Fall& f : fälle) {
         SCOPED_TRACE(f.freiNachSekunden);
         ImportUmgebung u;
         u.skript(QStringLiteral("ImportStammDaten.kon"),

@@ -162,7 +162,7 @@ TEST(Journal, EntriesAreWrittenWithTheNameAsTextLiteral)
     // whole seconds, as the platform's clock gives them
     EXPECT_EQ(Wert::datum(geschrieben.ZeitpunktEnde).text(), QStringLiteral("13.12.2026 11:30:15"));
     EXPECT_EQ(geschrieben.Eingelesen, 3);
-    EXPECT_EQ(geschrieben.Geaendert, 1);
+    EXPECT_EQ(geschrieben.Geändert, 1);
     EXPECT_EQ(geschrieben.Angelegt, 2);
     EXPECT_EQ(d.j.ImportStand(QStringLiteral("o'brien.kon")).revision, 4);
     EXPECT_EQ(d.j.ImportStand(QStringLiteral("o'brien.kon")).status, QStringLiteral("X"));

@@ -232,8 +232,8 @@ TEST(Interpreter, ARepairInTheMiddleOfAUnitCommitsNothingOfIt)
     ImportUmgebung u;
     u.skript(QStringLiteral("ImportStammDaten.kon"), orte({"[Orte]", "Kennung=A", "[Orte]", "Kennung=B"}));
     ASSERT_TRUE(u.importieren());
-    u.session->speicher().bestaetigen();   // as the run's logoff does
-    u.session->speicher().db().ausfuehren("UPDATE \"k_NummernkreisTyp\" SET \"Zähler\" = 1 WHERE \"Kennung\" = 'ORT'");
+    u.session->speicher().bestätigen();   // as the run's logoff does
+    u.session->speicher().db().ausführen("UPDATE \"k_NummernkreisTyp\" SET \"Zähler\" = 1 WHERE \"Kennung\" = 'ORT'");
     u.später();
     // a record of the main script's own, then a file whose first record meets the lagging range
     u.skript(QStringLiteral("ImportStammDaten.kon"), {QStringLiteral("( $REV: 2 $ )"), QStringLiteral("[Notiz]"),
@@ -244,7 +244,7 @@ TEST(Interpreter, ARepairInTheMiddleOfAUnitCommitsNothingOfIt)
     int geprüft = 0;
     QStringList ohneJournal;
     u.anzeige.beiAufruf = [&](int, const QString& text) {
-        const auto db = objektserver::DatenbankOeffnen(u.db, objektserver::Speicherart::Sqlite, false);
+        const auto db = objektserver::DatenbankÖffnen(u.db, objektserver::Speicherart::Sqlite, false);
         auto zahl = [&](const char* sql) {
             objektserver::Anweisung a = db->anweisung(QByteArray(sql));
             a.schritt();

@@ -15,7 +15,7 @@ namespace {
 
 TEST(Skriptformat, LineKinds)
 {
-    const std::vector<std::pair<const char*, Zeilenart>> faelle = {
+    const std::vector<std::pair<const char*, Zeilenart>> fälle = {
         {"", Zeilenart::Leer},
         {"( $REV: 17 $ )", Zeilenart::Revision},
         {"( $rev: 17 $ )", Zeilenart::Revision},
@@ -40,7 +40,7 @@ TEST(Skriptformat, LineKinds)
         {"\t[Verfahren]", Zeilenart::Feld},   // only spaces are trimmed
         {"=", Zeilenart::Feld},
     };
-    for (const auto& [zeile, art] : faelle)
+    for (const auto& [zeile, art] : fälle)
         EXPECT_EQ(ZeilenartBestimmen(QString::fromUtf8(zeile)), art) << zeile;
 }
 
@@ -74,7 +74,7 @@ TEST(Skriptformat, RevisionAndIncludeNamesAtTheirCharacterPositions)
 
 TEST(Skriptformat, GVNames)
 {
-    const std::vector<std::pair<const char*, const char*>> faelle = {
+    const std::vector<std::pair<const char*, const char*>> fälle = {
         {"#GV:Tag#datei.kon", "datei.kon"},
         {"#gv:Tag# datei.kon ", "datei.kon"},
         {"#GV:T#a#b", "a#b"},
@@ -83,14 +83,14 @@ TEST(Skriptformat, GVNames)
         {"#GV:", ""},
         {"sub.kon", "sub.kon"},
     };
-    for (const auto& [name, datei] : faelle)
+    for (const auto& [name, datei] : fälle)
         EXPECT_EQ(GVDateiName(QString::fromUtf8(name)), QString::fromUtf8(datei)) << name;
 }
 
 TEST(Skriptformat, IncludeNamesResolveAgainstTheIncludingFile)
 {
     const QString quelle = QStringLiteral("/lief/ImportDaten/Kataloge/haupt.kon");
-    const std::vector<std::pair<const char*, QString>> faelle = {
+    const std::vector<std::pair<const char*, QString>> fälle = {
         {"sub.kon", QStringLiteral("/lief/ImportDaten/Kataloge/sub.kon")},
         {"Orte\\*.kon", QStringLiteral("/lief/ImportDaten/Kataloge/Orte/*.kon")},
         {"Orte/a.kon", QStringLiteral("/lief/ImportDaten/Kataloge/Orte/a.kon")},
@@ -101,7 +101,7 @@ TEST(Skriptformat, IncludeNamesResolveAgainstTheIncludingFile)
         {"#GV:#b.kon", QString()},
         {"", QString()},
     };
-    for (const auto& [name, pfad] : faelle)
+    for (const auto& [name, pfad] : fälle)
         EXPECT_EQ(IncludeNameAuflösen(QString::fromUtf8(name), quelle), QDir::toNativeSeparators(pfad)) << name;
     // a script written with "\" on a delivery
     EXPECT_EQ(IncludeNameAuflösen(u"b.kon", QStringLiteral("\\lief\\ImportDaten\\a.kon")),
@@ -117,7 +117,7 @@ TEST(Skriptformat, RecordHeadersAndIdentificationValues)
     EXPECT_EQ(Klassenbezeichnung(u"[]"), QString());
     EXPECT_EQ(Klassenbezeichnung(u"["), QString());
 
-    const std::vector<std::pair<const char*, std::optional<QString>>> faelle = {
+    const std::vector<std::pair<const char*, std::optional<QString>>> fälle = {
         {"Kennung=301", QStringLiteral("301")},
         {"kennung=5", QStringLiteral("5")},
         // the server drops the spacing around name and value; the search must too
@@ -133,7 +133,7 @@ TEST(Skriptformat, RecordHeadersAndIdentificationValues)
         {"Kennung", std::nullopt},
         {"Kennung.ADDIFNEW=5", std::nullopt},
     };
-    for (const auto& [zeile, wert] : faelle)
+    for (const auto& [zeile, wert] : fälle)
         EXPECT_EQ(IdentifikationsWert(QString::fromUtf8(zeile), u"Kennung"), wert) << zeile;
 }
 
@@ -144,13 +144,13 @@ TEST(Skriptformat, AddIfNewMarker)
     EXPECT_TRUE(BeendetHauptteil(u"<Termine>"));
     EXPECT_FALSE(BeendetHauptteil(u"Name.ADDIFNEW=x"));
     EXPECT_FALSE(BeendetHauptteil(u"Name=<x>"));
-    const std::vector<std::pair<const char*, const char*>> faelle = {
+    const std::vector<std::pair<const char*, const char*>> fälle = {
         {"Bezeichnung.ADDIFNEW=X", "Bezeichnung=X"},
         {"Bezeichnung.addIfNew=X.ADDIFNEW=Y", "Bezeichnung=X.ADDIFNEW=Y"},
         {"<Termine.ADDIFNEW>", "<Termine.ADDIFNEW>"},
         {"Bezeichnung=X", "Bezeichnung=X"},
     };
-    for (const auto& [zeile, ergebnis] : faelle)
+    for (const auto& [zeile, ergebnis] : fälle)
         EXPECT_EQ(AddIfNewEntfernen(QString::fromUtf8(zeile)), QString::fromUtf8(ergebnis)) << zeile;
 }
 
@@ -165,7 +165,7 @@ TEST(Skriptformat, HeaderPart)
         QStringList includes;
     };
     const QString dir = QDir::toNativeSeparators(ordner.pfad() + u'/');
-    const std::vector<Fall> faelle = {
+    const std::vector<Fall> fälle = {
         {"leer", "", true, false, {}, {}},
         {"nurLeerzeilen", "\r\n   \r\n", true, false, {}, {}},
         {"ohneRevision", "(Kommentar)\r\n( $REV: 3 $ )\r\n", false, false, {}, {}},
@@ -178,7 +178,7 @@ TEST(Skriptformat, HeaderPart)
         {"kopfEndetBeimSatz", "( $REV: 1 $ )\r\n[Verfahren]\r\n(#INCLUDE c.kon)\r\n", false, true,
          QStringLiteral("1"), {}},
     };
-    for (const auto& fall : faelle) {
+    for (const auto& fall : fälle) {
         const QString pfad = ordner.schreiben(QString::fromUtf8(fall.name) + QStringLiteral(".kon"), fall.inhalt);
         const Kopfteil k = KopfteilLesen(pfad);
         EXPECT_EQ(k.leer, fall.leer) << fall.name;
@@ -193,7 +193,7 @@ TEST(Skriptformat, ImportNames)
 {
     TempOrdner ordner;
     const QString draussen = ordner.schreiben(QStringLiteral("draussen.kon"), "x");
-    const std::vector<std::pair<QString, QString>> faelle = {
+    const std::vector<std::pair<QString, QString>> fälle = {
         {QStringLiteral("/p/ImportDaten/ImportStammDaten.kon"), QStringLiteral("ImportStammDaten.kon")},
         {QStringLiteral("/p/importdaten/Kataloge/Orte.kon"), QStringLiteral("Kataloge\\Orte.kon")},
         {QStringLiteral("C:\\p\\IMPORTDATEN\\Kataloge\\Orte.kon"), QStringLiteral("Kataloge\\Orte.kon")},
@@ -204,13 +204,13 @@ TEST(Skriptformat, ImportNames)
         {draussen, QStringLiteral("draussen.kon")},
         {ordner.datei(QStringLiteral("fehlt.kon")), QString()},
     };
-    for (const auto& [pfad, name] : faelle)
+    for (const auto& [pfad, name] : fälle)
         EXPECT_EQ(ImportDateiName(pfad), name) << pfad.toStdString();
 }
 
 TEST(Skriptformat, MainScriptAlternatives)
 {
-    const std::vector<std::tuple<const char*, bool, const char*>> faelle = {
+    const std::vector<std::tuple<const char*, bool, const char*>> fälle = {
         {"ImportStammDaten.kon", true, "ImportStammDatenVU.kon"},
         {"importstammdaten.KON", true, "ImportStammDatenVU.kon"},
         {"ImportSystemDaten.kon", true, "ImportSystemDatenVU.kon"},
@@ -220,7 +220,7 @@ TEST(Skriptformat, MainScriptAlternatives)
         {"ImportStammDaten.kon", false, ""},
         {"Orte.kon", true, ""},
     };
-    for (const auto& [name, kk, alternative] : faelle)
+    for (const auto& [name, kk, alternative] : fälle)
         EXPECT_EQ(HauptskriptAlternative(QString::fromUtf8(name), kk), QString::fromUtf8(alternative))
             << name << kk;
 }

@@ -177,7 +177,7 @@ TEST(Prüfsummenhinweis, OnlyAChangedContentUnderTheSameRevisionGivesAHint)
         if (fall.ohneSummeImJournal) {
             u.session->SessionAbmelden();
             objektserver::SqliteDatenbank d(u.db, false);
-            d.ausfuehren("UPDATE \"k_ImportProtokoll\" SET \"Prüfsumme\" = NULL");
+            d.ausführen("UPDATE \"k_ImportProtokoll\" SET \"Prüfsumme\" = NULL");
             u.session->SessionAnmelden(QStringLiteral("Service"), QStringLiteral("8026917"), QStringLiteral("Stammlader"));
         }
         if (!fall.neu.isEmpty())

@@ -18,7 +18,7 @@ namespace {
 // n objects of "Ort" written straight into the table: names and numbers of
 // inhabitants repeat and are NULL now and then, so ties and NULLs meet
 // at page ends.
-void Fuellen(const QString& ort, int n)
+void Füllen(const QString& ort, int n)
 {
     if (n == 0)
         return;
@@ -28,18 +28,18 @@ void Fuellen(const QString& ort, int n)
         "INSERT INTO \"k_Ort\" (\"Nummer\", \"Kennung\", \"Name\", \"Einwohner\") "
         "SELECT i, 'K' || i, CASE WHEN i % 7 = 0 THEN NULL ELSE 'N' || (i % 13) END, "
         "CASE WHEN i % 11 = 0 THEN NULL ELSE i % 5 END FROM z").arg(n).toUtf8();
-    sp.db().ausfuehren(sql.constData());
+    sp.db().ausführen(sql.constData());
     sp.nummernkreiseReparieren();
-    sp.bestaetigen();
+    sp.bestätigen();
 }
 
 // The numbers of the objects the clause finds, read in one statement.
 std::vector<qint64> AlleAufEinmal(KlassenObjekt& k, const QString& klausel)
 {
-    const Wert saetze = k.RecordSetLesen(Wert("Nummer"), klausel);
+    const Wert sätze = k.RecordSetLesen(Wert("Nummer"), klausel);
     std::vector<qint64> n;
-    for (int i = 1; saetze.istListe() && i <= saetze.obergrenze(); ++i)
-        n.push_back(saetze[i][1].alsLong());
+    for (int i = 1; sätze.istListe() && i <= sätze.obergrenze(); ++i)
+        n.push_back(sätze[i][1].alsLong());
     return n;
 }
 
@@ -53,12 +53,12 @@ void Schreiben(KlassenObjekt& k, const QStringList& zeilen)
 
 struct Fall {
     const char* bedingung;
-    bool aenderbar;   // a walk may change and add objects on its way
+    bool änderbar;   // a walk may change and add objects on its way
 };
 
 // Key order, orders by texts and numbers with NULLs in either direction,
 // "Nummer" inside the order, and an order too long to page by its values.
-const Fall kFaelle[] = {
+const Fall kFälle[] = {
     {"", true},
     {"ORDER BY Name", true},
     {"Nummer > 0 ORDER BY Name DESC, Einwohner", true},
@@ -68,14 +68,14 @@ const Fall kFaelle[] = {
     {"ORDER BY Name, Einwohner, Name, Einwohner, Kennung", false},
 };
 
-void Pruefen(int anzahl, const std::vector<const Fall*>& faelle)
+void Prüfen(int anzahl, const std::vector<const Fall*>& fälle)
 {
     TestServer server;
-    Fuellen(server.pfad, anzahl);
+    Füllen(server.pfad, anzahl);
     auto s = server.session();
     auto ort = s->CreateObject(QStringLiteral("Ort"));
     int neue = 0;
-    for (const Fall* fall : faelle) {
+    for (const Fall* fall : fälle) {
         const QString bedingung = QString::fromUtf8(fall->bedingung);
         SCOPED_TRACE(QStringLiteral("%1 Objekte, \"%2\"").arg(anzahl).arg(bedingung).toStdString());
         const std::vector<qint64> erwartet = AlleAufEinmal(*ort, bedingung);
@@ -89,7 +89,7 @@ void Pruefen(int anzahl, const std::vector<const Fall*>& faelle)
         for (; !ort->Eof(); ort->MoveNext())
             gesehen.push_back(ort->Feld(QStringLiteral("Nummer")).alsLong());
         EXPECT_EQ(gesehen, erwartet);
-        if (!fall->aenderbar)
+        if (!fall->änderbar)
             continue;
 
         // A walk that moves objects in the order and out of the condition,
@@ -131,10 +131,10 @@ void Pruefen(int anzahl, const std::vector<const Fall*>& faelle)
     }
 }
 
-std::vector<const Fall*> AlleFaelle()
+std::vector<const Fall*> AlleFälle()
 {
     std::vector<const Fall*> f;
-    for (const Fall& fall : kFaelle)
+    for (const Fall& fall : kFälle)
         f.push_back(&fall);
     return f;
 }
@@ -145,11 +145,11 @@ std::vector<const Fall*> AlleFaelle()
 TEST(Cursor, WalksEveryObjectOnceInTheOrderOfTheWholeResult)
 {
     for (int anzahl : {0, 1, 100, 101, 2345})
-        Pruefen(anzahl, AlleFaelle());
+        Prüfen(anzahl, AlleFälle());
 }
 
 // A large class in key order: each page starts where the last one ended.
 TEST(Cursor, WalksALargeClass)
 {
-    Pruefen(MitPostgres() ? 20000 : 50000, {&kFaelle[0]});
+    Prüfen(MitPostgres() ? 20000 : 50000, {&kFälle[0]});
 }

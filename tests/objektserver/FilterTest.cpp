@@ -52,7 +52,7 @@ TEST_F(FilterTest, ConditionsSelectTheRightRecords)
     struct Fall {
         const char* bedingung;
         QList<int> ik;
-    } faelle[] = {
+    } fälle[] = {
         {"", {1, 2, 3}},
         {"WHERE IK = 2", {2}},
         {"ik=2", {2}},
@@ -78,13 +78,13 @@ TEST_F(FilterTest, ConditionsSelectTheRightRecords)
         {"IK = '2'", {2}},
         {"IK = -1", {}},
     };
-    for (const Fall& f : faelle)
+    for (const Fall& f : fälle)
         EXPECT_EQ(treffer(QString::fromUtf8(f.bedingung)), f.ik) << f.bedingung;
 }
 
 TEST_F(FilterTest, MalformedConditionsAndUnknownFieldsAreServerErrors)
 {
-    const char* faelle[] = {
+    const char* fälle[] = {
         "Gibtsnicht = 1",
         "Kennung = 'x' OR '1'='1'",
         "Name = 'x'' OR ''1''=''1",
@@ -103,7 +103,7 @@ TEST_F(FilterTest, MalformedConditionsAndUnknownFieldsAreServerErrors)
         "WHERE IK = 1 ORDER BY Gibtsnicht",
         "Name = \"Alpha\"",
     };
-    for (const char* f : faelle) {
+    for (const char* f : fälle) {
         int nummer = 0;
         QString text;
         try {
@@ -125,7 +125,7 @@ TEST_F(FilterTest, ConditionsOfOneFormConvertEachLiteralAnew)
         const char* bedingung;
         QList<int> ik;   // empty with fehler: a server error
         bool fehler;
-    } faelle[] = {
+    } fälle[] = {
         {"IK = '2'", {2}, false},
         {"IK = 'abc'", {}, true},
         {"IK = '3'", {3}, false},
@@ -147,7 +147,7 @@ TEST_F(FilterTest, ConditionsOfOneFormConvertEachLiteralAnew)
         {"IK = 2 OR IK = 3", {2, 3}, false},
         {"IK = 2 OR IK = 'x'", {}, true},
     };
-    for (const Fall& f : faelle) {
+    for (const Fall& f : fälle) {
         int nummer = 0;
         QList<int> ik;
         try {
@@ -190,7 +190,7 @@ TEST_F(FilterTest, LongChainsAndDeepNestingRunOrAreRefusedNamingTheLimit)
         QString bedingung;
         QList<int> ik;
         const char* grenze;   // a condition error naming it
-    } faelle[] = {
+    } fälle[] = {
         {kette(QStringLiteral("IK = 1"), "OR", 5000) + QStringLiteral(" OR IK = 2"), {1, 2}, nullptr},
         {kette(QStringLiteral("IK > 0"), "AND", 3000), {1, 2, 3}, nullptr},
         {kette(QStringLiteral("(IK > 1 AND Aktiv = True)"), "OR", 200), {3}, nullptr},
@@ -204,7 +204,7 @@ TEST_F(FilterTest, LongChainsAndDeepNestingRunOrAreRefusedNamingTheLimit)
         {QStringLiteral("NOT (IK = 2 AND NOT (IK = 1 OR NOT (IK > 0)))"), {1, 3}, nullptr},
         {kette(QStringLiteral("IK = 1"), "OR", 10001), {}, "10000 Vergleiche"},
     };
-    for (const Fall& f : faelle) {
+    for (const Fall& f : fälle) {
         SCOPED_TRACE(f.bedingung.left(60).toStdString());
         int nummer = 0;
         QString text;
@@ -236,7 +236,7 @@ TEST_F(FilterTest, LongTextLiteralsBecomeOneUtf8CopyThatOutlivesTheClause)
     struct Fall {
         QString bedingung;
         std::vector<SqlWert> parameter;
-    } faelle[] = {
+    } fälle[] = {
         {QStringLiteral("Name = '%1'").arg(a), {Utf8Text{a.toUtf8()}}},
         // the form read last: its closing literal is read in place
         {QStringLiteral("Name = '%1'").arg(b), {Utf8Text{b.toUtf8()}}},
@@ -247,7 +247,7 @@ TEST_F(FilterTest, LongTextLiteralsBecomeOneUtf8CopyThatOutlivesTheClause)
         {QStringLiteral("IK = 2 AND Name = '%1'").arg(a), {qint64(2), Utf8Text{a.toUtf8()}}},
         {QStringLiteral("Name = '%1' OR Name = '%2'").arg(a, kurz), {Utf8Text{a.toUtf8()}, kurz}},
     };
-    for (const Fall& f : faelle) {
+    for (const Fall& f : fälle) {
         std::vector<SqlWert> parameter;
         {
             const QString klausel(f.bedingung.constData(), f.bedingung.size());   // the call's own text

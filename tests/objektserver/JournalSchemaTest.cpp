@@ -14,7 +14,7 @@ TEST(JournalSchema, AnOlderServerGainsTheChecksumAndKeepsItsRecords)
     JournalEintragen(*t.session(), QStringLiteral("Alt.kon"), QStringLiteral("3"));
     {
         objektserver::SqliteDatenbank db(t.pfad, false);
-        db.ausfuehren("ALTER TABLE \"k_ImportProtokoll\" DROP COLUMN \"Prüfsumme\";"
+        db.ausführen("ALTER TABLE \"k_ImportProtokoll\" DROP COLUMN \"Prüfsumme\";"
                       "UPDATE meta SET wert = '1' WHERE schluessel = 'schema'");
     }
 

@@ -230,8 +230,8 @@ TEST(Namen, AServerMadeBeforeGetsItsLongNamesShortenedAndAnIdentity)
                   .arg(bezeichner(k->tabelle()), bezeichner(speichername(Lang64)), bezeichner(früher(Lang64))),
               QStringLiteral("UPDATE meta SET wert = '2' WHERE schluessel = 'schema'"),
               QStringLiteral("DELETE FROM meta WHERE schluessel = 'kennung'")})
-            db.ausfuehren(sql.toUtf8().constData());
-        t.bestaetigen();
+            db.ausführen(sql.toUtf8().constData());
+        t.bestätigen();
     }
     auto s = server.session();
     EXPECT_EQ(s->ServerKennung().size(), 36);

@@ -23,7 +23,7 @@ TEST(Netzweg, ServerNamesBecomeConnectionTexts)
     struct Fall {
         const char* name;
         const char* verbindung;   // null: refused
-    } faelle[] = {
+    } fälle[] = {
         {"dbhost", "host='dbhost'"},
         {" dbhost:5433 ", "host='dbhost' port=5433"},
         {"[::1]:5433", "host='::1' port=5433"},
@@ -39,7 +39,7 @@ TEST(Netzweg, ServerNamesBecomeConnectionTexts)
         {"host=dbhost geheim", nullptr},
         {"postgresql://ich@dbhost/dextrion?geheim=1", nullptr},
     };
-    for (const Fall& f : faelle) {
+    for (const Fall& f : fälle) {
         SCOPED_TRACE(f.name);
         QString ergebnis;
         const QString text = FehlerText([&] { ergebnis = NetzVerbindung(QString::fromUtf8(f.name)); });
@@ -90,7 +90,7 @@ TEST(Netzweg, ANameForAnotherHostChecksItsCertificateUnlessItSaysOtherwise)
         const char* name;
         const char* umgebung;   // "NAME=wert" or null
         bool tls;
-    } faelle[] = {
+    } fälle[] = {
         {"dbhost", nullptr, true},
         {"dbhost:5433", nullptr, true},
         {"postgresql://ich@192.0.2.7/dx", nullptr, true},
@@ -109,7 +109,7 @@ TEST(Netzweg, ANameForAnotherHostChecksItsCertificateUnlessItSaysOtherwise)
         {"dbname=dx", "PGHOST=dbhost", true},
         {"dbname=dx", "PGHOST=/tmp", false},
     };
-    for (const Fall& f : faelle) {
+    for (const Fall& f : fälle) {
         SCOPED_TRACE(std::string(f.name) + " " + (f.umgebung ? f.umgebung : ""));
         QByteArray variable;
         if (f.umgebung) {
@@ -117,7 +117,7 @@ TEST(Netzweg, ANameForAnotherHostChecksItsCertificateUnlessItSaysOtherwise)
             variable = u.left(u.indexOf('='));
             qputenv(variable.constData(), u.mid(u.indexOf('=') + 1));
         }
-        EXPECT_EQ(VerschluesselungVorgeben(VerbindungsangabeLesen(NetzVerbindung(QString::fromUtf8(f.name)))), f.tls);
+        EXPECT_EQ(VerschlüsselungVorgeben(VerbindungsangabeLesen(NetzVerbindung(QString::fromUtf8(f.name)))), f.tls);
         if (f.umgebung)
             qunsetenv(variable.constData());
     }

@@ -39,11 +39,11 @@ TEST(Anmeldung, OnlyTheTechnicalUserWithItsPasswordLogsOn)
         const char* benutzer;
         const char* passwort;
         bool erfolg;
-    } faelle[] = {
+    } fälle[] = {
         {"Service", "8026917", true}, {"SERVICE", "8026917", true}, {"Service", "8026918", false},
         {"Service", "", false},       {"Admin", "8026917", false},  {"", "", false},
     };
-    for (const Fall& f : faelle) {
+    for (const Fall& f : fälle) {
         auto s = server.session(false);
         SCOPED_TRACE(f.benutzer + std::string("/") + f.passwort);
         EXPECT_EQ(s->SessionAnmelden(QString::fromUtf8(f.benutzer), QString::fromUtf8(f.passwort), QStringLiteral("Stammlader")),
@@ -61,8 +61,8 @@ TEST(Speicher, NewDatabaseAndItsWalAreTheUsersAloneAnExistingFileKeepsItsMode)
         const char* name;
         int vorher;   // mode of a file that is already there, -1 for none
         int erwartet;
-    } faelle[] = {{"neu", -1, 0600}, {"vorhanden", 0640, 0640}};
-    for (const Fall& f : faelle) {
+    } fälle[] = {{"neu", -1, 0600}, {"vorhanden", 0640, 0640}};
+    for (const Fall& f : fälle) {
         SCOPED_TRACE(f.name);
         TempOrdner ordner;
         const QString pfad = ordner.datei(QStringLiteral("server.db"));
@@ -210,8 +210,8 @@ TEST(KlassenObjekt, AChangeWritesTheChangedFieldsAndTheCursorKeepsItsPlace)
     ort->Update();
     EXPECT_EQ(ort->Feld(QStringLiteral("Kennung")), Wert("D"));
     ort->Edit();
-    Wert aenderung = Zeilen({"[Ort]", "Kennung=D", "Name=Neu", "Einwohner=7"});
-    ort->Import(aenderung, o);
+    Wert änderung = Zeilen({"[Ort]", "Kennung=D", "Name=Neu", "Einwohner=7"});
+    ort->Import(änderung, o);
     ort->Update();
     EXPECT_EQ(ort->Feld(QStringLiteral("Einwohner")), Wert(7));
     ort->MoveNext();
@@ -226,14 +226,14 @@ TEST(KlassenObjekt, AChangeWritesTheChangedFieldsAndTheCursorKeepsItsPlace)
     EXPECT_EQ(ort->Feld(QStringLiteral("Name")), Wert("Alt"));
     ort->CloseRecordSet();
 
-    const Wert saetze = ort->RecordSetLesen(Wert("Kennung,Name,Einwohner"), QStringLiteral("ORDER BY Kennung"));
-    ASSERT_EQ(saetze.obergrenze(), 4);
+    const Wert sätze = ort->RecordSetLesen(Wert("Kennung,Name,Einwohner"), QStringLiteral("ORDER BY Kennung"));
+    ASSERT_EQ(sätze.obergrenze(), 4);
     const Wert erwartet[] = {Wert::listeAb1({Wert("A"), Wert("Alt"), Wert(1)}),
                              Wert::listeAb1({Wert("B"), Wert("Alt"), Wert(2)}),
                              Wert::listeAb1({Wert("C"), Wert("Alt"), Wert(1)}),
                              Wert::listeAb1({Wert("D"), Wert("Neu"), Wert(7)})};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(saetze[i + 1], erwartet[i]) << i;
+        EXPECT_EQ(sätze[i + 1], erwartet[i]) << i;
 }
 
 TEST(KlassenObjekt, TextsComeBackAsTheyWereStoredAndAreFoundByThemselves)
@@ -364,13 +364,13 @@ TEST(Import, FaultyLinesAreServerErrorsNamingFieldAndClass)
     struct Fall {
         const char* zeile;
         const char* imText;
-    } faelle[] = {
+    } fälle[] = {
         {"Gibtsnicht=1", "'Gibtsnicht'"}, {"IK=abc", "'IK'"},          {"Klasse=256", "'Klasse'"},
         {"Art=Kasse", "'Art'"},           {"Gegruendet=morgen", "'Gegruendet'"}, {"Aktiv=vielleicht", "'Aktiv'"},
         {"Sitz=Nirgendwo", "Nirgendwo"},  {"ohne Gleichheitszeichen", "ohne"}, {"Nummer=5", "Nummer"},
         {"<Fehlteil>", "Fehlteil"},       {"IK=99999999999", "'IK'"},
     };
-    for (const Fall& f : faelle) {
+    for (const Fall& f : fälle) {
         kasse->AddNew();
         Wert z = Zeilen({"[Kasse]", QString::fromUtf8(f.zeile)});
         Wert o = Optionen();
@@ -503,7 +503,7 @@ TEST(Journal, RecordsAreNumberedFromImprotAndReadInBlocks)
         a.ZeitpunktStart = start;
         a.ZeitpunktEnde = start + i / 86400.0;
         a.Eingelesen = 10 * i;
-        a.Geaendert = i;
+        a.Geändert = i;
         a.Angelegt = 2 * i;
         journal->ImportProtokollSchreiben(a);
         journal->Update();

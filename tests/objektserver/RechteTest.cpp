@@ -27,14 +27,14 @@ class Rolle {
 public:
     Rolle() : m_name(QStringLiteral("import_%1").arg(QRandomGenerator::global()->generate64(), 0, 36))
     {
-        PgDatenbank(PostgresBasis()).ausfuehren(("CREATE ROLE " + m_name.toUtf8() + " LOGIN").constData());
+        PgDatenbank(PostgresBasis()).ausführen(("CREATE ROLE " + m_name.toUtf8() + " LOGIN").constData());
     }
     ~Rolle()
     {
         try {
             PgDatenbank admin(PostgresBasis());
-            admin.ausfuehren(("DROP OWNED BY " + m_name.toUtf8()).constData());
-            admin.ausfuehren(("DROP ROLE " + m_name.toUtf8()).constData());
+            admin.ausführen(("DROP OWNED BY " + m_name.toUtf8()).constData());
+            admin.ausführen(("DROP ROLE " + m_name.toUtf8()).constData());
         } catch (...) {
         }
     }
@@ -95,7 +95,7 @@ TEST(Rechte, AnImportRoleImportsButChangesNoTableNorMeta)
     };
     for (const char* sql : verboten) {
         SCOPED_TRACE(sql);
-        const QString text = FehlerText([&] { als.ausfuehren(sql); });
+        const QString text = FehlerText([&] { als.ausführen(sql); });
         EXPECT_TRUE(text.contains(QStringLiteral("42501"))) << text.toStdString();
     }
     EXPECT_EQ(server.session()->Version(), QStringLiteral("3.23.1.50"));

@@ -61,7 +61,7 @@ TEST(KennungsIndex, EveryAddedFingerprintIsFoundAndOthersAlmostNever)
         KennungsIndex index;
         EXPECT_FALSE(index.vielleicht(streuung(QStringLiteral("K1")))) << "an empty index holds nothing";
         for (int i = 0; i < anzahl; ++i)
-            ASSERT_TRUE(index.hinzufuegen(streuung(QStringLiteral("K%1").arg(i))));
+            ASSERT_TRUE(index.hinzufügen(streuung(QStringLiteral("K%1").arg(i))));
         EXPECT_EQ(index.anzahl(), size_t(anzahl));
         int fehlend = 0;
         int falsch = 0;
@@ -90,11 +90,11 @@ TEST(KennungsIndex, AtItsBoundAbsentValuesStaySeldomMaybesAndNoMoreAreTaken)
     std::vector<quint64> stichprobe;
     for (size_t i = 0; i < KennungsIndex::MaxAnzahl; ++i) {
         const quint64 s = nächste();
-        ASSERT_TRUE(index.hinzufuegen(s));
+        ASSERT_TRUE(index.hinzufügen(s));
         if (i % 4096 == 0)
             stichprobe.push_back(s);
     }
-    EXPECT_FALSE(index.hinzufuegen(nächste()));
+    EXPECT_FALSE(index.hinzufügen(nächste()));
     EXPECT_EQ(index.anzahl(), KennungsIndex::MaxAnzahl);
     for (const quint64 s : stichprobe)
         ASSERT_TRUE(index.vielleicht(s));

@@ -24,7 +24,7 @@ QString zeilenText(int i)
     return QStringLiteral("Größe %1 €").arg(i);
 }
 
-qint64 zaehlen(objektserver::Datenbank& db, const char* sql = "SELECT count(*) FROM t")
+qint64 zählen(objektserver::Datenbank& db, const char* sql = "SELECT count(*) FROM t")
 {
     Anweisung a = db.anweisung(QByteArray(sql));
     if (!a.schritt())
@@ -32,7 +32,7 @@ qint64 zaehlen(objektserver::Datenbank& db, const char* sql = "SELECT count(*) F
     return a.ganzzahl(0);
 }
 
-void einfuegen(SqliteDatenbank& db, int i)
+void einfügen(SqliteDatenbank& db, int i)
 {
     Anweisung a = db.anweisung(QByteArrayLiteral("INSERT INTO t (n, text, wert) VALUES (?, ?, ?)"));
     a.binden(1, qint64(i));
@@ -48,7 +48,7 @@ struct Verbindung {
     TempOrdner ordner;
     QString pfad = ordner.datei(QStringLiteral("t.db"));
     SqliteDatenbank db{pfad, true};
-    Verbindung() { db.ausfuehren("CREATE TABLE t (n INTEGER PRIMARY KEY, text TEXT, wert REAL)"); }
+    Verbindung() { db.ausführen("CREATE TABLE t (n INTEGER PRIMARY KEY, text TEXT, wert REAL)"); }
 };
 
 } // namespace
@@ -61,21 +61,21 @@ TEST(SqliteSchreiber, QueuedWritesRunInOrderAndEveryReadSeesThem)
         int anzahl;
         int leseAbstand;   // a read after this many writes; 0: none before the commit
     };
-    const int stapel = int(objektserver::SqliteSchreiber::StapelGroesse);
+    const int stapel = int(objektserver::SqliteSchreiber::StapelGröße);
     const Fall fälle[] = {{1, 0}, {stapel - 1, 0}, {stapel, 0}, {stapel + 1, 0}, {5000, 0}, {3000, 7}, {2100, stapel * 2 + 3}};
     for (const Fall& fall : fälle) {
         SCOPED_TRACE(testing::Message() << fall.anzahl << " writes, read every " << fall.leseAbstand);
         Verbindung v;
         v.db.schreibenBeginnen();
         for (int i = 1; i <= fall.anzahl; ++i) {
-            einfuegen(v.db, i);
+            einfügen(v.db, i);
             if (fall.leseAbstand && i % fall.leseAbstand == 0) {
-                ASSERT_EQ(zaehlen(v.db), i);
+                ASSERT_EQ(zählen(v.db), i);
                 EXPECT_TRUE(v.db.inTransaktion());
             }
         }
         EXPECT_TRUE(v.db.inTransaktion());
-        v.db.bestaetigen();
+        v.db.bestätigen();
         EXPECT_FALSE(v.db.inTransaktion());
 
         SqliteDatenbank andere(v.pfad, false);
@@ -109,18 +109,18 @@ TEST(SqliteSchreiber, AFailedQueuedWriteEndsTheTransactionAndTheConnection)
     for (const Fall& fall : fälle) {
         SCOPED_TRACE(fall.name);
         Verbindung v;
-        einfuegen(v.db, 1);   // outside a transaction: stored at once
+        einfügen(v.db, 1);   // outside a transaction: stored at once
         if (fall.inTransaktion)
             v.db.schreibenBeginnen();
-        einfuegen(v.db, 2);
+        einfügen(v.db, 2);
         QString fehler;
         try {
-            einfuegen(v.db, 1);   // the key is taken
-            einfuegen(v.db, 3);
+            einfügen(v.db, 1);   // the key is taken
+            einfügen(v.db, 3);
             if (fall.danach && QByteArray(fall.danach).startsWith("SELECT"))
-                zaehlen(v.db, fall.danach);
+                zählen(v.db, fall.danach);
             else if (fall.danach)
-                v.db.bestaetigen();
+                v.db.bestätigen();
         } catch (const Fehler& e) {
             fehler = e.text();
         }
@@ -130,17 +130,17 @@ TEST(SqliteSchreiber, AFailedQueuedWriteEndsTheTransactionAndTheConnection)
         EXPECT_EQ(v.db.verbunden(), !fall.inTransaktion);
         if (fall.inTransaktion) {
             // every later statement fails with the same reason
-            QString spaeter;
+            QString später;
             try {
-                zaehlen(v.db);
+                zählen(v.db);
             } catch (const Fehler& e) {
-                spaeter = e.text();
+                später = e.text();
             }
-            EXPECT_EQ(spaeter, fehler);
+            EXPECT_EQ(später, fehler);
         }
         SqliteDatenbank andere(v.pfad, false);
         // what was committed before stays; of the failed transaction nothing
-        EXPECT_EQ(zaehlen(andere), fall.inTransaktion ? 1 : 2);
+        EXPECT_EQ(zählen(andere), fall.inTransaktion ? 1 : 2);
     }
 }
 
@@ -156,10 +156,10 @@ TEST(SqliteSchreiber, AStatementDroppedFromTheCacheWaitsForItsQueuedWrites)
         a.binden(1, qint64(i));
         a.einreihen();
     }
-    v.db.bestaetigen();
+    v.db.bestätigen();
     EXPECT_LE(v.db.vorbereitete(), objektserver::Datenbank::MaxVorbereitet);
-    EXPECT_EQ(zaehlen(v.db), anzahl);
-    EXPECT_EQ(zaehlen(v.db, "SELECT count(*) FROM t WHERE text = 'Satz ' || n"), anzahl);
+    EXPECT_EQ(zählen(v.db), anzahl);
+    EXPECT_EQ(zählen(v.db, "SELECT count(*) FROM t WHERE text = 'Satz ' || n"), anzahl);
 }
 
 // A group change while writes are queued commits the full group behind the
@@ -171,21 +171,21 @@ TEST(SqliteSchreiber, AGroupChangeCommitsTheFullGroupAndOpensTheNext)
     SqliteDatenbank andere(v.pfad, false);
     v.db.schreibenBeginnen();
     for (int i = 1; i <= 1500; ++i)
-        einfuegen(v.db, i);
+        einfügen(v.db, i);
     v.db.gruppeWechseln();
     EXPECT_TRUE(v.db.inTransaktion());
     for (int i = 1501; i <= 1600; ++i)
-        einfuegen(v.db, i);
-    EXPECT_EQ(zaehlen(v.db), 1600);   // waits for the queue
-    EXPECT_EQ(zaehlen(andere), 1500);
-    v.db.bestaetigen();
-    EXPECT_EQ(zaehlen(andere), 1600);
+        einfügen(v.db, i);
+    EXPECT_EQ(zählen(v.db), 1600);   // waits for the queue
+    EXPECT_EQ(zählen(andere), 1500);
+    v.db.bestätigen();
+    EXPECT_EQ(zählen(andere), 1600);
 
     // nothing queued: the change happens at once
     v.db.schreibenBeginnen();
     v.db.gruppeWechseln();
     EXPECT_TRUE(v.db.inTransaktion());
-    v.db.bestaetigen();
+    v.db.bestätigen();
 }
 
 // Inside one write transaction a class without a number range counts its
@@ -211,19 +211,19 @@ TEST(SqliteSchreiber, NumbersOfAClassWithoutRangeAreCountedOnlyWithinOneTransact
         anlegen(gezogen.back());
     }
     gezogen.push_back(s.nummerZiehen(ort));
-    s.nummerZurueck(ort);   // its write failed: the number is drawn again
+    s.nummerZurück(ort);   // its write failed: the number is drawn again
     gezogen.push_back(s.nummerZiehen(ort));
     anlegen(gezogen.back());
     EXPECT_EQ(gezogen, (std::vector<qint64>{1, 2, 3, 4, 4}));
-    s.bestaetigen();
+    s.bestätigen();
 
     {
         objektserver::Speicher andere(pfad);
         andere.schreibAnfang();
         EXPECT_EQ(andere.nummerZiehen(ort), 5);
         Anweisung a = andere.db().anweisung(QByteArrayLiteral("INSERT INTO \"k_Ort\" (\"Nummer\") VALUES (5)"));
-        a.ausfuehren();
-        andere.bestaetigen();
+        a.ausführen();
+        andere.bestätigen();
     }
     s.schreibAnfang();
     EXPECT_EQ(s.nummerZiehen(ort), 6);
@@ -260,7 +260,7 @@ TEST(SqliteSchreiber, UnderTheImportLockAGroupChangeKeepsTheCountersWithoutWaiti
         auto anlegen = [&] {
             s.schreibAnfang();
             const qint64 nummer = s.nummerZiehen(ort);
-            gewartet = !sqlite.schreiber().offen();
+            gewartet = !sqlite.schreibenEingereiht();
             Anweisung a = s.db().anweisung(QByteArrayLiteral("INSERT INTO \"k_Ort\" (\"Nummer\", \"Name\") VALUES (?, 'Öd')"));
             a.binden(1, nummer);
             a.einreihen();
@@ -273,10 +273,10 @@ TEST(SqliteSchreiber, UnderTheImportLockAGroupChangeKeepsTheCountersWithoutWaiti
         EXPECT_EQ(anlegen(), 3);
         EXPECT_EQ(gewartet, !fall.sperre) << "only without the lock does the first number wait for the commit";
         EXPECT_EQ(anlegen(), 4);
-        s.bestaetigen();
-        EXPECT_EQ(zaehlen(s.db(), "SELECT count(DISTINCT \"Nummer\") FROM \"k_Ort\" WHERE \"Nummer\" BETWEEN 1 AND 4"), 4);
+        s.bestätigen();
+        EXPECT_EQ(zählen(s.db(), "SELECT count(DISTINCT \"Nummer\") FROM \"k_Ort\" WHERE \"Nummer\" BETWEEN 1 AND 4"), 4);
         if (*fall.kreis) {
-            EXPECT_EQ(zaehlen(s.db(), "SELECT \"Zähler\" FROM \"k_NummernkreisTyp\" WHERE \"Kennung\" = 'ORT'"), 4);
+            EXPECT_EQ(zählen(s.db(), "SELECT \"Zähler\" FROM \"k_NummernkreisTyp\" WHERE \"Kennung\" = 'ORT'"), 4);
         }
     }
 }

@@ -47,7 +47,7 @@ TEST(Anweisungscache, AHeldPlaceOutlivesTheCleanUpsItsNeighboursGoThrough)
     objektserver::SqliteDatenbank db(ordner.datei(QStringLiteral("t.db")), true);
     const objektserver::Datenbank::PlatzHalter gehalten = db.platz(QByteArrayLiteral("SELECT 17"));
     std::weak_ptr<objektserver::Datenbank::Platz> losgelassen = db.platz(QByteArrayLiteral("SELECT 18"));
-    for (size_t i = 0; i < 4 * objektserver::Datenbank::MaxPlaetze; ++i) {
+    for (size_t i = 0; i < 4 * objektserver::Datenbank::MaxPlätze; ++i) {
         objektserver::Anweisung a = db.anweisung(QStringLiteral("SELECT %1").arg(i + 100));
         ASSERT_TRUE(a.schritt());
     }
@@ -114,7 +114,7 @@ TEST(SqliteSeitencache, GrowsOnlyWhenReadsFetchPagesAgain)
         const QString pfad = ordner.datei(QStringLiteral("t.db"));
         {
             SqliteDatenbank db(pfad, true);
-            db.ausfuehren("CREATE TABLE t (n INTEGER PRIMARY KEY, k TEXT UNIQUE, v TEXT)");
+            db.ausführen("CREATE TABLE t (n INTEGER PRIMARY KEY, k TEXT UNIQUE, v TEXT)");
             EXPECT_EQ(cacheKb(db), f.seitencache ? f.erwartet : SqliteDatenbank::CacheKleinKb);
             db.schreibenBeginnen();
             for (int i = 1; i <= kZeilen; ++i) {
@@ -123,7 +123,7 @@ TEST(SqliteSeitencache, GrowsOnlyWhenReadsFetchPagesAgain)
                 a.binden(2, QStringLiteral("Wert %1").arg(i));
                 a.einreihen();
             }
-            db.bestaetigen();
+            db.bestätigen();
             if (!f.lesen) {
                 EXPECT_EQ(cacheKb(db), f.erwartet);
             }

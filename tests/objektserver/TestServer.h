@@ -61,7 +61,7 @@ public:
         }
         m_schema = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate64(), 0, 36);
         const QString basis = PostgresBasis();
-        stammlader::objektserver::PgDatenbank(basis).ausfuehren(("CREATE SCHEMA " + m_schema.toUtf8()).constData());
+        stammlader::objektserver::PgDatenbank(basis).ausführen(("CREATE SCHEMA " + m_schema.toUtf8()).constData());
         m_ort = basis + QStringLiteral("&options=-csearch_path%3D") + m_schema;
     }
     ~ServerOrt()
@@ -70,7 +70,7 @@ public:
             return;
         try {
             stammlader::objektserver::PgDatenbank(PostgresBasis())
-                .ausfuehren(("DROP SCHEMA " + m_schema.toUtf8() + " CASCADE").constData());
+                .ausführen(("DROP SCHEMA " + m_schema.toUtf8() + " CASCADE").constData());
         } catch (...) {
         }
     }

@@ -83,7 +83,7 @@ TEST(Werkzeug, FaultsHaveClearTextsAndExitCodes)
         QStringList argumente;
         int code;
         const char* text;
-    } faelle[] = {
+    } fälle[] = {
         {{}, 2, "fehlen"},
         {{"unbekannt", db}, 2, "unbekannter Befehl"},
         {{"setzen", db, "nutzerbereich", "XY"}, 2, "KH oder KK"},
@@ -102,7 +102,7 @@ TEST(Werkzeug, FaultsHaveClearTextsAndExitCodes)
         {{"passwort", db, "--passwort-datei", ordner.datei(QStringLiteral("fehlt"))}, 1, "Passwortdatei"},
         {{"passwort", db, "--passwort-datei", ordner.schreiben(QStringLiteral("leer"), "\n")}, 2, "nicht leer"},
     };
-    for (const Fall& f : faelle) {
+    for (const Fall& f : fälle) {
         const Ergebnis e = Werkzeug(f.argumente);
         EXPECT_EQ(e.code, f.code) << f.argumente.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(e.err.contains(QString::fromUtf8(f.text))) << e.err.toStdString();

@@ -22,7 +22,7 @@ using namespace stammlader::objektserver;
 namespace {
 
 // One program importing records and journal entries on its own connection.
-void Importieren(const QString& pfad, const QString& praefix, int anzahl, std::atomic<int>& fehler)
+void Importieren(const QString& pfad, const QString& präfix, int anzahl, std::atomic<int>& fehler)
 {
     try {
         ServerSession s(pfad);
@@ -31,7 +31,7 @@ void Importieren(const QString& pfad, const QString& praefix, int anzahl, std::a
         auto journal = s.CreateObject(QStringLiteral("ImportProtokoll"));
         Wert optionen = Optionen();
         for (int i = 0; i < anzahl; ++i) {
-            const QString kennung = praefix + QString::number(i);
+            const QString kennung = präfix + QString::number(i);
             ort->OpenRecordSet(QStringLiteral("Kennung='%1'").arg(kennung));
             if (ort->Eof())
                 ort->AddNew();
@@ -42,13 +42,13 @@ void Importieren(const QString& pfad, const QString& praefix, int anzahl, std::a
             ort->Update();
             ort->CloseRecordSet();
             if (i % 50 == 49) {
-                journal->OpenRecordSet(QStringLiteral("Datei = '%1.kon'").arg(praefix));
+                journal->OpenRecordSet(QStringLiteral("Datei = '%1.kon'").arg(präfix));
                 if (journal->Eof())
                     journal->AddNew();
                 else
                     journal->Edit();
                 server::ImportProtokollSchreibenArgumente a;
-                a.Datei = praefix + QStringLiteral(".kon");
+                a.Datei = präfix + QStringLiteral(".kon");
                 a.Revision = QString::number(i);
                 a.Angelegt = i + 1;
                 journal->ImportProtokollSchreiben(a);
@@ -119,7 +119,7 @@ TEST(Werte, DatesAreReadNeutrally)
     struct Fall {
         const char* text;
         std::optional<double> tage;
-    } faelle[] = {
+    } fälle[] = {
         {"1899-12-30", 0.0},
         {"2024-01-02 13:45:00", 45293.0 + (13 * 3600 + 45 * 60) / 86400.0},
         {"02.01.2024 13:45:00", 45293.0 + (13 * 3600 + 45 * 60) / 86400.0},
@@ -136,7 +136,7 @@ TEST(Werte, DatesAreReadNeutrally)
         {"", std::nullopt},
         {"2024-01-02 13:45:00x", std::nullopt},
     };
-    for (const Fall& f : faelle) {
+    for (const Fall& f : fälle) {
         const auto d = DatumLesen(QString::fromUtf8(f.text));
         ASSERT_EQ(d.has_value(), f.tage.has_value()) << f.text;
         if (d) {
@@ -198,13 +198,13 @@ TEST(ImportSperre, TheSharedServerNamesTheHolder)
         const char* name;      // application_name in the holder's connection text, or null
         const char* variable;  // PGAPPNAME, or null
         QString erwartet;
-    } faelle[] = {
+    } fälle[] = {
         {nullptr, nullptr, QStringLiteral("\"Stammlader %1\"").arg(QSysInfo::machineHostName())},
         {"Platz%207", nullptr, QStringLiteral("\"Platz 7\"")},
         {nullptr, "Platz 8", QStringLiteral("\"Platz 8\"")},
     };
     auto wartend = server.session();
-    for (const Fall& f : faelle) {
+    for (const Fall& f : fälle) {
         SCOPED_TRACE(f.name ? f.name : "-");
         const QString ort = server.pfad + (f.name && MitPostgres() ? QStringLiteral("&application_name=") + QLatin1String(f.name) : QString());
         if (f.variable)

@@ -45,9 +45,9 @@ TEST(DateiZeit, GivesTheModificationTimeOrFails)
     const QDateTime zeit(QDate(2024, 1, 2), QTime(13, 30, 5, 250), Qt::LocalTime);
     ASSERT_TRUE(f.setFileTime(zeit, QFileDevice::FileModificationTime));
     f.close();
-    EXPECT_DOUBLE_EQ(DateiGeaendert(datei), DateTimeZuDatum(QDateTime(zeit.date(), zeit.time(), Qt::UTC)));
+    EXPECT_DOUBLE_EQ(DateiGeändert(datei), DateTimeZuDatum(QDateTime(zeit.date(), zeit.time(), Qt::UTC)));
     try {
-        DateiGeaendert(tmp.datei(QStringLiteral("fehlt.ini")));
+        DateiGeändert(tmp.datei(QStringLiteral("fehlt.ini")));
         FAIL();
     } catch (const Fehler& e) {
         EXPECT_EQ(e.nummer(), 53);

@@ -32,35 +32,35 @@ TEST_F(ChiffreTest, RoundTripsAndNeverShowsTheText)
                              QStringLiteral("Zeile\r\nZeile"), QStringLiteral("äöüß€Ω"), QString(5000, u'x')};
     for (const QString& t : texte) {
         SCOPED_TRACE(t.left(30).toStdString());
-        const QString g = Verschluesseln(t);
+        const QString g = Verschlüsseln(t);
         EXPECT_FALSE(g.contains(u';'));
         EXPECT_FALSE(g.contains(u'\n'));
         EXPECT_FALSE(g.contains(u'\r'));
         if (!t.isEmpty()) {
             EXPECT_FALSE(g.contains(t));
         }
-        EXPECT_NE(Verschluesseln(t), g);   // fresh nonce each time
-        EXPECT_EQ(Entschluesseln(g), t);
+        EXPECT_NE(Verschlüsseln(t), g);   // fresh nonce each time
+        EXPECT_EQ(Entschlüsseln(g), t);
     }
 }
 
 TEST_F(ChiffreTest, KeyIsCreatedOnFirstUseForTheUserOnly)
 {
-    const QString pfad = SchluesselDateiPfad();
+    const QString pfad = SchlüsselDateiPfad();
     EXPECT_TRUE(pfad.startsWith(m_home.konfig()));
     EXPECT_FALSE(QFileInfo::exists(pfad));
-    const QString g = Verschluesseln(QStringLiteral("x"));
+    const QString g = Verschlüsseln(QStringLiteral("x"));
     ASSERT_TRUE(QFileInfo::exists(pfad));
     EXPECT_EQ(modus(pfad), 0600);
     EXPECT_EQ(QFileInfo(pfad).size(), 32);
     // the same key on later calls
-    EXPECT_EQ(Entschluesseln(g), QStringLiteral("x"));
+    EXPECT_EQ(Entschlüsseln(g), QStringLiteral("x"));
 }
 
 void erwarteFehler(const QString& text, const char* teil)
 {
     try {
-        Entschluesseln(text);
+        Entschlüsseln(text);
         ADD_FAILURE() << "kein Fehler für " << text.toStdString();
     } catch (const Fehler& f) {
         EXPECT_EQ(f.nummer(), -90000);
@@ -70,27 +70,27 @@ void erwarteFehler(const QString& text, const char* teil)
 
 TEST_F(ChiffreTest, TextsThatDoNotDecipherAreErrors)
 {
-    const QString g = Verschluesseln(QStringLiteral("geheim"));
+    const QString g = Verschlüsseln(QStringLiteral("geheim"));
     QString gekippt = g;
     gekippt[10] = gekippt[10] == u'A' ? u'B' : u'A';
-    const QString faelle[] = {gekippt, g.left(g.size() - 4), QStringLiteral("kein base64!"), QString(),
+    const QString fälle[] = {gekippt, g.left(g.size() - 4), QStringLiteral("kein base64!"), QString(),
                               QStringLiteral("geheim")};
-    for (const QString& f : faelle)
+    for (const QString& f : fälle)
         erwarteFehler(f, "kann nicht entschlüsselt werden");
 
     // another user's key: the value does not decipher
-    QFile::remove(SchluesselDateiPfad());
-    Verschluesseln(QStringLiteral("neuer Schlüssel"));
+    QFile::remove(SchlüsselDateiPfad());
+    Verschlüsseln(QStringLiteral("neuer Schlüssel"));
     erwarteFehler(g, "kann nicht entschlüsselt werden");
 }
 
 TEST_F(ChiffreTest, RefusesAKeyOthersCanRead)
 {
-    const QString g = Verschluesseln(QStringLiteral("geheim"));
-    QFile::setPermissions(SchluesselDateiPfad(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QString g = Verschlüsseln(QStringLiteral("geheim"));
+    QFile::setPermissions(SchlüsselDateiPfad(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     erwarteFehler(g, "ist für andere Benutzer zugänglich");
-    QFile::setPermissions(SchluesselDateiPfad(), QFile::ReadOwner | QFile::WriteOwner);
-    QFile f(SchluesselDateiPfad());
+    QFile::setPermissions(SchlüsselDateiPfad(), QFile::ReadOwner | QFile::WriteOwner);
+    QFile f(SchlüsselDateiPfad());
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write("x");
     f.close();

@@ -33,7 +33,7 @@ TEST_F(Dateisystem, VerzeichnisExistiert)
     const struct {
         QString pfad;
         bool existiert;
-    } faelle[] = {
+    } fälle[] = {
         {p(u"/sub"_qs), true},
         {p(u"/sub/"_qs), true},
         {p(u"\\sub\\"_qs), true},
@@ -50,7 +50,7 @@ TEST_F(Dateisystem, VerzeichnisExistiert)
         {u"   "_qs, false},
         {u"/"_qs, true},
     };
-    for (const auto& f : faelle)
+    for (const auto& f : fälle)
         EXPECT_EQ(VerzeichnisExistiert(f.pfad), f.existiert) << f.pfad.toStdString();
 }
 
@@ -60,7 +60,7 @@ TEST_F(Dateisystem, DateiExistiert)
         QString pfad;
         int maske;
         bool existiert;
-    } faelle[] = {
+    } fälle[] = {
         {p(u"/sub/eins.txt"_qs), 0, true},
         {p(u"\\sub\\eins.txt"_qs), 0, true},
         {p(u"/sub/EINS.txt"_qs), 0, false},   // plain names are taken as they stand
@@ -82,7 +82,7 @@ TEST_F(Dateisystem, DateiExistiert)
         {u"eins.txt"_qs, 0, false},
         {u""_qs, 0, false},
     };
-    for (const auto& f : faelle)
+    for (const auto& f : fälle)
         EXPECT_EQ(DateiExistiert(f.pfad, f.maske), f.existiert) << f.pfad.toStdString() << " " << f.maske;
     EXPECT_TRUE(DateiExistiert(p(u"/sub/eins.txt"_qs), Wert::nichtAngegeben()));
     EXPECT_TRUE(DateiExistiert(p(u"/sub/eins.txt"_qs), Wert(u"kein Zahlwert")));
@@ -96,7 +96,7 @@ TEST_F(Dateisystem, DateiExistiertFolgtDerVerzeichnisangabeNichtDemArbeitsordner
     QDir::setCurrent(vorher);
 }
 
-TEST_F(Dateisystem, SystemeintraegeNurMitMaske)
+TEST_F(Dateisystem, SystemeinträgeNurMitMaske)
 {
     const QString sockel = p(u"/sub/sockel"_qs);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -118,7 +118,7 @@ TEST_F(Dateisystem, SystemeintraegeNurMitMaske)
     EXPECT_TRUE(DateiExistiert(p(u"/sub/kaputt"_qs), DateiAttribut::System));
 }
 
-TEST_F(Dateisystem, DateiPruefen)
+TEST_F(Dateisystem, DateiPrüfen)
 {
     EXPECT_EQ(DateiPrüfen(p(u"/fehlt/eins.txt"_qs)), u"Verzeichnis nicht vorhanden!");
     EXPECT_EQ(DateiPrüfen(u"eins.txt"_qs), u"Verzeichnis nicht vorhanden!");

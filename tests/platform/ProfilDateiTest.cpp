@@ -57,14 +57,14 @@ protected:
 
 struct LeseFall {
     const char* sektion;
-    const char* schluessel;
+    const char* schlüssel;
     std::optional<QString> erwartet;
 };
 
 TEST_F(ProfilDateiTest, ReadsGiveTheResultsOfTheWindowsCalls)
 {
     const QString datei = beispiel();
-    const LeseFall faelle[] = {
+    const LeseFall fälle[] = {
         {"Global", "ServerName", QStringLiteral("srv01 ; Rechner")},
         {"global", "SERVERNAME", QStringLiteral("srv01 ; Rechner")},   // names without regard to case
         {"Global", "Eingerueckt", QStringLiteral("wert mit tab")},     // blanks and tabs trimmed
@@ -80,9 +80,9 @@ TEST_F(ProfilDateiTest, ReadsGiveTheResultsOfTheWindowsCalls)
         {"Fehlt", "ServerName", std::nullopt},
         {"Global", "Fehlt", std::nullopt},
     };
-    for (const auto& f : faelle) {
-        SCOPED_TRACE(std::string(f.sektion) + "/" + f.schluessel);
-        EXPECT_EQ(ProfilLesen(datei, QString::fromUtf8(f.sektion), QString::fromUtf8(f.schluessel)), f.erwartet);
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(std::string(f.sektion) + "/" + f.schlüssel);
+        EXPECT_EQ(ProfilLesen(datei, QString::fromUtf8(f.sektion), QString::fromUtf8(f.schlüssel)), f.erwartet);
     }
     EXPECT_EQ(ProfilLesen(m_tmp.datei(QStringLiteral("gibtsnicht.ini")), QStringLiteral("Global"),
                           QStringLiteral("ServerName")),
@@ -92,12 +92,12 @@ TEST_F(ProfilDateiTest, ReadsGiveTheResultsOfTheWindowsCalls)
 TEST_F(ProfilDateiTest, ListsKeyNamesInFileOrderEachOnce)
 {
     const QString datei = beispiel();
-    EXPECT_EQ(ProfilSchluessel(datei, QStringLiteral("GLOBAL")),
+    EXPECT_EQ(ProfilSchlüssel(datei, QStringLiteral("GLOBAL")),
               QStringList({QStringLiteral("ServerName"), QStringLiteral("Eingerueckt"), QStringLiteral("Leer"),
                            QStringLiteral("Zitat"), QStringLiteral("Halb"), QStringLiteral("Doppelt"),
                            QStringLiteral("Binär")}));
-    EXPECT_TRUE(ProfilSchluessel(datei, QStringLiteral("Fehlt")).isEmpty());
-    EXPECT_TRUE(ProfilSchluessel(m_tmp.datei(QStringLiteral("fehlt.ini")), QStringLiteral("Global")).isEmpty());
+    EXPECT_TRUE(ProfilSchlüssel(datei, QStringLiteral("Fehlt")).isEmpty());
+    EXPECT_TRUE(ProfilSchlüssel(m_tmp.datei(QStringLiteral("fehlt.ini")), QStringLiteral("Global")).isEmpty());
 }
 
 TEST_F(ProfilDateiTest, WritingChangesOneLineAndKeepsTheRest)
@@ -143,7 +143,7 @@ TEST_F(ProfilDateiTest, VeryLongValuesSurvive)
 TEST_F(ProfilDateiTest, DeletingRemovesEveryLineOfTheKeyInTheFirstSection)
 {
     const QString datei = beispiel();
-    ProfilLoeschen(datei, QStringLiteral("global"), QStringLiteral("DOPPELT"));
+    ProfilLöschen(datei, QStringLiteral("global"), QStringLiteral("DOPPELT"));
     EXPECT_EQ(ProfilLesen(datei, QStringLiteral("Global"), QStringLiteral("Doppelt")), std::nullopt);
     QByteArray erwartet = kBeispiel;
     erwartet.replace("Doppelt=erster\r\ndoppelt=zweiter\r\n", "");
@@ -154,11 +154,11 @@ TEST_F(ProfilDateiTest, DeletingRemovesEveryLineOfTheKeyInTheFirstSection)
 TEST_F(ProfilDateiTest, DeletingSomethingMissingLeavesEverythingAlone)
 {
     const QString datei = beispiel();
-    ProfilLoeschen(datei, QStringLiteral("Global"), QStringLiteral("Fehlt"));
-    ProfilLoeschen(datei, QStringLiteral("Fehlt"), QStringLiteral("ServerName"));
+    ProfilLöschen(datei, QStringLiteral("Global"), QStringLiteral("Fehlt"));
+    ProfilLöschen(datei, QStringLiteral("Fehlt"), QStringLiteral("ServerName"));
     EXPECT_EQ(m_tmp.lesen(QStringLiteral("quiLOGA.ini")), kBeispiel);   // not even rewritten
     const QString fehlt = m_tmp.datei(QStringLiteral("fehlt.ini"));
-    ProfilLoeschen(fehlt, QStringLiteral("Global"), QStringLiteral("X"));
+    ProfilLöschen(fehlt, QStringLiteral("Global"), QStringLiteral("X"));
     EXPECT_FALSE(QFileInfo::exists(fehlt));
 }
 

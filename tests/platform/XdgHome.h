@@ -22,8 +22,8 @@ public:
     }
     ~XdgHome()
     {
-        zurueck("XDG_CONFIG_HOME", m_config);
-        zurueck("XDG_DATA_HOME", m_data);
+        zurück("XDG_CONFIG_HOME", m_config);
+        zurück("XDG_DATA_HOME", m_data);
         stammlader::ProfilCacheLeeren();
     }
     XdgHome(const XdgHome&) = delete;
@@ -39,7 +39,7 @@ private:
         QByteArray wert;
     };
     static Alt sichern(const char* name) { return {qEnvironmentVariableIsSet(name), qgetenv(name)}; }
-    static void zurueck(const char* name, const Alt& alt)
+    static void zurück(const char* name, const Alt& alt)
     {
         if (alt.gesetzt)
             qputenv(name, alt.wert);

@@ -7,7 +7,7 @@ using namespace stammlader;
 
 namespace {
 
-std::vector<QString> SchluesselVorwaerts(Mapping& m)
+std::vector<QString> SchlüsselVorwärts(Mapping& m)
 {
     std::vector<QString> keys;
     const qint32 c = m.OpenCursor();
@@ -30,15 +30,15 @@ TEST(Mapping, GrossKleinschreibungJeNachVergleich)
     text.SetzeItem(u"abc"_qs, Wert(1));
     text.SetzeItem(u"ABC"_qs, Wert(2));
     EXPECT_EQ(text.Count(), 1);
-    EXPECT_EQ(SchluesselVorwaerts(text), std::vector<QString>{u"abc"_qs});
+    EXPECT_EQ(SchlüsselVorwärts(text), std::vector<QString>{u"abc"_qs});
     EXPECT_EQ(text.Item(u"aBc"_qs), Wert(2));
 
-    Mapping binaer;
-    binaer.SetzeCaseSensitive(true);
-    binaer.SetzeItem(u"abc"_qs, Wert(1));
-    binaer.SetzeItem(u"ABC"_qs, Wert(2));
-    EXPECT_EQ(SchluesselVorwaerts(binaer), (std::vector<QString>{u"ABC"_qs, u"abc"_qs}));
-    EXPECT_FALSE(binaer.HasKey(u"Abc"_qs));
+    Mapping binär;
+    binär.SetzeCaseSensitive(true);
+    binär.SetzeItem(u"abc"_qs, Wert(1));
+    binär.SetzeItem(u"ABC"_qs, Wert(2));
+    EXPECT_EQ(SchlüsselVorwärts(binär), (std::vector<QString>{u"ABC"_qs, u"abc"_qs}));
+    EXPECT_FALSE(binär.HasKey(u"Abc"_qs));
 }
 
 TEST(Mapping, TextvergleichOrdnetDeutsch)
@@ -46,7 +46,7 @@ TEST(Mapping, TextvergleichOrdnetDeutsch)
     Mapping m;
     for (const char16_t* key : {u"Zahn", u"Äpfel", u"apfel", u"Öl", u"ober", u"b", u"Straße"})
         m.SetzeItem(QString::fromUtf16(key), Wert(true));
-    EXPECT_EQ(SchluesselVorwaerts(m), (std::vector<QString>{u"apfel"_qs, u"Äpfel"_qs, u"b"_qs, u"ober"_qs,
+    EXPECT_EQ(SchlüsselVorwärts(m), (std::vector<QString>{u"apfel"_qs, u"Äpfel"_qs, u"b"_qs, u"ober"_qs,
                                                              u"Öl"_qs, u"Straße"_qs, u"Zahn"_qs}));
 }
 
@@ -68,7 +68,7 @@ TEST(Mapping, CaseSensitiveNurImLeerenMapping)
     EXPECT_TRUE(m.CaseSensitive());
 }
 
-TEST(Mapping, ItemOhneSchluesselGibtDefaultUndFuegtNichtsHinzu)
+TEST(Mapping, ItemOhneSchlüsselGibtDefaultUndFügtNichtsHinzu)
 {
     Mapping m;
     EXPECT_TRUE(m.Item(u"fehlt"_qs).istNull());
@@ -101,10 +101,10 @@ TEST(Mapping, MoveKeyUndMoveToKey)
         const char16_t* key;
         const char16_t* moveKey;   // nullptr: EOF
         const char16_t* moveToKey;
-    } faelle[] = {
+    } fälle[] = {
         {u"c", u"d", nullptr}, {u"D", u"d", u"d"}, {u"a", u"b", nullptr}, {u"g", nullptr, nullptr}, {u"f", u"f", u"f"},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : fälle) {
         const QString key = QString::fromUtf16(f.key);
         m.MoveKey(c, key);
         EXPECT_EQ(m.Eof(c), f.moveKey == nullptr) << key.toStdString();
@@ -154,7 +154,7 @@ TEST(Mapping, CursorImLeerenMapping)
     }
 }
 
-TEST(Mapping, RueckwaertsBisBofUndZurueck)
+TEST(Mapping, RückwärtsBisBofUndZurück)
 {
     Mapping m;
     for (int i = 0; i < 25; ++i)
@@ -162,15 +162,15 @@ TEST(Mapping, RueckwaertsBisBofUndZurueck)
     const qint32 c = m.OpenCursor();
     m.MoveLast(c);
     EXPECT_EQ(m.Key(c), u"k24");
-    std::vector<QString> rueckwaerts;
+    std::vector<QString> rückwärts;
     for (int i = 0; i < m.Count(); ++i) {
-        rueckwaerts.push_back(m.Key(c));
+        rückwärts.push_back(m.Key(c));
         m.MovePrevious(c);
     }
     EXPECT_TRUE(m.Bof(c));
     EXPECT_FALSE(m.Eof(c));
-    EXPECT_EQ(rueckwaerts.front(), u"k24");
-    EXPECT_EQ(rueckwaerts.back(), u"k00");
+    EXPECT_EQ(rückwärts.front(), u"k24");
+    EXPECT_EQ(rückwärts.back(), u"k00");
     EXPECT_THROW(m.Key(c), Fehler);
     EXPECT_THROW(m.Value(c), Fehler);
     m.MovePrevious(c);
@@ -200,7 +200,7 @@ TEST(Mapping, CursorHandlesWerdenWiederverwendet)
     EXPECT_EQ(m.OpenCursor(), 2);
 }
 
-TEST(Mapping, UngueltigeHandlesGebenIndexfehler)
+TEST(Mapping, UngültigeHandlesGebenIndexfehler)
 {
     Mapping m;
     m.SetzeItem(u"a"_qs, Wert(1));
@@ -220,7 +220,7 @@ TEST(Mapping, UngueltigeHandlesGebenIndexfehler)
     EXPECT_EQ(m.Item(u"a"_qs), Wert(1));
 }
 
-TEST(Mapping, SlotArrayWaechstUmZehnUndSchrumpftUmNeunzig)
+TEST(Mapping, SlotArrayWächstUmZehnUndSchrumpftUmNeunzig)
 {
     Mapping m;
     EXPECT_EQ(Obergrenze(m), 0);
@@ -250,7 +250,7 @@ TEST(Mapping, SlotArrayWaechstUmZehnUndSchrumpftUmNeunzig)
     EXPECT_TRUE(m.Eof(c));
 }
 
-TEST(Mapping, RemoveMitZweiTeilbaeumen)
+TEST(Mapping, RemoveMitZweiTeilbäumen)
 {
     Mapping m;
     for (int i = 1; i <= 15; ++i)
@@ -259,29 +259,29 @@ TEST(Mapping, RemoveMitZweiTeilbaeumen)
     const QString wurzel = m.Knoten()[size_t(m.Wurzel())].Schlüssel.text();
     const qint32 aufWurzel = m.OpenCursor();
     m.MoveToKey(aufWurzel, wurzel);
-    const qint32 aufVorgaenger = m.OpenCursor();
-    m.MoveToKey(aufVorgaenger, wurzel);
-    m.MovePrevious(aufVorgaenger);
-    const QString vorgaenger = m.Key(aufVorgaenger);
+    const qint32 aufVorgänger = m.OpenCursor();
+    m.MoveToKey(aufVorgänger, wurzel);
+    m.MovePrevious(aufVorgänger);
+    const QString vorgänger = m.Key(aufVorgänger);
     m.MoveNext(aufWurzel);
     const QString nachfolger = m.Key(aufWurzel);
     m.MoveToKey(aufWurzel, wurzel);
 
     m.Remove(wurzel);
     EXPECT_EQ(m.Key(aufWurzel), nachfolger);
-    EXPECT_EQ(m.Key(aufVorgaenger), vorgaenger);
+    EXPECT_EQ(m.Key(aufVorgänger), vorgänger);
     EXPECT_EQ(m.Count(), 14);
     std::vector<QString> erwartet;
     for (int i = 1; i <= 15; ++i)
         if (QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) != wurzel)
             erwartet.push_back(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
-    EXPECT_EQ(SchluesselVorwaerts(m), erwartet);
+    EXPECT_EQ(SchlüsselVorwärts(m), erwartet);
     for (const QString& key : erwartet) {
         EXPECT_EQ(m.Item(key), Wert(key.toInt()));
     }
 }
 
-TEST(Mapping, ClearLaesstDefaultVergleichUndCursoren)
+TEST(Mapping, ClearLässtDefaultVergleichUndCursoren)
 {
     Mapping m;
     m.SetzeCaseSensitive(true);
@@ -302,7 +302,7 @@ TEST(Mapping, ClearLaesstDefaultVergleichUndCursoren)
     EXPECT_EQ(m.Key(offen), u"b");
 }
 
-TEST(Mapping, AsVariantHinUndZurueck)
+TEST(Mapping, AsVariantHinUndZurück)
 {
     Mapping m;
     m.SetzeDefault(Wert(u"d"_qs));
@@ -314,15 +314,15 @@ TEST(Mapping, AsVariantHinUndZurueck)
     EXPECT_EQ(liste[1], Wert(u"x"_qs));   // slot order, not key order
     EXPECT_EQ(liste[3], Wert(u"a"_qs));
 
-    Mapping zurueck;
-    zurueck.SetzeItem(u"alt"_qs, Wert(0));
-    zurueck.SetzeAsVariant(liste);
-    EXPECT_EQ(zurueck.asVariant(), liste);
-    EXPECT_FALSE(zurueck.HasKey(u"alt"_qs));
+    Mapping zurück;
+    zurück.SetzeItem(u"alt"_qs, Wert(0));
+    zurück.SetzeAsVariant(liste);
+    EXPECT_EQ(zurück.asVariant(), liste);
+    EXPECT_FALSE(zurück.HasKey(u"alt"_qs));
     EXPECT_EQ(Mapping().asVariant().obergrenze(), 0);
 
-    EXPECT_THROW(zurueck.SetzeAsVariant(Wert(1)), Fehler);
-    EXPECT_EQ(zurueck.Count(), 2);
+    EXPECT_THROW(zurück.SetzeAsVariant(Wert(1)), Fehler);
+    EXPECT_EQ(zurück.Count(), 2);
 }
 
 TEST(Mapping, KopieIstBreitenweiseUndImTextvergleich)
@@ -338,7 +338,7 @@ TEST(Mapping, KopieIstBreitenweiseUndImTextvergleich)
     EXPECT_EQ(kopie->Count(), 1);
     EXPECT_EQ(kopie->Default().objekt(), objekt);
     // "a" is the root, so it is added first and keeps its spelling; "A" brings its value.
-    EXPECT_EQ(SchluesselVorwaerts(*kopie), std::vector<QString>{u"a"_qs});
+    EXPECT_EQ(SchlüsselVorwärts(*kopie), std::vector<QString>{u"a"_qs});
     EXPECT_EQ(kopie->Item(u"a"_qs), Wert(2));
 }
 
@@ -354,7 +354,7 @@ TEST(Mapping, VarString)
     const struct {
         Wert wert;
         const char16_t* text;
-    } faelle[] = {
+    } fälle[] = {
         {Wert(), u"Empty"},
         {Wert::null(), u"Null"},
         {Wert(1.5), u"1,5"},
@@ -365,7 +365,7 @@ TEST(Mapping, VarString)
         {Wert(std::make_shared<Einfach>()), u""},   // no text forms of its own
         {Wert(std::shared_ptr<Objekt>()), u""},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : fälle) {
         Mapping einzeln;
         einzeln.SetzeItem(u"k"_qs, f.wert);
         EXPECT_EQ(einzeln.VarString(), QStringLiteral("{\"k\"->") + QString::fromUtf16(f.text) + QLatin1Char('}'));
@@ -384,7 +384,7 @@ TEST(Mapping, VarStringMitInneremMapping)
               u"{\"m\"->\r\n<Object Mapping>\r\n{\"x\"->1,\r\n\"y\"->2}}");
 }
 
-TEST(Mapping, VarStringEinesMappingsDasSichSelbstEnthaelt)
+TEST(Mapping, VarStringEinesMappingsDasSichSelbstEnthält)
 {
     auto m = std::make_shared<Mapping>();
     m->SetzeItem(u"ich"_qs, Wert(std::shared_ptr<Objekt>(m)));

@@ -15,16 +15,16 @@ namespace {
 
 using K = MappingKnoten;
 
-class Pruefer {
+class Prüfer {
 public:
-    explicit Pruefer(const Mapping& m) : m_m(m), m_k(m.Knoten()) {}
+    explicit Prüfer(const Mapping& m) : m_m(m), m_k(m.Knoten()) {}
 
     // Checks the structure and returns the slots in key order.
-    std::vector<qint32> pruefen()
+    std::vector<qint32> prüfen()
     {
         std::vector<qint32> folge;
         if (m_m.Wurzel())
-            hoehe(m_m.Wurzel(), folge);
+            höhe(m_m.Wurzel(), folge);
         for (size_t i = 0; i < folge.size(); ++i) {
             const K& n = m_k[size_t(folge[i])];
             const qint32 vor = i ? folge[i - 1] : 0;
@@ -64,13 +64,13 @@ public:
     }
 
 private:
-    int hoehe(qint32 s, std::vector<qint32>& folge)
+    int höhe(qint32 s, std::vector<qint32>& folge)
     {
         const K& n = m_k[size_t(s)];
         EXPECT_NE(n.Zustand, 0) << "tree reaches free slot " << s;
-        const int links = n.Zustand & K::LinksFaden ? 0 : hoehe(n.Links, folge);
+        const int links = n.Zustand & K::LinksFaden ? 0 : höhe(n.Links, folge);
         folge.push_back(s);
-        const int rechts = n.Zustand & K::RechtsFaden ? 0 : hoehe(n.Rechts, folge);
+        const int rechts = n.Zustand & K::RechtsFaden ? 0 : höhe(n.Rechts, folge);
         EXPECT_LE(std::abs(links - rechts), 1) << "slot " << s;
         EXPECT_EQ(n.Zustand & 3, 2 + (rechts - links)) << "balance code of slot " << s;
         return 1 + std::max(links, rechts);
@@ -88,18 +88,18 @@ struct Modellcursor {
 
 class MappingZufall : public ::testing::TestWithParam<bool> {};
 
-TEST_P(MappingZufall, BleibtGueltigUndStimmtMitStdMapUeberein)
+TEST_P(MappingZufall, BleibtGültigUndStimmtMitStdMapÜberein)
 {
-    const bool binaer = GetParam();
+    const bool binär = GetParam();
     std::mt19937 zufall(20261213);
     Mapping m;
-    m.SetzeCaseSensitive(binaer);
-    std::map<QString, int, SchlüsselKleiner> modell(SchlüsselKleiner{binaer});
+    m.SetzeCaseSensitive(binär);
+    std::map<QString, int, SchlüsselKleiner> modell(SchlüsselKleiner{binär});
     const QString silben[] = {u"a"_qs, u"B"_qs, u"ä"_qs, u"Ö"_qs, u"ss"_qs, u"ß"_qs, u"-"_qs, u"z"_qs, u"É"_qs, u"1"_qs};
     const auto zufallsKey = [&] {
         QString key;
-        const int laenge = 1 + int(zufall() % 4);
-        for (int i = 0; i < laenge; ++i) {
+        const int länge = 1 + int(zufall() % 4);
+        for (int i = 0; i < länge; ++i) {
             QString silbe = silben[zufall() % std::size(silben)];
             key += zufall() % 2 ? silbe.toUpper() : silbe;
         }
@@ -108,12 +108,12 @@ TEST_P(MappingZufall, BleibtGueltigUndStimmtMitStdMapUeberein)
     std::vector<qint32> handles{m.OpenCursor(), m.OpenCursor(), m.OpenCursor()};
     std::vector<Modellcursor> cursoren(handles.size());
 
-    const auto naechster = [&](const QString& key) {
+    const auto nächster = [&](const QString& key) {
         auto it = modell.upper_bound(key);
         return it == modell.end() ? Modellcursor{} : Modellcursor{Modellcursor::Eintrag, it->first};
     };
 
-    size_t hoechsteObergrenze = 0, schrumpfungen = 0;
+    size_t höchsteObergrenze = 0, schrumpfungen = 0;
     for (int schritt = 0; schritt < 8000; ++schritt) {
         const size_t vorher = m.Knoten().size();
         SCOPED_TRACE(schritt);
@@ -133,13 +133,13 @@ TEST_P(MappingZufall, BleibtGueltigUndStimmtMitStdMapUeberein)
             if (!modell.empty() && zufall() % 4) {
                 auto it = modell.begin();
                 std::advance(it, zufall() % modell.size());
-                key = binaer ? it->first : it->first.toUpper();
+                key = binär ? it->first : it->first.toUpper();
             }
             auto it = modell.find(key);
             if (it != modell.end()) {
                 for (auto& c : cursoren)
-                    if (c.wo == Modellcursor::Eintrag && VergleicheSchlüssel(c.key, key, binaer) == 0)
-                        c = naechster(key);
+                    if (c.wo == Modellcursor::Eintrag && VergleicheSchlüssel(c.key, key, binär) == 0)
+                        c = nächster(key);
                 modell.erase(it);
             }
             m.Remove(key);
@@ -152,7 +152,7 @@ TEST_P(MappingZufall, BleibtGueltigUndStimmtMitStdMapUeberein)
                 if (mc.wo == Modellcursor::Anfang)
                     mc = modell.empty() ? Modellcursor{} : Modellcursor{Modellcursor::Eintrag, modell.begin()->first};
                 else if (mc.wo == Modellcursor::Eintrag)
-                    mc = naechster(mc.key);
+                    mc = nächster(mc.key);
                 break;
             case 1: {
                 m.MovePrevious(handles[c]);
@@ -188,9 +188,9 @@ TEST_P(MappingZufall, BleibtGueltigUndStimmtMitStdMapUeberein)
             }
         }
 
-        hoechsteObergrenze = std::max(hoechsteObergrenze, m.Knoten().size() - 1);
+        höchsteObergrenze = std::max(höchsteObergrenze, m.Knoten().size() - 1);
         schrumpfungen += m.Knoten().size() < vorher;
-        const std::vector<qint32> folge = Pruefer(m).pruefen();
+        const std::vector<qint32> folge = Prüfer(m).prüfen();
         ASSERT_EQ(folge.size(), modell.size());
         size_t i = 0;
         for (const auto& [key, wert] : modell) {
@@ -210,7 +210,7 @@ TEST_P(MappingZufall, BleibtGueltigUndStimmtMitStdMapUeberein)
             return;
     }
     // The sequence must have reached the interesting sizes.
-    EXPECT_GT(hoechsteObergrenze, 250u);
+    EXPECT_GT(höchsteObergrenze, 250u);
     EXPECT_GT(schrumpfungen, 3u);
 }
 

@@ -72,14 +72,14 @@ TEST(Dateiname, Bereinigen)
     const struct {
         const char16_t* name;
         const char16_t* ergebnis;
-    } faelle[] = {
+    } fälle[] = {
         {u"Protokoll Import 13.12.2026 12:30:05.txt", u"Protokoll Import 13.12.2026 12_30_05.txt"},
         {u"a/b", u"a_b"},
         {u"<>?\":|\\/*%\r\n\t", u"_____________"},
         {u"ohne Makel", u"ohne Makel"},
         {u"", u""},
     };
-    for (const auto& f : faelle)
+    for (const auto& f : fälle)
         EXPECT_EQ(DateiNameBereinigen(QString::fromUtf16(f.name)), QString::fromUtf16(f.ergebnis));
 }
 
@@ -94,12 +94,12 @@ TEST(Dateiname, WeitereZeichen)
     EXPECT_EQ(DateiNameBereinigen(QStringLiteral("a:b"), Wert::liste()), u"a_b");
 }
 
-TEST(Dateiname, PfadUngueltig)
+TEST(Dateiname, PfadUngültig)
 {
     const struct {
         const char16_t* pfad;
-        bool ungueltig;
-    } faelle[] = {
+        bool ungültig;
+    } fälle[] = {
         {u"C:\\Programme\\Stammlader\\", false},
         {u"/home/nutzer/Stammlader.Log", false},
         {u"C:\\*.kon", true},
@@ -109,8 +109,8 @@ TEST(Dateiname, PfadUngueltig)
         {u"/tmp/\"a\"", true},
         {u"", false},
     };
-    for (const auto& f : faelle)
-        EXPECT_EQ(PfadUngültig(QString::fromUtf16(f.pfad)), f.ungueltig) << QString::fromUtf16(f.pfad).toStdString();
+    for (const auto& f : fälle)
+        EXPECT_EQ(PfadUngültig(QString::fromUtf16(f.pfad)), f.ungültig) << QString::fromUtf16(f.pfad).toStdString();
     EXPECT_TRUE(PfadUngültig(QStringLiteral("/tmp/a b"), Wert::listeAb1({u" "})));
 }
 
@@ -118,21 +118,21 @@ TEST(Ersetzen, ErsetztVonLinksOhneErneutesSuchen)
 {
     const struct {
         const char16_t *text, *suche, *ersatz, *ergebnis;
-    } faelle[] = {
+    } fälle[] = {
         {u"a.b.c", u".", u"..", u"a..b..c"},
         {u"aaa", u"aa", u"a", u"aa"},
         {u"abc", u"x", u"y", u"abc"},
         {u"Abc", u"a", u"x", u"Abc"},
         {u"abc", u"", u"x", u"abc"},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : fälle) {
         QString t = QString::fromUtf16(f.text);
         Ersetzen(t, QString::fromUtf16(f.suche), QString::fromUtf16(f.ersatz));
         EXPECT_EQ(t, QString::fromUtf16(f.ergebnis));
     }
 }
 
-TEST(Liste, AnhaengenBeginntBeiEins)
+TEST(Liste, AnhängenBeginntBeiEins)
 {
     Wert l = Wert::liste();
     ListeAnhängen(l, Wert(u"erste"));
@@ -166,7 +166,7 @@ TEST(Muster, Platzhalter)
     const struct {
         const char16_t *name, *muster;
         bool passt;
-    } faelle[] = {
+    } fälle[] = {
         {u"Orte.kon", u"*.kon", true},
         {u"ORTE.KON", u"*.kon", true},
         {u"Orte.kon", u"*.KON", true},
@@ -182,7 +182,7 @@ TEST(Muster, Platzhalter)
         {u"a.txt", u"[a]*", false},
         {u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", u"*a*a*a*a*a*a*c", false},
     };
-    for (const auto& f : faelle)
+    for (const auto& f : fälle)
         EXPECT_EQ(PasstZuMuster(QString::fromUtf16(f.name), QString::fromUtf16(f.muster)), f.passt)
             << QString::fromUtf16(f.name).toStdString() << " ~ " << QString::fromUtf16(f.muster).toStdString();
 }

@@ -47,13 +47,13 @@ TEST_P(Umwandlung, AlsDoubleNeutral)
     const struct {
         Wert wert;
         double ergebnis;
-    } faelle[] = {
+    } fälle[] = {
         {Wert(u"1,5"_qs), 1.5},   {Wert(u"1.5"_qs), 1.5},     {Wert(1.5), 1.5},
         {Wert(u" -2,5e2 "_qs), -250}, {Wert(u"+.5"_qs), 0.5}, {Wert(u"7."_qs), 7},
-        {Wert(), 0},              {Wert(true), -1},           {Wert::waehrung(12345), 1.2345},
+        {Wert(), 0},              {Wert(true), -1},           {Wert::währung(12345), 1.2345},
         {Wert::datum(2.5), 2.5},  {Wert::integer(-3), -3},
     };
-    for (const auto& f : faelle)
+    for (const auto& f : fälle)
         EXPECT_DOUBLE_EQ(AlsDoubleNeutral(f.wert), f.ergebnis);
 }
 
@@ -62,7 +62,7 @@ TEST_P(Umwandlung, AlsDoubleNeutralFehler)
     const struct {
         Wert wert;
         const char16_t* text;
-    } faelle[] = {
+    } fälle[] = {
         {Wert(u"1.234,5"_qs), u"1.234.5"},   // both marks became decimal points
         {Wert(u"abc"_qs), u"abc"},
         {Wert(u""_qs), u""},
@@ -71,7 +71,7 @@ TEST_P(Umwandlung, AlsDoubleNeutralFehler)
         {Wert::null(), u"Null"},
         {Wert::fehlercode(5), u"Fehler 5"},
     };
-    for (const auto& f : faelle)
+    for (const auto& f : fälle)
         ErwarteUmwandlungsfehler([&] { AlsDoubleNeutral(f.wert); },
                                  u"Fehler bei Typumwandlung: >"_qs + QString::fromUtf16(f.text) + u"< in Typ 5"_qs);
 }
@@ -92,7 +92,7 @@ TEST_P(Umwandlung, AlsDatumNeutral)
     const struct {
         Wert wert;
         double ergebnis;
-    } faelle[] = {
+    } fälle[] = {
         {Wert(u"2024-01-02 10:00:00"_qs), DatumAus(2024, 1, 2, 10)},
         {Wert(u"13.02.2024"_qs), DatumAus(2024, 2, 13)},
         {Wert(u"01.02.2024"_qs), DatumAus(2024, 2, 1)},   // German reading is later than 2 January
@@ -105,7 +105,7 @@ TEST_P(Umwandlung, AlsDatumNeutral)
         {Wert(45000), 45000},
         {Wert(), 0},
     };
-    for (const auto& f : faelle)
+    for (const auto& f : fälle)
         EXPECT_DOUBLE_EQ(AlsDatumNeutral(f.wert), f.ergebnis);
 }
 
@@ -137,14 +137,14 @@ TEST_P(Umwandlung, DatumAddieren)
         const char16_t* intervall;
         double anzahl;
         double ergebnis;
-    } faelle[] = {
+    } fälle[] = {
         {u"s", 10, DatumAus(2024, 2, 1, 0, 0, 5)},   {u"s", -10, DatumAus(2024, 1, 31, 23, 59, 45)},
         {u"n", 1.9, DatumAus(2024, 2, 1, 0, 0, 55)}, {u"h", -24, DatumAus(2024, 1, 30, 23, 59, 55)},
         {u"d", 29, DatumAus(2024, 2, 29, 23, 59, 55)}, {u"m", 1, DatumAus(2024, 2, 29, 23, 59, 55)},
         {u"yyyy", 1, DatumAus(2025, 1, 31, 23, 59, 55)}, {u"ww", 1, DatumAus(2024, 2, 7, 23, 59, 55)},
         {u"q", -1, DatumAus(2023, 10, 31, 23, 59, 55)}, {u"S", 5, DatumAus(2024, 2, 1)},
     };
-    for (const auto& f : faelle)
+    for (const auto& f : fälle)
         EXPECT_DOUBLE_EQ(DatumAddieren(QString::fromUtf16(f.intervall), f.anzahl, Wert::datum(start)), f.ergebnis)
             << QString::fromUtf16(f.intervall).toStdString() << " " << f.anzahl;
     EXPECT_DOUBLE_EQ(DatumAddieren(u"h"_qs, 1, Wert(u"2024-03-31 01:30:00"_qs)), DatumAus(2024, 3, 31, 2, 30));
@@ -175,11 +175,11 @@ TEST(SqlLiteral, Text)
 {
     const struct {
         const char16_t *text, *literal;
-    } faelle[] = {
+    } fälle[] = {
         {u"O'Neil", u"'O''Neil'"}, {u"'", u"''''"}, {u"", u"''"}, {u"''", u"''''''"}, {u"a\\' OR 1=1 --", u"'a\\'' OR 1=1 --'"},
         {u"a'", u"'a'''"}, {u"'b", u"'''b'"}, {u"x'y'z", u"'x''y''z'"},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : fälle) {
         EXPECT_EQ(SqlText(QString::fromUtf16(f.text)), QString::fromUtf16(f.literal));
         // appended behind what is there, which stays untouched
         QString aus = QStringLiteral("Kennung=");

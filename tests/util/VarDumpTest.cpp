@@ -36,7 +36,7 @@ TEST_F(VarDumpTest, EinzelneWerte)
     const struct {
         Wert wert;
         const char16_t* text;
-    } faelle[] = {
+    } fälle[] = {
         {Wert(1.5), u"1,5"},
         {Wert(true), u"True"},
         {Wert(false), u"False"},
@@ -44,13 +44,13 @@ TEST_F(VarDumpTest, EinzelneWerte)
         {Wert(), u"Empty"},
         {Wert::null(), u"\"\""},
         {Wert(u"a\"b"_qs), u"\"a\"b\""},
-        {Wert::waehrung(15000), u"1,5"},
+        {Wert::währung(15000), u"1,5"},
         {Wert(-7), u"-7"},
         {Wert(std::make_shared<NurEinzeilig>()), u"<Object NurEinzeilig>kurz"},
         {Wert(std::make_shared<OhneText>()), u"<Object OhneText>  < ERROR >"},
         {Wert(std::shared_ptr<Objekt>()), u"<Object Nothing>  < ERROR >"},
     };
-    for (const auto& f : faelle)
+    for (const auto& f : fälle)
         EXPECT_EQ(VarDump(f.wert), QString::fromUtf16(f.text));
 }
 
@@ -95,7 +95,7 @@ TEST_F(VarDumpTest, FremdeKlassenWerdenErkanntUndAllgemeinGezeigt)
     const struct {
         const char16_t* name;
         FremdeKlasse klasse;
-    } faelle[] = {
+    } fälle[] = {
         {u"SegMap", FremdeKlasse::SegMap},
         {u"IVArray", FremdeKlasse::IVArray},
         {u"rdoResultset", FremdeKlasse::RdoResultset},
@@ -103,7 +103,7 @@ TEST_F(VarDumpTest, FremdeKlassenWerdenErkanntUndAllgemeinGezeigt)
         {u"Mapping", FremdeKlasse::Keine},
         {u"sqlstatement", FremdeKlasse::Keine},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : fälle) {
         const QString name = QString::fromUtf16(f.name);
         EXPECT_EQ(FremdeKlasseVon(name), f.klasse) << name.toStdString();
         EXPECT_EQ(VarDump(Wert(std::make_shared<OhneText>(name))), u"<Object "_qs + name + u">  < ERROR >"_qs);

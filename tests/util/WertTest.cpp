@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextFall{"double_exponent_gross", Wert(1234567890123456.0), "1,23456789012346E+15",
                  "1.23456789012346E+15"},
         TextFall{"single", Wert::single(0.1f), "0,1", "0.1"},
-        TextFall{"waehrung", Wert::waehrung(12345000), "1234,5", "1234.5"},
-        TextFall{"waehrung_negativ", Wert::waehrung(-1), "-0,0001", "-0.0001"},
+        TextFall{"waehrung", Wert::währung(12345000), "1234,5", "1234.5"},
+        TextFall{"waehrung_negativ", Wert::währung(-1), "-0,0001", "-0.0001"},
         TextFall{"datum_mitternacht", Wert::datum(DatumAus(2024, 3, 15)), "15.03.2024", "3/15/2024"},
         TextFall{"datum_zeit", Wert::datum(DatumAus(2024, 1, 2, 13, 45, 0)), "02.01.2024 13:45:00",
                  "1/2/2024 1:45:00 PM"},
@@ -76,7 +76,7 @@ TEST(Wert, KindCodes)
     EXPECT_EQ(Wert(1).artCode(), 3);
     EXPECT_EQ(Wert::single(1).artCode(), 4);
     EXPECT_EQ(Wert(1.0).artCode(), 5);
-    EXPECT_EQ(Wert::waehrung(1).artCode(), 6);
+    EXPECT_EQ(Wert::währung(1).artCode(), 6);
     EXPECT_EQ(Wert::datum(1).artCode(), 7);
     EXPECT_EQ(Wert("x").artCode(), 8);
     EXPECT_EQ(Wert::fehlercode(448).artCode(), 10);
@@ -137,8 +137,8 @@ TEST(Wert, LongRoundsHalfToEvenAndOverflows)
     EXPECT_EQ(Wert(2.5).alsLong(), 2);
     EXPECT_EQ(Wert(3.5).alsLong(), 4);
     EXPECT_EQ(Wert(-2.5).alsLong(), -2);
-    EXPECT_EQ(Wert::waehrung(25000).alsLong(), 2);
-    EXPECT_EQ(Wert::waehrung(35000).alsLong(), 4);
+    EXPECT_EQ(Wert::währung(25000).alsLong(), 2);
+    EXPECT_EQ(Wert::währung(35000).alsLong(), 4);
     EXPECT_EQ(Wert(true).alsLong(), -1);
     EXPECT_THROW(Wert(3e9).alsLong(), Fehler);
     EXPECT_THROW(Wert("1").alsLong(), Fehler);

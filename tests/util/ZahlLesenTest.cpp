@@ -12,7 +12,7 @@ TEST(ZahlLesen, Beispiele)
     const struct {
         const char16_t* text;
         qint64 zehntausendstel;
-    } faelle[] = {
+    } fälle[] = {
         {u"1.234,5", 12345000},
         {u"1,234.5", 12345000},
         {u"1.234.567", 12345670000},
@@ -47,20 +47,20 @@ TEST(ZahlLesen, Beispiele)
         {u"-", 0},
         {u"922337203685477", 9223372036854770000},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : fälle) {
         const QString text = QString::fromUtf16(f.text);
         EXPECT_EQ(ZahlLesen(text).zehntausendstel, f.zehntausendstel) << text.toStdString();
     }
 }
 
-TEST(ZahlLesen, UeberlaufIstDerEinzigeFehler)
+TEST(ZahlLesen, ÜberlaufIstDerEinzigeFehler)
 {
     for (const char16_t* text : {u"922337203685478", u"99999999999999999999", u"-&HFFFFFFFFFFFFFFFF"}) {
         try {
             ZahlLesen(QString::fromUtf16(text));
             FAIL() << QString::fromUtf16(text).toStdString();
         } catch (const Fehler& f) {
-            EXPECT_EQ(f.nummer(), Fehlernummer::Ueberlauf);
+            EXPECT_EQ(f.nummer(), Fehlernummer::Überlauf);
         }
     }
 }
