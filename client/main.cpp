@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <csignal>
-#include <unistd.h>
 
 using namespace stammlader;
 using namespace stammlader::client;
@@ -101,7 +100,7 @@ int main(int argc, char** argv)
     for (const int s : {SIGTERM, SIGINT, SIGHUP})
         sigaction(s, &sa, nullptr);
 
-    const qint64 prozess = ::getpid();
+    const qint64 prozess = QCoreApplication::applicationPid();
     bool angemeldet = false;
     int rückgabe = 0;
 

@@ -9,13 +9,13 @@
 #include "LokaleSitzung.h"
 #include "Programm.h"
 #include "ServerObjektFabrik.h"
+#include "Terminal.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
-#include <unistd.h>
 
 using namespace stammlader;
 
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     objektserver::ServerObjektFabrik serverFabrik;
     client::ClientObjektFabrik fabrik(serverFabrik);
 
-    cli::Konsolenansicht ansicht(stdout, stderr, ::isatty(::fileno(stderr)) != 0);
+    cli::Konsolenansicht ansicht(stdout, stderr, IstTerminal(stderr));
     // Without STAMMLADER_PROGRAMMPFAD and without a delivery beside the
     // program, the delivery in the working folder, else the window's.
     const QString lieferung = app::LieferungOhneFenster(
