@@ -153,3 +153,30 @@ TEST(Cursor, WalksALargeClass)
 {
     Prüfen(MitPostgres() ? 20000 : 50000, {&kFälle[0]});
 }
+
+// An order field whose name is longer than a storage keeps: its column has a
+// shortened name, and every page after the first must name that column too.
+TEST(Cursor, WalksPagesOrderedByAFieldWithALongName)
+{
+    const QString lang = QStringLiteral("Bezeichnung") + QString(53, u'X');   // 64 characters
+    ASSERT_EQ(lang.size(), 64);
+    TestServer server(QStringLiteral(R"({"klassen": [{"name": "Lang", "identifikation": ["Kennung"],
+        "felder": [{"name": "Kennung"}, {"name": "%1"}]}]})").arg(lang).toUtf8());
+    auto s = server.session();
+    auto k = s->CreateObject(QStringLiteral("Lang"));
+    const int anzahl = 250;
+    for (int i = 0; i < anzahl; ++i) {
+        k->AddNew();
+        // descending texts against ascending numbers: the order is the field's, not the key's
+        Schreiben(*k, {"[Lang]", QStringLiteral("Kennung=K%1").arg(i),
+                       QStringLiteral("%1=T%2").arg(lang).arg(anzahl - i, 4, 10, QLatin1Char('0'))});
+    }
+    const QString bedingung = QStringLiteral("ORDER BY ") + lang;
+    const std::vector<qint64> erwartet = AlleAufEinmal(*k, bedingung);
+    ASSERT_EQ(erwartet.size(), size_t(anzahl));
+    std::vector<qint64> gesehen;
+    for (k->OpenRecordSet(bedingung); !k->Eof(); k->MoveNext())
+        gesehen.push_back(k->Feld(QStringLiteral("Nummer")).alsLong());
+    EXPECT_EQ(gesehen, erwartet);
+    EXPECT_GT(erwartet.front(), erwartet.back());
+}
