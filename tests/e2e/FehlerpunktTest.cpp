@@ -23,6 +23,10 @@
 
 #include "Lieferungsprobe.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <limits>
 
 namespace {
@@ -118,7 +122,33 @@ protected:
             break;
         }
         }
-        return starten(name, ort, setzen);
+        // the failing run reports what it stored
+        const QStringList bericht{QStringLiteral("--bericht"), berichtDatei(name)};
+        return starten(name, ort, setzen, k > 0 ? bericht : QStringList{});
+    }
+
+    QString berichtDatei(const QString& name) const { return ordner.datei(name + QStringLiteral(".bericht.json")); }
+
+    // The files the report names as having their journal record written
+    // must be exactly those the server holds a journal record of.
+    QString berichtWiderspricht(const QString& name, const std::multiset<QString>& stand) const
+    {
+        QFile datei(berichtDatei(name));
+        if (!datei.open(QIODevice::ReadOnly))
+            return QStringLiteral("no report");
+        std::set<QString> berichtet;
+        for (const QJsonValue& d : QJsonDocument::fromJson(datei.readAll()).object().value(QLatin1String("dateien")).toArray())
+            if (!d[QLatin1String("journalstatus")].isNull())
+                berichtet.insert(d[QLatin1String("importname")].toString());
+        std::set<QString> gespeichert;
+        for (const QString& z : stand)
+            if (z.startsWith(QLatin1String("Journal|")))
+                gespeichert.insert(z.section(QLatin1Char('|'), 1, 1));
+        if (berichtet == gespeichert)
+            return {};
+        QStringList b(berichtet.begin(), berichtet.end());
+        QStringList g(gespeichert.begin(), gespeichert.end());
+        return QStringLiteral("the report names as written: %1; the server holds: %2").arg(b.join(u','), g.join(u','));
     }
 
     // Whether the run met its k-th point; its output names it.
@@ -198,6 +228,8 @@ TEST_P(FehlerpunktTest, EveryFailingWritePointLeavesAWholeStateAndTheRerunComple
                 if (registriert != 0)
                     w += QStringLiteral("\nexit %1 and registered %2 times").arg(code).arg(registriert);
             }
+            if (const QString b = berichtWiderspricht(l.name, stand); !b.isEmpty())
+                w += QLatin1Char('\n') + b;
             if (!w.trimmed().isEmpty()) {
                 ++widersprüchlich;
                 ADD_FAILURE() << "failing at " << l.k << ":\n" << w.toStdString() << "\noutput:\n" << ausgabe.toStdString();

@@ -231,7 +231,8 @@ protected:
 
     // A run of stammlader-batch on the server, started without waiting; the
     // settings are added to its environment (an empty value removes one).
-    std::unique_ptr<QProcess> starten(const QString& name, const QString& db, const std::map<QString, QString>& setzen = {})
+    std::unique_ptr<QProcess> starten(const QString& name, const QString& db, const std::map<QString, QString>& setzen = {},
+                                      const QStringList& vorne = {})
     {
         const QString heim = ordner.datei(name + QStringLiteral(".heim"));
         QDir().mkpath(heim + QStringLiteral("/Logs"));
@@ -253,7 +254,8 @@ protected:
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(u);
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QStringLiteral(STAMMLADER_BATCH), {QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + heim + QStringLiteral("/Logs")});
+        p->start(QStringLiteral(STAMMLADER_BATCH),
+                 vorne + QStringList{QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + heim + QStringLiteral("/Logs")});
         return p;
     }
 
