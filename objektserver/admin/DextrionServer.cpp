@@ -167,10 +167,12 @@ int abfrage(const QString& db, const QString& klasse, const QString& bedingung, 
     constexpr int kZeilenJeSchub = 100;
     int zeilen = 0;
     for (objekt.OpenRecordSet(bedingung); !objekt.Eof(); objekt.MoveNext()) {
-        QStringList zeile;
-        for (const QString& f : felder)
-            zeile << spaltenText(objekt.Feld(f));
-        aus() << zeile.join(QLatin1Char('\t')) << '\n';
+        for (qsizetype i = 0; i < felder.size(); ++i) {
+            if (i > 0)
+                aus() << '\t';
+            aus() << spaltenText(objekt.Feld(felder[i]));
+        }
+        aus() << '\n';
         if (++zeilen % kZeilenJeSchub == 0)
             aus().flush();
     }

@@ -80,13 +80,13 @@ public:
             m_db.abgleichen();
             prüfen(m_werte.anwenden(m_stmt));
             m_gestartet = true;
+            // counted over the whole run: nothing is queued between its steps
+            m_vorherSeiten = m_lesen ? m_db.seitenGeholt() : -1;
         }
-        const int vorher = m_lesen ? m_db.seitenGeholt() : -1;
         const int rc = sqlite3_step(m_stmt);
-        if (vorher >= 0)
-            m_db.gelesen(vorher);
         if (rc == SQLITE_ROW)
             return true;
+        seitenZählen();
         if (rc == SQLITE_DONE)
             return false;
         neuStart();
@@ -131,10 +131,16 @@ private:
             m_db.fehler(rc);
     }
     // Ends a run on this thread; the writer thread ends its own runs.
+    void seitenZählen()
+    {
+        if (m_vorherSeiten >= 0)
+            m_db.gelesen(std::exchange(m_vorherSeiten, -1));
+    }
     void neuStart()
     {
         if (!std::exchange(m_gestartet, false))
             return;
+        seitenZählen();
         sqlite3_reset(m_stmt);
         // a long text is not kept bound in the cache until the next use
         if (!m_werte.gehalten.empty())
@@ -145,6 +151,7 @@ private:
     SqliteBindungen m_werte;
     const bool m_lesen;          // its page fetches count towards a larger cache
     bool m_gestartet = false;    // run on this thread and not yet reset
+    int m_vorherSeiten = -1;     // pages fetched before this read's run began; -1: not counted
     bool m_eingereiht = false;   // has been given to the writer thread
 };
 
