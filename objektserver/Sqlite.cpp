@@ -87,7 +87,13 @@ public:
             m_gestartet = true;
         }
         const int vorher = m_lesen ? m_db.seitenGeholt() : -1;
+        // the writer thread's next statement replaces the connection's
+        // message: a failure is read under the lock the step ran under
+        sqlite3_mutex* verbindung = sqlite3_db_mutex(m_db.handle());
+        sqlite3_mutex_enter(verbindung);
         const int rc = sqlite3_step(m_stmt);
+        const QString meldung = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : SqliteMeldung(m_db.handle(), rc);
+        sqlite3_mutex_leave(verbindung);
         if (vorher >= 0)
             m_db.gelesen(vorher);
         if (rc == SQLITE_ROW)
@@ -95,7 +101,7 @@ public:
         if (rc == SQLITE_DONE)
             return false;
         neuStart();
-        m_db.fehler(rc);
+        throw serverFehler(ServerFehlernummer::Datenbank, meldung);
     }
     void ausfuehren() override
     {
@@ -251,10 +257,16 @@ SqliteDatenbank::~SqliteDatenbank()
 std::unique_ptr<Abfrage> SqliteDatenbank::vorbereiten(const QByteArray& sql)
 {
     sqlite3_stmt* stmt = nullptr;
+    // queued writes may run meanwhile: a failure is read under the lock the
+    // preparation ran under, before the writer thread replaces the message
+    sqlite3_mutex* verbindung = sqlite3_db_mutex(m_db);
+    sqlite3_mutex_enter(verbindung);
     const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                                       nullptr);
+    const QString meldung = rc == SQLITE_OK ? QString() : SqliteMeldung(m_db, rc);
+    sqlite3_mutex_leave(verbindung);
     if (rc != SQLITE_OK)
-        fehler(rc);
+        throw serverFehler(ServerFehlernummer::Datenbank, meldung);
     return std::make_unique<SqliteAbfrage>(*this, stmt);
 }
 
