@@ -23,7 +23,9 @@ case "$satz" in
     # the Debian packages and their checks
     pakete+=(dpkg-dev lintian desktop-file-utils)
     # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
-    pakete+=(clang libclang-rt-14-dev) ;;
+    pakete+=(clang libclang-rt-14-dev)
+    # g++'s ThreadSanitizer runtime
+    pakete+=(libtsan2) ;;
   *) echo "pakete.sh: lauf, paket oder test erwartet, nicht '$satz'" >&2; exit 2 ;;
 esac
 fehlend=()

@@ -83,14 +83,20 @@ public:
             // counted over the whole run: nothing is queued between its steps
             m_vorherSeiten = m_lesen ? m_db.seitenGeholt() : -1;
         }
+        // the writer thread's next statement replaces the connection's
+        // message: a failure is read under the lock the step ran under
+        sqlite3* verbindung = sqlite3_db_handle(m_stmt);
+        sqlite3_mutex_enter(sqlite3_db_mutex(verbindung));
         const int rc = sqlite3_step(m_stmt);
+        const QString meldung = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : SqliteMeldung(verbindung, rc);
+        sqlite3_mutex_leave(sqlite3_db_mutex(verbindung));
         if (rc == SQLITE_ROW)
             return true;
         seitenZählen();
         if (rc == SQLITE_DONE)
             return false;
         neuStart();
-        m_db.fehler(rc);
+        throw serverFehler(ServerFehlernummer::Datenbank, meldung);
     }
     void ausführen() override
     {
@@ -250,10 +256,16 @@ SqliteDatenbank::~SqliteDatenbank()
 std::unique_ptr<Abfrage> SqliteDatenbank::vorbereiten(const QByteArray& sql)
 {
     sqlite3_stmt* stmt = nullptr;
+    // queued writes may run meanwhile: a failure is read under the lock the
+    // preparation ran under, before the writer thread replaces the message
+    sqlite3_mutex* verbindung = sqlite3_db_mutex(m_db);
+    sqlite3_mutex_enter(verbindung);
     const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                                       nullptr);
+    const QString meldung = rc == SQLITE_OK ? QString() : SqliteMeldung(m_db, rc);
+    sqlite3_mutex_leave(verbindung);
     if (rc != SQLITE_OK)
-        fehler(rc);
+        throw serverFehler(ServerFehlernummer::Datenbank, meldung);
     return std::make_unique<SqliteAbfrage>(*this, stmt);
 }
 

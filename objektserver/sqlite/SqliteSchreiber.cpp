@@ -41,8 +41,15 @@ int binden(sqlite3_stmt* stmt, const SqliteBindung* b, size_t anzahl, const std:
 
 QString SqliteMeldung(sqlite3* db, int rc)
 {
-    const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return QStringLiteral("Datenbankfehler %1: %2").arg(rc).arg(QString::fromUtf8(text));
+    if (!db)
+        return QStringLiteral("Datenbankfehler %1: %2").arg(rc).arg(QString::fromUtf8(sqlite3_errstr(rc)));
+    // the text lives in the connection until its next statement, which the
+    // other thread may run: it is copied under the connection's lock
+    sqlite3_mutex* verbindung = sqlite3_db_mutex(db);
+    sqlite3_mutex_enter(verbindung);
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_mutex_leave(verbindung);
+    return QStringLiteral("Datenbankfehler %1: %2").arg(rc).arg(text);
 }
 
 void SqliteBindungen::leeren()

@@ -280,3 +280,41 @@ TEST(SqliteSchreiber, UnderTheImportLockAGroupChangeKeepsTheCountersWithoutWaiti
         }
     }
 }
+
+// A read that fails while the writer thread runs queued writes on the same
+// connection names its own fault: the connection keeps one message, and the
+// writer's next statement replaces it.
+TEST(SqliteSchreiber, AReadFailingWhileQueuedWritesRunNamesItsOwnFault)
+{
+    Verbindung v;
+    v.db.ausführen("CREATE TABLE z (x INTEGER)");
+    // abs() of the second row overflows: a read fails on its second step
+    v.db.ausführen("INSERT INTO z VALUES (1), (-9223372036854775808)");
+    const int stapel = int(objektserver::SqliteSchreiber::StapelGröße);
+    const int lesende = 8;
+    int n = 0;
+    for (int runde = 0; runde < 100; ++runde) {
+        SCOPED_TRACE(testing::Message() << "round " << runde);
+        v.db.schreibenBeginnen();
+        // started before the writes: their next steps do not wait for them
+        std::vector<Anweisung> lesen;
+        for (int l = 0; l < lesende; ++l) {
+            lesen.push_back(v.db.anweisung(QStringLiteral("SELECT abs(x), %1 FROM z ORDER BY rowid").arg(l)));
+            ASSERT_TRUE(lesen.back().schritt());
+        }
+        // whole batches go to the writer thread, which runs them while the reads fail
+        for (int i = 0; i < stapel * 8; ++i)
+            einfügen(v.db, ++n);
+        for (Anweisung& a : lesen) {
+            QString fehler;
+            try {
+                a.schritt();
+            } catch (const Fehler& e) {
+                fehler = e.text();
+            }
+            EXPECT_TRUE(fehler.contains(QLatin1String("integer overflow"))) << fehler.toStdString();
+        }
+        lesen.clear();
+        v.db.zurücknehmen();
+    }
+}

@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QSysInfo>
-#include <QThread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 
 #include <atomic>
 #include <set>
+#include <thread>
 
 using namespace stammlader;
 using namespace stammlader::objektserver;
@@ -68,12 +68,12 @@ TEST(ZweiVerbindungen, TwoProgramsWriteAtOnceWithoutLossOrDuplicateNumbers)
 {
     TestServer server;
     std::atomic<int> fehler{0};
-    std::unique_ptr<QThread> a(QThread::create([&] { Importieren(server.pfad, QStringLiteral("A"), 400, fehler); }));
-    std::unique_ptr<QThread> b(QThread::create([&] { Importieren(server.pfad, QStringLiteral("B"), 400, fehler); }));
-    a->start();
-    b->start();
-    a->wait();
-    b->wait();
+    // std::thread, not QThread: ThreadSanitizer sees a join, but not QThread::wait()
+    // (Qt's own locks are not instrumented)
+    std::thread a([&] { Importieren(server.pfad, QStringLiteral("A"), 400, fehler); });
+    std::thread b([&] { Importieren(server.pfad, QStringLiteral("B"), 400, fehler); });
+    a.join();
+    b.join();
     ASSERT_EQ(fehler.load(), 0);
 
     auto s = server.session();
