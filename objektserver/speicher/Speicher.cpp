@@ -92,8 +92,18 @@ void Speicher::schreibAnfang(bool einheitFortsetzen)
         // the next group opens as the full one commits; a storage that
         // queues its writes commits behind the caller's back
         zählerSchreiben();
-        m_db->gruppeWechseln();
+        // pending before the call: its commit may go through although the
+        // rest of the change fails (a connection lost right after the commit)
         m_wechselOffen.emplace_back(++m_wechsel, m_einheiten);
+        try {
+            m_db->gruppeWechseln();
+        } catch (...) {
+            if (m_db->gewechselt() < m_wechsel) {   // the commit itself did not go through
+                m_wechselOffen.pop_back();
+                --m_wechsel;
+            }
+            throw;
+        }
         ereignis();
         // Under the import lock no other run writes the classes whose numbers
         // the import draws, so on a storage that writes alone the counters
