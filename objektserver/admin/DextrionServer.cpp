@@ -74,7 +74,7 @@ Befehle:
       (ohne --felder alle Felder), Zeitpunkte als yyyy-MM-dd hh:mm:ss.
       Mit --json ein JSON-Objekt je Zeile (UTF-8): die Felder in ihrer Folge,
       Zahlen und Wahrheitswerte als solche, Zeitpunkte als
-      yyyy-MM-ddThh:mm:ss[.zzz], leere Felder als null.
+      yyyy-MM-ddThh:mm:ss, leere Felder als null.
   journal DB [--felder F1,F2,...] [--json]
       Das Importjournal (abfrage DB ImportProtokoll [--felder ...]): je Datei
       Revision, Status, Zeitpunkte und Zähler, wer sie wo mit welcher
@@ -195,13 +195,10 @@ void jsonWert(QString& aus, const Wert& w)
         return;
     }
     switch (w.art()) {
-    case Art::Datum: {
-        // ISO 8601 in the server's zone-less wall clock; milliseconds where there are any
-        const QDateTime t = DatumZuDateTime(w.datumRoh());
-        jsonText(aus, t.toString(t.time().msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
-                                                 : QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    case Art::Datum:
+        // ISO 8601 in the server's zone-less wall clock, whole seconds as the text form shows
+        jsonText(aus, DatumZuDateTime(w.datumRoh()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
         return;
-    }
     case Art::Boolean:
         aus += w.boolean() ? QLatin1String("true") : QLatin1String("false");
         return;

@@ -136,7 +136,7 @@ TEST_F(JournalPflege, TheJournalShowsWhoImportedEachFileWhereWithWhatAndHowLongA
     EXPECT_TRUE(roh.aus.startsWith(QStringLiteral("{\"Nummer\":1,\"Datei\":"))) << "fields in their order";
     const std::vector<QJsonObject> journal = jsonZeilen(roh);
     ASSERT_EQ(journal.size(), 2u);
-    const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d{3})?$"));
+    const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"));
     for (const QJsonObject& satz : journal) {
         SCOPED_TRACE(satz[QLatin1String("Datei")].toString().toStdString());
         EXPECT_EQ(satz[QLatin1String("Benutzer")].toString(), anmeldename());
