@@ -1,8 +1,10 @@
 // dextrion-server: the admin tool of the embedded object server.
 
+#include "Benutzername.h"
 #include "Datum.h"
 #include "Fehler.h"
 #include "Filter.h"
+#include "Journalpflege.h"
 #include "ServerAnlegen.h"
 #include "Rechte.h"
 #include "ServerObjektFabrik.h"
@@ -20,6 +22,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -66,17 +69,33 @@ Befehle:
       Setzt jeden Nummernkreis, der hinter den gespeicherten Nummern liegt, darüber.
   dauerauftrag DB KENNUNG
       Legt den Dauerauftrag KENNUNG an, wenn es ihn noch nicht gibt.
-  abfrage DB KLASSE [BEDINGUNG] [--felder F1,F2,...]
+  abfrage DB KLASSE [BEDINGUNG] [--felder F1,F2,...] [--json]
       Eine Zeile je Objekt in Schlüsselfolge, Felder durch TAB getrennt
       (ohne --felder alle Felder), Zeitpunkte als yyyy-MM-dd hh:mm:ss.
-  journal DB [--felder F1,F2,...]
-      Das Importjournal (abfrage DB ImportProtokoll [--felder ...]).
+      Mit --json ein JSON-Objekt je Zeile (UTF-8): die Felder in ihrer Folge,
+      Zahlen und Wahrheitswerte als solche, Zeitpunkte als
+      yyyy-MM-ddThh:mm:ss, leere Felder als null.
+  journal DB [--felder F1,F2,...] [--json]
+      Das Importjournal (abfrage DB ImportProtokoll [--felder ...]): je Datei
+      Revision, Status, Zeitpunkte und Zähler, wer sie wo mit welcher
+      Programmversion eingelesen hat (Benutzer, Rechner, Programmversion),
+      wie lange sie dauerte (DauerMs), Größe und Änderungszeit der Datei beim
+      Einlesen (Dateigroesse, Dateizeit) und die Markierung zum erneuten
+      Einlesen (NeuEinlesen, NeuEinlesenVon).
+  journal DB --neu-einlesen NAME
+      Markiert die Datei NAME (ohne Rücksicht auf Groß- und Kleinschreibung,
+      "/" oder "\" als Trenner), sodass der nächste Lauf sie unabhängig von
+      ihrer Revision einliest; der Benutzer wird mit der Markierung vermerkt.
+      Abgelehnt, solange ein Import läuft; ein unbekannter Name nennt die
+      ähnlichsten Namen des Journals.
   einstellungen DB KENNUNG
       Die Einträge des Einstellungstyps KENNUNG, einer je Zeile:
       laufende Nummer, Reihenfolge und Wert, durch TAB getrennt.
 
 Optionen:
   --felder F1,F2,...       Felder und ihre Folge bei abfrage und journal
+  --json                   JSON-Zeilen statt TAB-getrennter Zeilen bei abfrage und journal
+  --neu-einlesen NAME      bei journal: die Datei NAME zum erneuten Einlesen markieren
   --service-passwort -     Passwort des technischen Benutzers von der Standardeingabe
   --passwort-datei DATEI   Passwort des technischen Benutzers aus der Datei DATEI
   -h, --help               diese Hilfe
@@ -145,7 +164,58 @@ QString spaltenText(const Wert& w)
     }
 }
 
-int abfrage(const QString& db, const QString& klasse, const QString& bedingung, QStringList felder)
+// A JSON string: quotes, backslashes and control characters escaped,
+// everything else as it is (the stream writes UTF-8).
+void jsonText(QString& aus, QStringView text)
+{
+    aus += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"': aus += QLatin1String("\\\""); break;
+        case u'\\': aus += QLatin1String("\\\\"); break;
+        case u'\n': aus += QLatin1String("\\n"); break;
+        case u'\r': aus += QLatin1String("\\r"); break;
+        case u'\t': aus += QLatin1String("\\t"); break;
+        case u'\b': aus += QLatin1String("\\b"); break;
+        case u'\f': aus += QLatin1String("\\f"); break;
+        default:
+            if (c.unicode() < 0x20)
+                aus += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                aus += c;
+        }
+    }
+    aus += QLatin1Char('"');
+}
+
+void jsonWert(QString& aus, const Wert& w)
+{
+    if (w.istLeer() || w.istNull()) {
+        aus += QLatin1String("null");
+        return;
+    }
+    switch (w.art()) {
+    case Art::Datum:
+        // ISO 8601 in the server's zone-less wall clock, whole seconds as the text form shows
+        jsonText(aus, DatumZuDateTime(w.datumRoh()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        return;
+    case Art::Boolean:
+        aus += w.boolean() ? QLatin1String("true") : QLatin1String("false");
+        return;
+    case Art::Double: {
+        const double d = w.alsDouble();
+        aus += std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest) : QStringLiteral("null");
+        return;
+    }
+    case Art::Text:
+        jsonText(aus, w.textRef());
+        return;
+    default:
+        aus += QString::number(w.alsLong());
+    }
+}
+
+int abfrage(const QString& db, const QString& klasse, const QString& bedingung, QStringList felder, bool json)
 {
     auto zustand = std::make_shared<SitzungsZustand>();
     zustand->speicher = std::make_shared<Speicher>(db);
@@ -166,13 +236,27 @@ int abfrage(const QString& db, const QString& klasse, const QString& bedingung, 
     // shows its first lines at once and is never held in memory
     constexpr int kZeilenJeSchub = 100;
     int zeilen = 0;
+    QString zeile;
     for (objekt.OpenRecordSet(bedingung); !objekt.Eof(); objekt.MoveNext()) {
-        for (qsizetype i = 0; i < felder.size(); ++i) {
-            if (i > 0)
-                aus() << '\t';
-            aus() << spaltenText(objekt.Feld(felder[i]));
+        zeile.clear();
+        if (json) {
+            zeile += QLatin1Char('{');
+            for (qsizetype i = 0; i < felder.size(); ++i) {
+                if (i > 0)
+                    zeile += QLatin1Char(',');
+                jsonText(zeile, k->feld(felder[i])->name);
+                zeile += QLatin1Char(':');
+                jsonWert(zeile, objekt.Feld(felder[i]));
+            }
+            zeile += QLatin1Char('}');
+        } else {
+            for (qsizetype i = 0; i < felder.size(); ++i) {
+                if (i > 0)
+                    zeile += QLatin1Char('\t');
+                zeile += spaltenText(objekt.Feld(felder[i]));
+            }
         }
-        aus() << '\n';
+        aus() << zeile << '\n';
         if (++zeilen % kZeilenJeSchub == 0)
             aus().flush();
     }
@@ -210,6 +294,8 @@ int ausführen(QStringList args)
     QString servicePasswort;
     bool passwortGegeben = false;
     QStringList felder;
+    bool json = false;
+    std::optional<QString> neuEinlesen;
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -221,10 +307,18 @@ int ausführen(QStringList args)
             aus() << "dextrion-server " << STAMMLADER_VERSION << '\n';
             return 0;
         }
+        if (a == QLatin1String("--json")) {
+            json = true;
+            continue;
+        }
         if (a == QLatin1String("--service-passwort") || a == QLatin1String("--passwort-datei")
-            || a == QLatin1String("--felder")) {
+            || a == QLatin1String("--felder") || a == QLatin1String("--neu-einlesen")) {
             if (i + 1 >= args.size())
                 throw Aufruffehler{QStringLiteral("%1 braucht einen Wert").arg(a)};
+            if (a == QLatin1String("--neu-einlesen")) {
+                neuEinlesen = args[++i];
+                continue;
+            }
             if (a == QLatin1String("--felder"))
                 felder = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
             else if (a == QLatin1String("--passwort-datei"))
@@ -244,6 +338,10 @@ int ausführen(QStringList args)
         throw Aufruffehler{QStringLiteral("Befehl und Datenbank fehlen")};
     const QString befehl = rest[0];
     const QString db = rest[1];
+    if ((json || !felder.isEmpty()) && befehl != QLatin1String("abfrage") && befehl != QLatin1String("journal"))
+        throw Aufruffehler{QStringLiteral("--felder und --json gelten nur für abfrage und journal")};
+    if (neuEinlesen && befehl != QLatin1String("journal"))
+        throw Aufruffehler{QStringLiteral("--neu-einlesen gilt nur für journal")};
     auto anzahl = [&](int min, int max) {
         if (rest.size() < min || rest.size() > max)
             throw Aufruffehler{QStringLiteral("falsche Zahl von Argumenten für %1").arg(befehl)};
@@ -329,7 +427,7 @@ int ausführen(QStringList args)
     }
     if (befehl == QLatin1String("abfrage")) {
         anzahl(3, 4);
-        return abfrage(db, rest[2], rest.size() == 4 ? rest[3] : QString(), felder);
+        return abfrage(db, rest[2], rest.size() == 4 ? rest[3] : QString(), felder, json);
     }
     if (befehl == QLatin1String("einstellungen")) {
         anzahl(3, 3);
@@ -337,7 +435,17 @@ int ausführen(QStringList args)
     }
     if (befehl == QLatin1String("journal")) {
         anzahl(2, 2);
-        return abfrage(db, QStringLiteral("ImportProtokoll"), QString(), felder);
+        if (neuEinlesen) {
+            if (json || !felder.isEmpty())
+                throw Aufruffehler{QStringLiteral("--neu-einlesen verträgt sich nicht mit --felder und --json")};
+            if (neuEinlesen->trimmed().isEmpty())
+                throw Aufruffehler{QStringLiteral("--neu-einlesen braucht den Namen einer Datei")};
+            const QStringList markiert = NeuEinlesenMarkieren(db, *neuEinlesen, BetriebssystemBenutzer().value_or(QString()));
+            for (const QString& name : markiert)
+                aus() << "Zum erneuten Einlesen markiert: " << name << '\n';
+            return 0;
+        }
+        return abfrage(db, QStringLiteral("ImportProtokoll"), QString(), felder, json);
     }
     throw Aufruffehler{QStringLiteral("unbekannter Befehl %1").arg(befehl)};
 }

@@ -169,7 +169,11 @@ Katalog::Katalog()
            {feld("Datei", FeldTyp::String), feld("Revision", FeldTyp::String), feld("Status", FeldTyp::String),
             feld("SammelDatei", FeldTyp::Boolean), feld("ZeitpunktStart", FeldTyp::Date),
             feld("ZeitpunktEnde", FeldTyp::Date), feld("Eingelesen", FeldTyp::Long),
-            feld("Geaendert", FeldTyp::Long), feld("Angelegt", FeldTyp::Long), feld("Prüfsumme", FeldTyp::String)});
+            feld("Geaendert", FeldTyp::Long), feld("Angelegt", FeldTyp::Long), feld("Prüfsumme", FeldTyp::String),
+            feld("Benutzer", FeldTyp::String), feld("Rechner", FeldTyp::String),
+            feld("Programmversion", FeldTyp::String), feld("DauerMs", FeldTyp::Long),
+            feld("Dateigroesse", FeldTyp::Double), feld("Dateizeit", FeldTyp::Date),
+            feld("NeuEinlesen", FeldTyp::Boolean), feld("NeuEinlesenVon", FeldTyp::String)});
     auto einstellung = klasse("EinstellungsTyp", "EINSTELLUNGSTYP", {kennung},
                               {feld("Kennung", FeldTyp::String), feld("Beschreibung", FeldTyp::String),
                                feld("DatenTyp", FeldTyp::Long)});

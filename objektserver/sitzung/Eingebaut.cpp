@@ -194,8 +194,18 @@ void ServerKlassenObjekt::ImportProtokollSchreiben(const server::ImportProtokoll
     setzen("Eingelesen", qint64(a.Eingelesen));
     setzen("Geaendert", qint64(a.Geändert));
     setzen("Angelegt", qint64(a.Angelegt));
-    if (a.Prüfsumme)
+    if (a.Prüfsumme) {
         setzen("Prüfsumme", *a.Prüfsumme);
+        setzen("Dateigroesse", a.Dateigröße ? SqlWert(*a.Dateigröße) : SqlWert());
+        setzen("Dateizeit", a.Dateizeit ? SqlWert(*a.Dateizeit) : SqlWert());
+    }
+    auto textOderNull = [](const QString& t) { return t.isEmpty() ? SqlWert() : SqlWert(t); };
+    setzen("Benutzer", textOderNull(a.Benutzer));
+    setzen("Rechner", textOderNull(a.Rechner));
+    setzen("Programmversion", textOderNull(a.Programmversion));
+    setzen("DauerMs", a.DauerMs < 0 ? SqlWert() : SqlWert(a.DauerMs));
+    // the record of an import ends a request to import the file again
+    setzen("NeuEinlesen", qint64(0));
 }
 
 bool ServerKlassenObjekt::NummernkreisReparieren()

@@ -176,6 +176,24 @@ void migrieren(Datenbank& db, int von)
             metaSetzen(db, QStringLiteral("kennung"), QUuid::createUuid().toString(QUuid::WithoutBraces));
         }
     }
+    if (von < 4) {
+        // the journal says who imported a file where and how long it took,
+        // keeps the file's size and time beside its sum and a mark to import
+        // it again; older records read these fields as empty
+        const std::set<QString> spalten = db.spaltenVon(QStringLiteral("k_ImportProtokoll"));
+        const Katalog eingebaut;
+        const KlassenDef& journal = *eingebaut.klasse(QStringLiteral("ImportProtokoll"));
+        for (const char* name : {"Benutzer", "Rechner", "Programmversion", "DauerMs", "Dateigroesse", "Dateizeit",
+                                 "NeuEinlesen", "NeuEinlesenVon"}) {
+            const FeldDef& f = *journal.feld(QString::fromUtf8(name));
+            if (spalten.empty() || spalten.count(f.spalte().toLower()))
+                continue;
+            db.ausführen(QStringLiteral("ALTER TABLE \"k_ImportProtokoll\" ADD COLUMN %1 %2")
+                              .arg(bezeichner(f.spalte()), spaltenTyp(db, f))
+                              .toUtf8()
+                              .constData());
+        }
+    }
 }
 
 int schemaVersion(Datenbank& db)

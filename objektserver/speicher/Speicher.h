@@ -17,7 +17,7 @@ namespace stammlader::objektserver {
 // catalogue. Shared by a session and every class object it creates.
 class Speicher {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
     // Large groups: every commit rewrites the pages it dirtied (an index
     // filled in scattered order has dirty pages all over), so fewer commits
     // write far fewer bytes.

@@ -94,13 +94,21 @@ QJsonObject BerichtAlsJson(const Berichtsdaten& d)
                                       {QStringLiteral("text"), f.text}});
         QJsonObject journalVorher;
         if (e.imJournal)
-            journalVorher = QJsonObject{{QStringLiteral("revision"), e.journal.revision},
-                                        {QStringLiteral("status"), e.journal.status}};
+            journalVorher = QJsonObject{
+                {QStringLiteral("revision"), e.journal.revision},
+                {QStringLiteral("status"), e.journal.status},
+                {QStringLiteral("benutzer"), textOderNull(e.journal.benutzer)},
+                {QStringLiteral("rechner"), textOderNull(e.journal.rechner)},
+                {QStringLiteral("programmversion"), textOderNull(e.journal.programmversion)},
+                {QStringLiteral("dauer_ms"), e.journal.dauerMs < 0 ? QJsonValue() : QJsonValue(e.journal.dauerMs)},
+                {QStringLiteral("neu_einlesen"), e.journal.neuEinlesen}};
         dateien.append(QJsonObject{
             {QStringLiteral("importname"), e.importName},
             {QStringLiteral("revision"), textOderNull(e.revision)},
             {QStringLiteral("journal_vorher"), e.imJournal ? QJsonValue(journalVorher) : QJsonValue()},
             {QStringLiteral("journalstatus"), e.journalGeschrieben ? QJsonValue(e.status) : QJsonValue()},
+            {QStringLiteral("dauer_ms"),
+             e.journalGeschrieben && e.dauerMs >= 0 ? QJsonValue(e.dauerMs) : QJsonValue()},
             {QStringLiteral("entscheidung"), entscheidungText(e.entscheidung)},
             {QStringLiteral("grund"), textOderNull(e.grund)},
             {QStringLiteral("saetze_in_datei"), e.sätze < 0 ? QJsonValue() : QJsonValue(e.sätze)},
@@ -121,6 +129,8 @@ QJsonObject BerichtAlsJson(const Berichtsdaten& d)
     return verborgen(QJsonObject{
         {QStringLiteral("programm"), QStringLiteral("stammlader-batch")},
         {QStringLiteral("programmversion"), d.programmVersion},
+        {QStringLiteral("benutzer"), d.benutzer},
+        {QStringLiteral("rechner"), d.rechner},
         {QStringLiteral("kommandozeile"), QJsonArray::fromStringList(GeheimnisseVerbergen(d.argumente))},
         {QStringLiteral("vorschau"), d.vorschau},
         {QStringLiteral("beginn"), zeit(d.beginn)},

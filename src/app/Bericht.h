@@ -15,6 +15,8 @@ namespace stammlader::app {
 // What the machine-readable report of a run holds.
 struct Berichtsdaten {
     QString programmVersion;
+    QString benutzer;             // login name and host name the journal records of the run name
+    QString rechner;
     QStringList argumente;        // as given; secrets are masked when written
     bool vorschau = false;
     QDateTime beginn;

@@ -1,6 +1,7 @@
 #include "Batch.h"
 
 #include "Aufruf.h"
+#include "Benutzername.h"
 #include "Bericht.h"
 #include "Fehler.h"
 #include "Importanbindung.h"
@@ -116,6 +117,8 @@ int BatchAusführen(app::Steuerung& steuerung, Konsolenansicht& ansicht, app::Im
 
     d.ende = steuerung.uhr().jetzt();
     d.programmVersion = QStringLiteral(STAMMLADER_VERSION);
+    d.benutzer = BetriebssystemBenutzer().value_or(QString());
+    d.rechner = Rechnername();
     d.argumente = optionen.argumente;
     d.vorschau = optionen.vorschau;
     d.serverName = ansicht.ServerName();

@@ -476,6 +476,8 @@ void ImportLauf::ebeneBearbeiten()
     }
     if (L.start == 0)
         L.start = jetzt();
+    if (L.startMs < 0)
+        L.startMs = ProgrammUhr().millisekunden();
     m_optionen = Wert::liste(0, 0);
 
     const Leseende ende = dateiLesen(L);
@@ -681,7 +683,7 @@ void ImportLauf::dateiEnde(bool bisZumEnde)
     if (L.gelesen > 0 || !L.revisionErledigt) {
         if ((L.geändert > 0 || L.neu > 0 || !L.revisionErledigt) && m_vollerImport)
             m_journal.ImportProtokollEintragen(L.pfad, L.revision, m_status, L.sammel, L.start, L.gelesen, L.geändert,
-                                               L.neu, einheitOffen(m_tiefe), summe);
+                                               L.neu, einheitOffen(m_tiefe), summe, L.startMs);
         // The figures belong to the file that included this one.
         if (m_tiefe > 1) {
             Ebene& unten = m_ebenen[size_t(m_tiefe - 1)];
@@ -780,7 +782,7 @@ void ImportLauf::fehlerBehandeln(int nummer, const QString& text)
         if (m_vollerImport && m_tiefe >= 1) {
             try {
                 m_journal.ImportProtokollEintragen(L.pfad, L.revision, QStringLiteral("E"), L.sammel, L.start, L.gelesen,
-                                                   L.geändert, L.neu, einheitOffen(m_tiefe));
+                                                   L.geändert, L.neu, einheitOffen(m_tiefe), QString(), L.startMs);
             } catch (...) {
             }
         }

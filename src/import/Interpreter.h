@@ -52,6 +52,7 @@ struct Ebene {
     bool gruppe = false;
     bool sammel = false;
     double start = 0;       // date kind; 0 until the level is opened
+    qint64 startMs = -1;    // the clock's millisecond counter when the file was opened
     double basis = 0;       // percent at which the file's progress begins
     double spanne = 0;      // percent the file's progress covers
     qint32 gelesen = 0;

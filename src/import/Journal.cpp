@@ -3,6 +3,8 @@
 #include "Laufbericht.h"
 
 #include "Argumente.h"
+#include "Benutzername.h"
+#include "DateiZeit.h"
 #include "Dateisystem.h"
 #include "Datum.h"
 #include "Fehler.h"
@@ -27,12 +29,19 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace stammlader::import {
 
 namespace {
 
 const QString kPrüfungMarke = QStringLiteral("Prüfung 'Datei bereits importiert'");
 constexpr int kBlock = 3000;
+constexpr double kMillisekunde = 1.0 / 86400000.0;   // in days
+// A file changed this shortly before its read began may change again within
+// the file system's time resolution without a new time: its size and time
+// are not kept, so the next run reads it.
+constexpr double kStempelAbstand = 2.0 / 86400.0;
 
 // The present date and time with the platform's one-second resolution.
 double jetzt()
@@ -84,22 +93,31 @@ QString wertText(const Wert& w)
     return w.text();
 }
 
-// The class knows the field: its criteria list every field name (element 0).
-bool hatFeld(server::KlassenObjekt& objekt, const QString& feld)
+// The fields the class knows, case-folded: its criteria list every field name (element 0).
+QSet<QString> felderVon(server::KlassenObjekt& objekt)
 {
+    QSet<QString> felder;
     const Wert kriterien = objekt.ObjektKriterien();
     if (!kriterien.istListe() || kriterien.obergrenze() < kriterien.untergrenze())
-        return false;
+        return felder;
     const Wert& namen = kriterien[kriterien.untergrenze()];
     if (!namen.istListe())
-        return false;
+        return felder;
     for (int i = namen.untergrenze(); i <= namen.obergrenze(); ++i)
-        if (wertText(namen[i]).compare(feld, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+        felder.insert(wertText(namen[i]).toCaseFolded());
+    return felder;
+}
+
+double zahl(const Wert& w, double leer)
+{
+    if (w.istLeer() || w.istNull())
+        return leer;
+    return w.alsDouble();
 }
 
 } // namespace
+
+QString Programmversion() { return QStringLiteral("Stammlader " STAMMLADER_VERSION); }
 
 QString DauerText(double tage)
 {
@@ -120,6 +138,7 @@ ImportJournal::~ImportJournal() = default;
 void ImportJournal::verwerfen()
 {
     m_stand.reset();
+    m_stände.clear();
     m_journal.reset();
     m_zurückgestellt.clear();
     m_inhalte.clear();
@@ -169,11 +188,18 @@ void ImportJournal::ImportProtokollLaden(server::Session& session)
     const qint32 n = (zähler.istLeer() || zähler.istNull()) ? 0 : LongLesen(zähler);
     nummernkreis.reset();
 
-    // A journal without a checksum field is read with the three fields it has.
-    m_ohnePrüfsumme = !hatFeld(*journal, QStringLiteral("Prüfsumme"));
-    const Wert felder = m_ohnePrüfsumme
-                            ? Wert::listeAb1({Wert("Datei"), Wert("Revision"), Wert("Status")})
-                            : Wert::listeAb1({Wert("Datei"), Wert("Revision"), Wert("Status"), Wert("Prüfsumme")});
+    // A journal of an older server is read with the fields it has.
+    m_felder = felderVon(*journal);
+    QStringList namen{QStringLiteral("Datei"), QStringLiteral("Revision"), QStringLiteral("Status")};
+    for (const char* feld : {"Prüfsumme", "Dateigroesse", "Dateizeit", "NeuEinlesen", "Benutzer", "Rechner",
+                             "Programmversion", "DauerMs"})
+        if (hat(feld))
+            namen << QString::fromUtf8(feld);
+    std::vector<Wert> feldWerte;
+    for (const QString& n : namen)
+        feldWerte.emplace_back(n);
+    const Wert felder = Wert::listeAb1(std::move(feldWerte));
+    std::vector<Journalstand> stände;
     for (qint64 s = 1; s <= n; s += kBlock) {
         const QString klausel = QStringLiteral("WHERE Nummer >= %1 AND Nummer < %2").arg(s).arg(s + kBlock);
         const Wert sätze = journal->RecordSetLesen(felder, klausel);
@@ -183,27 +209,62 @@ void ImportJournal::ImportProtokollLaden(server::Session& session)
             const Wert& satz = sätze[i];
             if (!satz.istListe() || satz.obergrenze() < 3)
                 continue;
+            auto feld = [&](const char* name) -> Wert {
+                const qsizetype k = namen.indexOf(QString::fromUtf8(name));
+                return k >= 0 && k + 1 <= satz.obergrenze() ? satz[int(k) + 1] : Wert();
+            };
+            Journalstand st;
             const QString revisionText = wertText(satz[2]);
-            const qint32 revision = IstNumerisch(revisionText) ? LongLesen(Wert(revisionText)) : 0;
-            const QString summe = satz.obergrenze() >= 4 ? wertText(satz[4]) : QString();
-            stand->SetzeItem(wertText(satz[1]),
-                             Wert::listeAb1({Wert(int(revision)), Wert(wertText(satz[3])), Wert(summe)}));
+            st.revision = IstNumerisch(revisionText) ? LongLesen(Wert(revisionText)) : 0;
+            st.status = wertText(satz[3]);
+            st.prüfsumme = wertText(feld("Prüfsumme"));
+            const Wert zeit = feld("Dateizeit");
+            st.dateizeit = zahl(zeit, 0);
+            st.dateigröße = zeit.istLeer() || zeit.istNull() ? -1 : zahl(feld("Dateigroesse"), -1);
+            st.neuEinlesen = wahrheit(feld("NeuEinlesen"));
+            st.benutzer = wertText(feld("Benutzer"));
+            st.rechner = wertText(feld("Rechner"));
+            st.programmversion = wertText(feld("Programmversion"));
+            st.dauerMs = qint64(zahl(feld("DauerMs"), -1));
+            const QString datei = wertText(satz[1]);
+            const Wert platz = stand->Item(datei);
+            if (platz.istNull()) {
+                stand->SetzeItem(datei, Wert(int(stände.size())));
+                stände.push_back(std::move(st));
+            } else {
+                stände[size_t(platz.alsLong())] = std::move(st);
+            }
         }
     }
+    m_benutzer = BetriebssystemBenutzer().value_or(QString());
+    m_rechner = Rechnername();
     m_nutzerbereichKK = session.NutzerBereich() == QLatin1String("KK");
     m_journal = std::move(journal);
     m_stand = std::move(stand);
+    m_stände = std::move(stände);
+}
+
+bool ImportJournal::hat(const char* feld) const { return m_felder.contains(QString::fromUtf8(feld).toCaseFolded()); }
+
+void ImportJournal::standSetzen(const QString& importName, Journalstand stand)
+{
+    const Wert platz = m_stand->Item(importName);
+    if (platz.istNull()) {
+        m_stand->SetzeItem(importName, Wert(int(m_stände.size())));
+        m_stände.push_back(std::move(stand));
+    } else {
+        m_stände[size_t(platz.alsLong())] = std::move(stand);
+    }
 }
 
 Journalstand ImportJournal::ImportStand(const QString& importName) const
 {
     if (!m_stand)
         return {};
-    const Wert eintrag = m_stand->Item(importName);
-    if (!eintrag.istListe() || eintrag.obergrenze() < 2)
+    const Wert platz = m_stand->Item(importName);
+    if (platz.istNull())
         return {};
-    return {eintrag[1].alsLong(), eintrag[2].textRef(),
-            eintrag.obergrenze() >= 3 ? eintrag[3].textRef() : QString()};
+    return m_stände[size_t(platz.alsLong())];
 }
 
 QString ImportJournal::NutzerbereichDatei(const QString& pfad)
@@ -243,6 +304,11 @@ bool ImportJournal::RevisionPrüfen(const QString& pfad, const QString& revision
     };
     if (!revision.isEmpty() && revision != QLatin1String("0") && IstNumerisch(revision)) {
         const qint32 v = LongLesen(Wert(revision));
+        if (stand.neuEinlesen) {
+            const QString grund = QStringLiteral("Zum erneuten Einlesen markiert: ") + name;
+            m_meldungen.HinweisHinzufügen(grund, name, revision, revDb);
+            return melden(false, grund);
+        }
         if (stand.status.isEmpty() && stand.revision >= v) {
             QString grund;
             if (v < stand.revision) {
@@ -273,6 +339,14 @@ bool ImportJournal::DateiGeändert(const QString& pfad, const Journalstand& stan
     // never stops the run, so a file that cannot be read gives none either.
     if (stand.prüfsumme.isEmpty())
         return false;
+    // As version-control indexes do: a file of the size and time it had when
+    // its sum was taken is taken as unchanged without being read.
+    if (stand.dateigröße >= 0) {
+        const std::optional<Dateistand> jetzt = DateistandLesen(NativerPfad(pfad));
+        if (jetzt && double(jetzt->größe) == stand.dateigröße
+            && std::abs(jetzt->geändert - stand.dateizeit) < kMillisekunde / 2)
+            return false;
+    }
     try {
         return Inhalt(pfad).prüfsumme != stand.prüfsumme;
     } catch (const std::exception&) {
@@ -392,18 +466,40 @@ bool ImportJournal::musterPrüfen(const QString& pfad, QStringList* details)
 
 void ImportJournal::ImportProtokollEintragen(const QString& pfad, const QString& revision, const QString& status,
                                              bool sammelDatei, double start, qint32 gelesen, qint32 geändert,
-                                             qint32 neu, bool zurückstellen, const QString& prüfsumme)
+                                             qint32 neu, bool zurückstellen, const QString& prüfsumme,
+                                             qint64 startMs)
 {
     if (revision.isEmpty() || revision == QLatin1String("0") || !IstNumerisch(revision))
         return;
     const QString name = ImportDateiName(pfad);
+    // The size and time belong to the content the sum was taken of; a file
+    // that changed right before or while it was read gets none.
+    std::optional<Dateistand> stempel;
+    if (!prüfsumme.isEmpty()) {
+        stempel = DateistandLesen(NativerPfad(pfad));
+        if (stempel && stempel->geändert >= start - kStempelAbstand)
+            stempel.reset();
+    }
+    const qint64 dauer = startMs < 0 ? -1 : std::max<qint64>(0, ProgrammUhr().millisekunden() - startMs);
     if (m_stand) {
-        const QString summe = prüfsumme.isEmpty() ? ImportStand(name).prüfsumme : prüfsumme;
-        m_stand->SetzeItem(name, Wert::listeAb1({Wert(int(LongLesen(Wert(revision)))), Wert(status), Wert(summe)}));
+        Journalstand st = ImportStand(name);
+        st.revision = LongLesen(Wert(revision));
+        st.status = status;
+        st.neuEinlesen = false;
+        if (!prüfsumme.isEmpty()) {
+            st.prüfsumme = prüfsumme;
+            st.dateigröße = stempel ? double(stempel->größe) : -1;
+            st.dateizeit = stempel ? stempel->geändert : 0;
+        }
+        st.benutzer = m_benutzer;
+        st.rechner = m_rechner;
+        st.programmversion = Programmversion();
+        st.dauerMs = dauer;
+        standSetzen(name, std::move(st));
     }
     if (m_vorschau) {
         if (m_beobachter)
-            m_beobachter->Eingetragen(name, status);
+            m_beobachter->Eingetragen(name, status, dauer);
         return;
     }
 
@@ -417,8 +513,19 @@ void ImportJournal::ImportProtokollEintragen(const QString& pfad, const QString&
     a.Eingelesen = gelesen;
     a.Geändert = geändert;
     a.Angelegt = neu;
-    if (!prüfsumme.isEmpty() && !m_ohnePrüfsumme)
+    if (!prüfsumme.isEmpty() && hat("Prüfsumme")) {
         a.Prüfsumme = prüfsumme;
+        if (stempel && hat("Dateigroesse")) {
+            a.Dateigröße = double(stempel->größe);
+            a.Dateizeit = stempel->geändert;
+        }
+    }
+    if (hat("Benutzer")) {
+        a.Benutzer = m_benutzer;
+        a.Rechner = m_rechner;
+        a.Programmversion = Programmversion();
+        a.DauerMs = dauer;
+    }
     if (zurückstellen) {
         m_zurückgestellt.push_back(std::move(a));
         return;
@@ -450,7 +557,7 @@ void ImportJournal::schreiben(const server::ImportProtokollSchreibenArgumente& a
     if (m_session)
         m_geschrieben.emplace_back(a.Datei, m_session->JournalGeschrieben());
     if (m_beobachter)
-        m_beobachter->Eingetragen(a.Datei, a.Status);
+        m_beobachter->Eingetragen(a.Datei, a.Status, a.DauerMs);
 }
 
 QStringList ImportJournal::NichtDauerhaft()

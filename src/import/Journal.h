@@ -5,6 +5,7 @@
 #include "Wert.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,17 @@ struct Journalstand {
     qint32 revision = 0;
     QString status;
     QString prüfsumme;   // of the file as last imported; empty for records without one
+    // Size (bytes) and modification time (date kind) of the file when its
+    // sum was taken; a negative size for records without them.
+    double dateigröße = -1;
+    double dateizeit = 0;
+    bool neuEinlesen = false;   // marked to be imported whatever its revision
+    // Who imported the file where, with which program, and how long it
+    // took; empty and -1 for records written before the journal kept them.
+    QString benutzer{};
+    QString rechner{};
+    QString programmversion{};
+    qint64 dauerMs = -1;
 };
 
 class Laufbeobachter;
@@ -69,10 +81,12 @@ public:
     // ZurückgestellteSchreiben: a file included by one whose own records are
     // not finished must not be committed before that file's record.
     // prüfsumme is empty when the file was not read whole (the record keeps
-    // what it held).
+    // what it held). startMs is the clock's millisecond counter when the
+    // file was opened (-1: the duration is not known).
     void ImportProtokollEintragen(const QString& pfad, const QString& revision, const QString& status,
                                   bool sammelDatei, double start, qint32 gelesen, qint32 geändert,
-                                  qint32 neu, bool zurückstellen = false, const QString& prüfsumme = QString());
+                                  qint32 neu, bool zurückstellen = false, const QString& prüfsumme = QString(),
+                                  qint64 startMs = -1);
     void ZurückgestellteSchreiben();
     // The import names of the records written by this run that the server
     // does not yet hold durably, in the order they were written: after a
@@ -103,12 +117,16 @@ private:
     bool musterPrüfen(const QString& pfad, QStringList* details);
     // The file's sum differs from the one the journal holds for it.
     bool DateiGeändert(const QString& pfad, const Journalstand& stand);
+    void standSetzen(const QString& importName, Journalstand stand);
+    bool hat(const char* feld) const;
     server::KlassenObjekt& journalObjekt();
     void schreiben(const server::ImportProtokollSchreibenArgumente& a);
 
     ImportMeldungen& m_meldungen;
     server::ObjektFabrik& m_fabrik;
+    // import name (compared as the run compares) to its place in m_stände
     std::unique_ptr<Mapping> m_stand;
+    std::vector<Journalstand> m_stände;
     std::shared_ptr<server::KlassenObjekt> m_journal;
     bool m_nutzerbereichKK = false;
     // Canonical paths of the files whose check is running, so that a script
@@ -121,9 +139,17 @@ private:
     // journal records once it was written.
     std::vector<std::pair<QString, qint64>> m_geschrieben;
     bool m_vorschau = false;
-    bool m_ohnePrüfsumme = false;   // the server's journal has no field for it
+    // The fields of the server's journal, case-folded: a server of an older
+    // kind is read and written with the fields it has.
+    QSet<QString> m_felder;
+    // written into every journal record
+    QString m_benutzer;
+    QString m_rechner;
     QHash<QString, Dateiinhalt> m_inhalte;
 };
+
+// The program and its version as the journal names them ("Stammlader 1.2.3").
+QString Programmversion();
 
 // Whole seconds of a duration as "hh:mm:ss" (a time of day, so it wraps at 24 hours).
 QString DauerText(double tage);

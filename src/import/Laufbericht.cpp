@@ -84,11 +84,12 @@ void Dateiberichte::Beendet(const QString& pfad, const QString& importName, cons
     }
 }
 
-void Dateiberichte::Eingetragen(const QString& importName, const QString& status)
+void Dateiberichte::Eingetragen(const QString& importName, const QString& status, qint64 dauerMs)
 {
     Dateiergebnis& e = eintrag(QString(), importName);
     e.journalGeschrieben = true;
     e.status = status;
+    e.dauerMs = dauerMs;
 }
 
 void Dateiberichte::Gescheitert(const QString& pfad, const QString& importName, const QString& revision, int zeile,
@@ -110,6 +111,7 @@ void Dateiberichte::Verloren(const QString& importName, qint32 nummer, const QSt
     Dateiergebnis& e = eintrag(QString(), importName);
     e.journalGeschrieben = false;
     e.status.clear();
+    e.dauerMs = -1;
     // what was read stays; nothing of it was created or changed
     e.geändert = 0;
     e.neu = 0;

@@ -39,6 +39,7 @@ struct Dateiergebnis {
     qint32 neu = 0;
     QString status;              // status the journal record got; empty when none was written
     bool journalGeschrieben = false;
+    qint64 dauerMs = -1;         // the duration the journal record got; -1 when none
     std::vector<Dateifehler> fehler;
 };
 
@@ -60,8 +61,9 @@ public:
     // A file's end: bisZumEnde when every line was read.
     virtual void Beendet(const QString& pfad, const QString& importName, const QString& revision, bool revisionErledigt,
                          bool bisZumEnde, int eigeneSätze, qint32 gelesen, qint32 geändert, qint32 neu) = 0;
-    // The journal record of a file was written (or, in a preview, would be).
-    virtual void Eingetragen(const QString& importName, const QString& status) = 0;
+    // The journal record of a file was written (or, in a preview, would be);
+    // dauerMs: how long the file took, -1 when not known.
+    virtual void Eingetragen(const QString& importName, const QString& status, qint64 dauerMs) = 0;
     // A file failed; the counters as far as it came.
     virtual void Gescheitert(const QString& pfad, const QString& importName, const QString& revision, int zeile,
                              qint32 nummer, const QString& text, qint32 gelesen, qint32 geändert, qint32 neu) = 0;
@@ -80,7 +82,7 @@ public:
     void Übergangen(const QString& pfad, const QString& importName, const QString& grund) override;
     void Beendet(const QString& pfad, const QString& importName, const QString& revision, bool revisionErledigt,
                  bool bisZumEnde, int eigeneSätze, qint32 gelesen, qint32 geändert, qint32 neu) override;
-    void Eingetragen(const QString& importName, const QString& status) override;
+    void Eingetragen(const QString& importName, const QString& status, qint64 dauerMs) override;
     void Gescheitert(const QString& pfad, const QString& importName, const QString& revision, int zeile,
                      qint32 nummer, const QString& text, qint32 gelesen, qint32 geändert, qint32 neu) override;
     void Verloren(const QString& importName, qint32 nummer, const QString& text) override;

@@ -1,6 +1,7 @@
 #include "Benutzername.h"
 
 #include <QFile>
+#include <QSysInfo>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -20,5 +21,7 @@ std::optional<QString> BetriebssystemBenutzer()
         return std::nullopt;
     return QFile::decodeName(ergebnis->pw_name);
 }
+
+QString Rechnername() { return QSysInfo::machineHostName(); }
 
 } // namespace stammlader

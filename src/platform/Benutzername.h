@@ -10,4 +10,8 @@ namespace stammlader {
 // nothing when the account cannot be found.
 std::optional<QString> BetriebssystemBenutzer();
 
+// The host name of this workstation as the network knows it; empty when the
+// system has none.
+QString Rechnername();
+
 } // namespace stammlader

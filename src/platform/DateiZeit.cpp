@@ -13,14 +13,33 @@ namespace {
 constexpr int DateiNichtGefunden = 53;
 }
 
+namespace {
+
+// the same zone-less wall clock as the program clock
+double geändert(const QFileInfo& info)
+{
+    const QDateTime lokal = info.fileTime(QFileDevice::FileModificationTime).toLocalTime();
+    return DateTimeZuDatum(QDateTime(lokal.date(), lokal.time(), Qt::UTC));
+}
+
+} // namespace
+
 double DateiGeändert(const QString& pfad)
 {
     const QFileInfo info(GrossKleinPfad(pfad));
     if (pfad.isEmpty() || !info.exists())
         throw Fehler(DateiNichtGefunden, QStringLiteral("Datei nicht gefunden: %1").arg(pfad));
-    const QDateTime lokal = info.fileTime(QFileDevice::FileModificationTime).toLocalTime();
-    // the same zone-less wall clock as the program clock
-    return DateTimeZuDatum(QDateTime(lokal.date(), lokal.time(), Qt::UTC));
+    return geändert(info);
+}
+
+std::optional<Dateistand> DateistandLesen(const QString& pfad)
+{
+    if (pfad.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(GrossKleinPfad(pfad));
+    if (!info.isFile())
+        return std::nullopt;
+    return Dateistand{info.size(), geändert(info)};
 }
 
 } // namespace stammlader

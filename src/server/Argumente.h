@@ -44,6 +44,17 @@ struct ImportProtokollSchreibenArgumente {
     qint32 Geändert = 0;
     qint32 Angelegt = 0;
     std::optional<QString> Prüfsumme;   // left out: the record keeps what it holds
+    // The file's size in bytes and its modification time (date kind) as it
+    // was read for the sum: written with the sum, null when left out, so
+    // that a record never pairs a sum with another version's size and time.
+    std::optional<double> Dateigröße;
+    std::optional<double> Dateizeit;
+    // Who wrote the record, where, with what, and how long the file took:
+    // written with every record, empty (-1) as null.
+    QString Benutzer;
+    QString Rechner;
+    QString Programmversion;
+    qint64 DauerMs = -1;
 };
 
 } // namespace stammlader::server

@@ -150,3 +150,53 @@ TEST(Bericht, IsWrittenWholeOrNotAtAll)
     EXPECT_THROW(app::BerichtSchreiben(ordner.datei(QStringLiteral("fehlt/bericht.json")), beispiel()), std::exception);
     EXPECT_EQ(QDir(ordner.pfad()).entryList(QDir::Files), QStringList{QStringLiteral("bericht.json")});
 }
+
+TEST(Bericht, CarriesWhoRunsWhereHowLongEachFileTookAndWhoImportedItBefore)
+{
+    struct Fall {
+        const char* name;
+        import::Journalstand vorher;
+        qint64 dauerMs;
+        QJsonObject erwartetVorher;
+        QJsonValue erwartetDauer;
+    };
+    import::Journalstand voll;
+    voll.revision = 1;
+    voll.benutzer = QStringLiteral("bernd");
+    voll.rechner = QStringLiteral("pc-18");
+    voll.programmversion = QStringLiteral("Stammlader 0.0.9");
+    voll.dauerMs = 420;
+    voll.neuEinlesen = true;
+    import::Journalstand alt;
+    alt.revision = 1;
+    const Fall fälle[] = {
+        {"a record with every field", voll, 1500,
+         QJsonObject{{QStringLiteral("revision"), 1}, {QStringLiteral("status"), QString()},
+                     {QStringLiteral("benutzer"), QStringLiteral("bernd")}, {QStringLiteral("rechner"), QStringLiteral("pc-18")},
+                     {QStringLiteral("programmversion"), QStringLiteral("Stammlader 0.0.9")},
+                     {QStringLiteral("dauer_ms"), 420}, {QStringLiteral("neu_einlesen"), true}},
+         QJsonValue(1500)},
+        {"a record written before the journal kept them", alt, -1,
+         QJsonObject{{QStringLiteral("revision"), 1}, {QStringLiteral("status"), QString()},
+                     {QStringLiteral("benutzer"), QJsonValue()}, {QStringLiteral("rechner"), QJsonValue()},
+                     {QStringLiteral("programmversion"), QJsonValue()}, {QStringLiteral("dauer_ms"), QJsonValue()},
+                     {QStringLiteral("neu_einlesen"), false}},
+         QJsonValue()},
+    };
+    for (const Fall& f : fälle) {
+        SCOPED_TRACE(f.name);
+        app::Berichtsdaten d = beispiel();
+        d.benutzer = QStringLiteral("anna");
+        d.rechner = QStringLiteral("pc-17");
+        d.dateien[0].journal = f.vorher;
+        d.dateien[0].dauerMs = f.dauerMs;
+        const QJsonObject json = app::BerichtAlsJson(d);
+        EXPECT_EQ(JsonSchemaPrüfen(json, schema()), QStringList());
+        EXPECT_EQ(json[QLatin1String("benutzer")].toString(), QStringLiteral("anna"));
+        EXPECT_EQ(json[QLatin1String("rechner")].toString(), QStringLiteral("pc-17"));
+        const QJsonArray dateien = json[QLatin1String("dateien")].toArray();
+        EXPECT_EQ(dateien[0][QLatin1String("journal_vorher")].toObject(), f.erwartetVorher);
+        EXPECT_EQ(dateien[0][QLatin1String("dauer_ms")], f.erwartetDauer);
+        EXPECT_TRUE(dateien[1][QLatin1String("dauer_ms")].isNull()) << "no journal record, no duration";
+    }
+}

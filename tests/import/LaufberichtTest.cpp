@@ -25,7 +25,7 @@ TEST(Dateiberichte, OneEntryPerImportNameWhateverItsCaseInTheOrderFirstSeen)
     b.Geprüft(QStringLiteral("a.kon"), QStringLiteral("DXImport_Ärzte"), QStringLiteral("3"), Stand(2, "O"), true, false, {});
     b.Geprüft(QStringLiteral("b.kon"), QStringLiteral("DXImport_B"), QStringLiteral("1"), {}, false, false, {});
     b.Beendet(QStringLiteral("a.kon"), QStringLiteral("dximport_ärzte"), QStringLiteral("3"), false, true, 5, 5, 0, 5);
-    b.Eingetragen(QStringLiteral("DXIMPORT_ÄRZTE"), QStringLiteral("O"));
+    b.Eingetragen(QStringLiteral("DXIMPORT_ÄRZTE"), QStringLiteral("O"), 1234);
     b.Gescheitert(QStringLiteral("b.kon"), QStringLiteral("dxImport_b"), QStringLiteral("1"), 7, 4, QStringLiteral("kaputt"), 1, 0, 0);
 
     const std::vector<Dateiergebnis>& e = b.Ergebnisse();
@@ -34,6 +34,7 @@ TEST(Dateiberichte, OneEntryPerImportNameWhateverItsCaseInTheOrderFirstSeen)
     EXPECT_EQ(e[0].sätze, 5);
     EXPECT_TRUE(e[0].journalGeschrieben);
     EXPECT_EQ(e[0].status, QStringLiteral("O"));
+    EXPECT_EQ(e[0].dauerMs, 1234);
     EXPECT_EQ(e[1].importName, QStringLiteral("DXImport_B"));
     EXPECT_EQ(e[1].entscheidung, Entscheidung::Fehler);
     ASSERT_EQ(e[1].fehler.size(), 1u);
