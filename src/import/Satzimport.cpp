@@ -369,10 +369,11 @@ void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const s
     const bool nachricht = klasse.bezeichnung == NachrichtKlasse;
     const qsizetype n = klasse.identFelder.size();
     bool istNeu = true;
-    QString schlüssel;
+    size_t schlüssel = 0;
     if (n >= 1) {
         const QString b = bedingung(klasse.identFelder, identWerte, klasse);
-        schlüssel = klasse.bezeichnung.toUpper() + QLatin1Char('|') + b;
+        // by the server's class: two designations of one class name the same objects
+        schlüssel = qHash(b, qHash(objekt.Klasse()));
         objekt.OpenRecordSet(b);
         // an object the preview would have created earlier in the run is changed by this record
         istNeu = objekt.Eof() && !m_vorschauNeu.contains(schlüssel);
@@ -397,7 +398,7 @@ void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const s
         for (int i = zeilen.untergrenze() + 1; i <= zeilen.obergrenze() && !nenntNeues; ++i) {
             const QString& z = zeilen[i].textRef();
             const qsizetype gleich = z.indexOf(QLatin1Char('='));
-            nenntNeues = gleich > 0 && m_vorschauWerte.contains(z.mid(gleich + 1).trimmed());
+            nenntNeues = gleich > 0 && m_vorschauWerte.contains(qHash(QStringView(z).mid(gleich + 1).trimmed()));
         }
         objekt.CloseRecordSet();
         if (!nenntNeues)
@@ -405,11 +406,11 @@ void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const s
     }
     objekt.CloseRecordSet();
     if (istNeu) {
-        if (!schlüssel.isEmpty())
+        if (n >= 1)
             m_vorschauNeu.insert(schlüssel);
         for (const Identwert& w : identWerte)
             if (!w.wert.trimmed().isEmpty())
-                m_vorschauWerte.insert(w.wert.trimmed().toString());
+                m_vorschauWerte.insert(qHash(w.wert.trimmed()));
     }
 }
 

@@ -123,9 +123,11 @@ private:
     std::vector<Gruppeneintrag> m_gruppe;
     bool m_vorschau = false;
     // What a preview would have created: conditions by class, and the values
-    // of their identification fields, which a later record may name.
-    QSet<QString> m_vorschauNeu;
-    QSet<QString> m_vorschauWerte;
+    // of their identification fields, which a later record may name. Kept as
+    // fingerprints, so a first import of millions of records costs some
+    // megabytes here rather than a copy of every key.
+    QSet<size_t> m_vorschauNeu;
+    QSet<size_t> m_vorschauWerte;
 
     void vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const std::vector<Identwert>& identWerte,
                         const Wert& optionen, bool gruppenModus, qint32& neu, qint32& geändert);
