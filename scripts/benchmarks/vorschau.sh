@@ -1,32 +1,21 @@
 #!/usr/bin/env bash
-# Time and peak memory of a preview against the run it foretells, on the
-# embedded server: a first import of one file of N records (default
-# 1,000,000), previewed with --vorschau and with --vorschau --aenderungen
-# (text and report), then run; then a second revision that changes every
-# tenth record and adds a tenth more, previewed and run the same way.
-# Prints one line per program start: seconds, peak resident size, exit code
-# and, for a report, its size.
-#   scripts/benchmarks/vorschau.sh [SÄTZE]
+# Time and peak memory of a preview against the run it foretells: a first
+# import of one file of N records (default 1,000,000), previewed with
+# --vorschau and with --vorschau --aenderungen (text and report), then run;
+# then a second revision that changes every tenth record and adds a tenth
+# more, previewed and run the same way. SPEICHER names the storage: sqlite
+# (default), postgresql (on a throwaway cluster started here and stopped at
+# the end) or beide. Prints one line per program start: seconds, peak
+# resident size, exit code and, for a report, its size.
+#   [SPEICHER=sqlite|postgresql|beide] scripts/benchmarks/vorschau.sh [SÄTZE]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 n=${1:-1000000}
-./scripts/pakete.sh
+. scripts/benchmarks/speicher.sh
+speicher_wahl
+if [ "$speicher" = sqlite ]; then ./scripts/pakete.sh; else ./scripts/pakete.sh test; fi
 . scripts/benchmarks/bau.sh
 bau_bereiten build-bench stammlader-batch dextrion-server
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cat >"$tmp/katalog.json" <<'JSON'
-{"klassen": [{"name": "Kostentraeger", "identifikation": ["IK"],
-  "felder": [{"name": "IK"}, {"name": "Name"}, {"name": "Betten", "typ": "Long"}]}]}
-JSON
-lieferung=$tmp/lieferung
-mkdir -p "$lieferung/ImportDaten" "$lieferung/Logs"
-cp "$batch" "$lieferung/stammlader-batch"
-printf 'ImportName:DXImport_20261201\r\n' >"$lieferung/DXImport.cfg"
-db=$tmp/server.db
-"$admin" anlegen "$db" "$tmp/katalog.json" >/dev/null
-"$admin" setzen "$db" version 3.24.0.1 >/dev/null
 
 # lieferung_schreiben REVISION: revision 1 holds N records; revision 2
 # changes the beds of every tenth and adds N/10 records behind them.
@@ -57,15 +46,29 @@ lauf() {  # lauf NAME ARGUMENT...
 
 messen() {  # messen RUNDE
   lauf "$1, Vorschau" --vorschau
-  if "$batch" --help | grep -q -- --aenderungen; then
-    lauf "$1, Vorschau der Änderungen" --vorschau --aenderungen
-    lauf "$1, Vorschau der Änderungen mit Bericht" --vorschau --aenderungen --bericht "$tmp/bericht.json"
-  fi
+  lauf "$1, Vorschau der Änderungen" --vorschau --aenderungen
+  lauf "$1, Vorschau der Änderungen mit Bericht" --vorschau --aenderungen --bericht "$tmp/bericht.json"
   lauf "$1, Lauf" --bericht "$tmp/bericht.json"
 }
 
-echo "$n Sätze in einer Datei"
-lieferung_schreiben 1
-messen "Erster Import"
-lieferung_schreiben 2
-messen "Zweite Revision"
+versuch() {  # versuch STORAGE: a folder of its own, gone at the end
+  echo "== $1: $n Sätze in einer Datei"
+  tmp=$(mktemp -d)
+  cat >"$tmp/katalog.json" <<'JSON'
+{"klassen": [{"name": "Kostentraeger", "identifikation": ["IK"],
+  "felder": [{"name": "IK"}, {"name": "Name"}, {"name": "Betten", "typ": "Long"}]}]}
+JSON
+  lieferung=$tmp/lieferung
+  mkdir -p "$lieferung/ImportDaten" "$lieferung/Logs"
+  cp "$batch" "$lieferung/stammlader-batch"
+  printf 'ImportName:DXImport_20261201\r\n' >"$lieferung/DXImport.cfg"
+  if [ "$1" = postgresql ]; then db=$(cat "$STAMMLADER_TEST_PG"); else db=$tmp/server.db; fi
+  "$admin" anlegen "$db" "$tmp/katalog.json" >/dev/null
+  "$admin" setzen "$db" version 3.24.0.1 >/dev/null
+  lieferung_schreiben 1
+  messen "Erster Import"
+  lieferung_schreiben 2
+  messen "Zweite Revision"
+  rm -rf "$tmp"
+}
+je_speicher
