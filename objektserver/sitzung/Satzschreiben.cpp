@@ -48,20 +48,9 @@ void ServerKlassenObjekt::Update()
         if (mitTeilen)
             punkt.emplace(db);
         // which fields are written: the key of the statement text
-        QByteArray& form = m_form;
-        form.fill('0', qsizetype(m_klasse.felder.size()));
-        std::vector<const SqlWert*>& werte = m_werte;
-        werte.clear();
-        for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
-            if (!m_änderungen[i])
-                continue;
-            // a value equal to the stored one is not written again: a new revision
-            // of a delivery mostly repeats what is stored
-            if (m_modus == Modus::Ändern && gleich(m_klasse.felder[i], *m_änderungen[i], (*vorher)[i]))
-                continue;
-            form[qsizetype(i)] = '1';
-            werte.push_back(&gemeinsam(*m_änderungen[i]));
-        }
+        felderWählen(vorher);
+        const QByteArray& form = m_form;
+        const std::vector<const SqlWert*>& werte = m_werte;
         if (m_modus == Modus::Neu) {
             Datenbank::PlatzHalter& sql = m_einfügen[form];
             if (!sql) {
@@ -161,6 +150,94 @@ void ServerKlassenObjekt::Update()
         s.einheitEnde();   // a file's journal record closes its unit of writes
     else
         s.schreibEnde();
+}
+
+void ServerKlassenObjekt::felderWählen(const Zeile* vorher)
+{
+    m_form.fill('0', qsizetype(m_klasse.felder.size()));
+    m_werte.clear();
+    for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
+        if (!m_änderungen[i])
+            continue;
+        // a value equal to the stored one is not written again: a new revision
+        // of a delivery mostly repeats what is stored
+        if (vorher && gleich(m_klasse.felder[i], *m_änderungen[i], (*vorher)[i]))
+            continue;
+        m_form[qsizetype(i)] = '1';
+        m_werte.push_back(&gemeinsam(*m_änderungen[i]));
+    }
+}
+
+// The same choice of fields as Update's, so a preview cannot say other than
+// what the run then writes.
+void ServerKlassenObjekt::UpdateVorschauen(server::Satzbeobachter& beobachter)
+{
+    bereit();
+    if (m_modus == Modus::Keiner)
+        fehler(ServerFehlernummer::Klasse,
+               QStringLiteral("UpdateVorschauen ohne AddNew oder Edit (Klasse '%1')").arg(m_klasse.name));
+    const Zeile* vorher = m_modus == Modus::Ändern ? aktuell() : nullptr;
+    felderWählen(vorher);
+    server::Satzvorschau v;
+    v.klasse = m_klasse.name;
+    for (size_t k = 0; k < m_kennungsFelder.size(); ++k) {
+        const FeldDef* f = m_kennungsFelder[k];
+        if (!f)
+            continue;
+        const size_t i = m_kennungsIndexe[k];
+        Wert w;
+        if (vorher)
+            w = (*vorher)[i];
+        else if (m_änderungen[i])
+            w = alsWert(*f, *m_änderungen[i]);
+        v.kennung.emplace_back(f->name, anzeigeWert(*f, eigenerWert(std::move(w))));
+    }
+    if (vorher) {
+        v.nummer = (*vorher)[0].alsLong();
+        for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
+            if (m_form[qsizetype(i)] != '1')
+                continue;
+            const FeldDef& f = m_klasse.felder[i];
+            v.felder.push_back({f.name, anzeigeWert(f, eigenerWert((*vorher)[i])),
+                                anzeigeWert(f, eigenerWert(alsWert(f, *m_änderungen[i])))});
+        }
+        for (size_t t = 0; t < m_klasse.teile.size(); ++t)
+            if (m_teile[t])
+                v.teile.push_back({m_klasse.teile[t].name, teilZeilen(m_klasse.teile[t], v.nummer),
+                                   qint64(m_teile[t]->size())});
+        v.art = v.felder.empty() && v.teile.empty() ? server::Satzvorschau::Art::Unverändert
+                                                    : server::Satzvorschau::Art::Ändern;
+    }
+    m_modus = Modus::Keiner;
+    m_änderungen.clear();
+    m_teile.clear();
+    beobachter.Vorgesehen(v);
+}
+
+Wert ServerKlassenObjekt::anzeigeWert(const FeldDef& f, const Wert& w)
+{
+    if (f.typ != FeldTyp::Verweis || w.istLeer())
+        return w;
+    const KlassenDef* ziel = sp().katalog().klasse(f.ziel);
+    if (!ziel || ziel->identifikation.isEmpty())
+        return w;
+    const FeldDef* id = ziel->feld(ziel->identifikation.front());
+    if (!id)
+        return w;
+    Anweisung a = sp().db().anweisung(QStringLiteral("SELECT %1 FROM %2 WHERE \"Nummer\"=?")
+                                          .arg(bezeichner(id->spalte()), bezeichner(ziel->tabelle())));
+    a.binden(1, qint64(w.alsLong()));
+    if (!a.schritt())
+        return w;
+    return spalteLesen(*id, a, 0);
+}
+
+qint64 ServerKlassenObjekt::teilZeilen(const TeilDef& teil, qint64 nummer)
+{
+    Anweisung a = sp().db().anweisung(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"Besitzer\"=?")
+                                          .arg(bezeichner(m_klasse.teilTabelle(teil))));
+    a.binden(1, nummer);
+    return a.schritt() ? a.ganzzahl(0) : 0;
 }
 
 // A long text that the cursor's condition names as well, as a bulk load

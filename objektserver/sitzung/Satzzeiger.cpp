@@ -250,21 +250,23 @@ Wert ServerKlassenObjekt::Feld(const QString& name)
     if (i < 0)
         fehler(ServerFehlernummer::Bedingung,
                QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(name, m_klasse.name));
-    // a long text may point into a record line: the caller gets its own
-    auto eigener = [this](Wert w) {
-        if (!m_zeilenHalter.empty() && w.istText() && w.textRef().size() >= LangerText)
-            return Wert(QString(w.textRef().constData(), w.textRef().size()));
-        return w;
-    };
     if (m_modus != Modus::Keiner && m_änderungen[size_t(i)])
-        return eigener(alsWert(m_klasse.felder[size_t(i)], *m_änderungen[size_t(i)]));
+        return eigenerWert(alsWert(m_klasse.felder[size_t(i)], *m_änderungen[size_t(i)]));
     if (m_modus == Modus::Neu)
         return {};
     const Zeile* z = aktuell();
     if (!z)
         fehler(ServerFehlernummer::Klasse,
                QStringLiteral("Kein aktueller Datensatz (Klasse '%1', Feld '%2')").arg(m_klasse.name, name));
-    return eigener((*z)[size_t(i)]);
+    return eigenerWert((*z)[size_t(i)]);
+}
+
+Wert ServerKlassenObjekt::eigenerWert(Wert w) const
+{
+    // a long text may point into a record line: the caller gets its own
+    if (!m_zeilenHalter.empty() && w.istText() && w.textRef().size() >= LangerText)
+        return Wert(QString(w.textRef().constData(), w.textRef().size()));
+    return w;
 }
 
 void ServerKlassenObjekt::CloseRecordSet()

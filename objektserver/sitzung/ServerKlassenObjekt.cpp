@@ -66,37 +66,31 @@ ServerKlassenObjekt::Zeile ServerKlassenObjekt::zeileLesen(Anweisung& a) const
 {
     Zeile z;
     z.reserve(m_klasse.felder.size());
-    for (size_t i = 0; i < m_klasse.felder.size(); ++i) {
-        const FeldDef& f = m_klasse.felder[i];
-        const int s = int(i);
-        if (a.istNull(s)) {
-            z.emplace_back();
-            continue;
-        }
-        switch (f.typ) {
-        case FeldTyp::String:
-        case FeldTyp::ListeString:
-            z.emplace_back(a.text(s));
-            break;
-        case FeldTyp::Double:
-            z.emplace_back(a.gleitkomma(s));
-            break;
-        case FeldTyp::Date:
-            z.push_back(Wert::datum(a.gleitkomma(s)));
-            break;
-        case FeldTyp::Boolean:
-            z.emplace_back(a.ganzzahl(s) != 0);
-            break;
-        case FeldTyp::Byte:
-        case FeldTyp::ListeByte:
-            z.push_back(Wert::byte(quint8(a.ganzzahl(s))));
-            break;
-        default:
-            z.emplace_back(int(a.ganzzahl(s)));
-            break;
-        }
-    }
+    for (size_t i = 0; i < m_klasse.felder.size(); ++i)
+        z.push_back(spalteLesen(m_klasse.felder[i], a, int(i)));
     return z;
+}
+
+Wert ServerKlassenObjekt::spalteLesen(const FeldDef& f, const Anweisung& a, int s) const
+{
+    if (a.istNull(s))
+        return {};
+    switch (f.typ) {
+    case FeldTyp::String:
+    case FeldTyp::ListeString:
+        return a.text(s);
+    case FeldTyp::Double:
+        return a.gleitkomma(s);
+    case FeldTyp::Date:
+        return Wert::datum(a.gleitkomma(s));
+    case FeldTyp::Boolean:
+        return a.ganzzahl(s) != 0;
+    case FeldTyp::Byte:
+    case FeldTyp::ListeByte:
+        return Wert::byte(quint8(a.ganzzahl(s)));
+    default:
+        return int(a.ganzzahl(s));
+    }
 }
 
 Wert ServerKlassenObjekt::alsWert(const FeldDef& f, const SqlWert& w) const
@@ -157,24 +151,9 @@ Wert ServerKlassenObjekt::FeldLesen(const QString& feld, const QString& klausel)
     int p = 1;
     for (const SqlWert& w : parameter)
         binden(a, p++, w);
-    if (!a.schritt() || a.istNull(0))
+    if (!a.schritt())
         return {};
-    switch (f->typ) {
-    case FeldTyp::String:
-    case FeldTyp::ListeString:
-        return a.text(0);
-    case FeldTyp::Double:
-        return a.gleitkomma(0);
-    case FeldTyp::Date:
-        return Wert::datum(a.gleitkomma(0));
-    case FeldTyp::Boolean:
-        return a.ganzzahl(0) != 0;
-    case FeldTyp::Byte:
-    case FeldTyp::ListeByte:
-        return Wert::byte(quint8(a.ganzzahl(0)));
-    default:
-        return int(a.ganzzahl(0));
-    }
+    return spalteLesen(*f, a, 0);
 }
 
 Wert ServerKlassenObjekt::RecordSetLesen(const Wert& felder, const QString& klausel)

@@ -33,6 +33,7 @@ public:
     void AddNew() override;
     void Edit() override;
     void Update() override;
+    void UpdateVorschauen(server::Satzbeobachter& beobachter) override;
     void CloseRecordSet() override;
     void CloseObject() override;
 
@@ -73,8 +74,17 @@ private:
     Zeile* aktuell();   // the record Feld reads; null when there is none
     Datenbank::PlatzHalter auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen);
     Zeile zeileLesen(Anweisung& a) const;
+    Wert spalteLesen(const FeldDef& f, const Anweisung& a, int spalte) const;
+    // A copy of its own of a long text that may point into a record line.
+    Wert eigenerWert(Wert w) const;
     Wert alsWert(const FeldDef& f, const SqlWert& w) const;
     bool gleich(const FeldDef& f, const SqlWert& neu, const Wert& gespeichert) const;
+    // The fields Update writes, marked in m_form, their values in m_werte:
+    // every one given, on a stored record only those that differ from it.
+    void felderWählen(const Zeile* vorher);
+    // A value as a preview shows it: a reference by the object it names.
+    Wert anzeigeWert(const FeldDef& f, const Wert& w);
+    qint64 teilZeilen(const TeilDef& teil, qint64 nummer);
     // teil: the part a line belongs to, for the error text; null for the class itself
     SqlWert feldWert(const FeldDef& f, QStringView text, const TeilDef* teil) const;
     QString ort(const TeilDef* teil) const;

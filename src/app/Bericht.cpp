@@ -1,11 +1,18 @@
 #include "Bericht.h"
 
+#include "Datum.h"
 #include "Fehler.h"
 #include "PrivatDatei.h"
 #include "Verbindungsangabe.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QLocale>
 #include <QJsonDocument>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <cstdio>
 
 namespace stammlader::app {
 
@@ -62,7 +69,160 @@ QJsonObject meldung(const import::ImportMeldung& m, bool fehler)
     return o;
 }
 
+// JSON written by hand for the objects of a preview of changes: a million
+// of them through QJsonObject cost seconds.
+void jsonText(QByteArray& aus, const QString& text)
+{
+    // every text of the report without a secret
+    const QByteArray utf8 = GeheimnisseVerbergen(text).toUtf8();
+    aus += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': aus += "\\\""; break;
+        case '\\': aus += "\\\\"; break;
+        case '\n': aus += "\\n"; break;
+        case '\r': aus += "\\r"; break;
+        case '\t': aus += "\\t"; break;
+        default:
+            if (uchar(c) < 0x20) {
+                char u[8];
+                std::snprintf(u, sizeof u, "\\u%04x", unsigned(uchar(c)));
+                aus += u;
+            } else {
+                aus += c;
+            }
+        }
+    }
+    aus += '"';
+}
+
+// Values as JSON's own kinds; a date in ISO 8601, its time only when it has one.
+void jsonWert(QByteArray& aus, const Wert& w)
+{
+    switch (w.art()) {
+    case Art::Boolean:
+        aus += w.boolean() ? "true" : "false";
+        return;
+    case Art::Integer:
+    case Art::Long:
+    case Art::Byte:
+        aus += QByteArray::number(qint64(w.alsDouble()));
+        return;
+    case Art::Single:
+    case Art::Double:
+    case Art::Currency:
+        if (std::isfinite(w.alsDouble())) {
+            aus += QByteArray::number(w.alsDouble(), 'g', QLocale::FloatingPointShortest);
+            return;
+        }
+        break;
+    case Art::Datum: {
+        const QDateTime t = DatumZuDateTime(w.datumRoh());
+        jsonText(aus, t.time() == QTime(0, 0) ? t.date().toString(Qt::ISODate)
+                                              : t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        return;
+    }
+    case Art::Text:
+        jsonText(aus, w.textRef());
+        return;
+    default:
+        break;
+    }
+    aus += "null";
+}
+
+const char* artText(server::Satzvorschau::Art art)
+{
+    switch (art) {
+    case server::Satzvorschau::Art::Anlegen: return "neu";
+    case server::Satzvorschau::Art::Ändern: return "geaendert";
+    case server::Satzvorschau::Art::Unverändert: return "unveraendert";
+    }
+    return "";
+}
+
 } // namespace
+
+QByteArray ÄnderungAlsJson(const QString& importName, const server::Satzvorschau& satz, bool verglichen)
+{
+    QByteArray aus;
+    aus.reserve(256);
+    aus += "{\"datei\":";
+    jsonText(aus, importName);
+    aus += ",\"art\":\"";
+    aus += artText(satz.art);
+    aus += "\",\"klasse\":";
+    jsonText(aus, satz.klasse);
+    aus += ",\"identifikation\":[";
+    for (size_t i = 0; i < satz.kennung.size(); ++i) {
+        aus += i > 0 ? ",{\"feld\":" : "{\"feld\":";
+        jsonText(aus, satz.kennung[i].first);
+        aus += ",\"wert\":";
+        jsonWert(aus, satz.kennung[i].second);
+        aus += '}';
+    }
+    aus += "],\"nummer\":";
+    aus += satz.nummer > 0 ? QByteArray::number(satz.nummer) : QByteArray("null");
+    aus += ",\"verglichen\":";
+    aus += verglichen ? "true" : "false";
+    aus += ",\"felder\":[";
+    for (size_t i = 0; i < satz.felder.size(); ++i) {
+        const server::Feldänderung& f = satz.felder[i];
+        aus += i > 0 ? ",{\"feld\":" : "{\"feld\":";
+        jsonText(aus, f.feld);
+        aus += ",\"gespeichert\":";
+        jsonWert(aus, f.gespeichert);
+        aus += ",\"geliefert\":";
+        jsonWert(aus, f.geliefert);
+        aus += '}';
+    }
+    aus += "],\"teile\":[";
+    for (size_t i = 0; i < satz.teile.size(); ++i) {
+        const server::Teilersatz& t = satz.teile[i];
+        aus += i > 0 ? ",{\"teil\":" : "{\"teil\":";
+        jsonText(aus, t.teil);
+        aus += ",\"zeilen_gespeichert\":" + QByteArray::number(t.gespeichert);
+        aus += ",\"zeilen_geliefert\":" + QByteArray::number(t.geliefert) + '}';
+    }
+    aus += "]}";
+    return aus;
+}
+
+Änderungsstrom::Änderungsstrom()
+    : m_datei(std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/stammlader-aenderungen-XXXXXX")))
+{
+    // QTemporaryFile makes its file with mode 0600
+    if (!m_datei->open())
+        throw Fehler::allgemein(QStringLiteral("Für die Änderungen des Berichts gibt es keine temporäre Datei: ")
+                                + m_datei->errorString());
+}
+
+Änderungsstrom::~Änderungsstrom() = default;
+
+void Änderungsstrom::Satz(const QString& importName, const server::Satzvorschau& satz, bool verglichen)
+{
+    // a failed write shows when the report is written, not as a fault of the record
+    QByteArray zeile = ÄnderungAlsJson(importName, satz, verglichen);
+    zeile += '\n';
+    if (m_datei->write(zeile) == zeile.size())
+        ++m_anzahl;
+    else
+        m_fehler = m_datei->errorString();
+}
+
+void Änderungsstrom::Ausgeben(const std::function<void(QByteArrayView objekt)>& ziel)
+{
+    if (!m_fehler.isEmpty() || !m_datei->flush() || !m_datei->seek(0))
+        throw Fehler::allgemein(QStringLiteral("Die Änderungen des Berichts sind verloren: ")
+                                + (m_fehler.isEmpty() ? m_datei->errorString() : m_fehler));
+    for (qint64 i = 0; i < m_anzahl; ++i) {
+        QByteArray zeile = m_datei->readLine();
+        if (zeile.endsWith('\n'))
+            zeile.chop(1);
+        ziel(zeile);
+    }
+    m_datei->seek(m_datei->size());
+}
 
 QString Ausgang(const Berichtsdaten& d)
 {
@@ -119,6 +279,17 @@ QJsonObject BerichtAlsJson(const Berichtsdaten& d)
             {QStringLiteral("fehler"), fehler},
         });
     }
+    if (d.mitÄnderungen) {
+        for (qsizetype i = 0; i < dateien.size(); ++i) {
+            const import::Änderungszahlen z =
+                d.änderungszahlen.value(d.dateien[size_t(i)].importName.toCaseFolded());
+            QJsonObject datei = dateien[i].toObject();
+            datei.insert(QStringLiteral("aenderungen"), QJsonObject{{QStringLiteral("angelegt"), z.angelegt},
+                                                                   {QStringLiteral("geaendert"), z.geändert},
+                                                                   {QStringLiteral("unveraendert"), z.unverändert}});
+            dateien[i] = datei;
+        }
+    }
     QJsonArray hinweise;
     for (const import::ImportMeldung& h : d.meldungen.ImportHinweise)
         hinweise.append(meldung(h, false));
@@ -155,7 +326,28 @@ void BerichtSchreiben(const QString& pfad, const Berichtsdaten& daten)
 {
     // the same texts as the protocol, so the same mode: the user's alone
     try {
-        PrivatDateiSchreiben(pfad, QJsonDocument(BerichtAlsJson(daten)).toJson(QJsonDocument::Indented));
+        const QByteArray text = QJsonDocument(BerichtAlsJson(daten)).toJson(QJsonDocument::Indented);
+        if (!daten.mitÄnderungen) {
+            PrivatDateiSchreiben(pfad, text);
+            return;
+        }
+        // The objects of a preview of changes follow the other fields, copied
+        // one by one from their stream: the document is never whole in memory.
+        PrivatDateiNeu datei(pfad);
+        QByteArrayView kopf(text.constData(), text.lastIndexOf('}'));
+        while (kopf.endsWith('\n'))
+            kopf.chop(1);
+        datei.Schreiben(kopf);
+        datei.Schreiben(",\n    \"aenderungen\": [");
+        bool erstes = true;
+        if (daten.änderungen)
+            daten.änderungen->Ausgeben([&](QByteArrayView objekt) {
+                datei.Schreiben(erstes ? "\n        " : ",\n        ");
+                datei.Schreiben(objekt);
+                erstes = false;
+            });
+        datei.Schreiben(erstes ? "]\n}\n" : "\n    ]\n}\n");
+        datei.Abschließen();
     } catch (const Fehler& f) {
         throw Fehler::allgemein(QStringLiteral("Der Bericht ") + pfad + QStringLiteral(" kann nicht geschrieben werden: ")
                                 + f.text());

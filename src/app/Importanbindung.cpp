@@ -10,7 +10,8 @@ Importanbindung::Importanbindung(Steuerung& steuerung, server::ObjektFabrik& fab
     : m_s(steuerung), m_dienst(fabrik)
 {
     m_dienst.setzeFortschrittsanzeige(this);
-    m_dienst.setzeBeobachter(&m_berichte);
+    m_beobachter.Hinzufügen(&m_berichte);
+    m_dienst.setzeBeobachter(&m_beobachter);
 }
 
 template <typename Lauf>

@@ -36,6 +36,9 @@ public:
     // What the last run or preview decided per file, and its faults and
     // hints as they stood when the interpreter returned.
     const import::Dateiberichte& Dateiberichte() const { return m_berichte; }
+    // Another listener of the runs and previews besides the file reports; not owned.
+    void BeobachterHinzufügen(import::Laufbeobachter* beobachter) { m_beobachter.Hinzufügen(beobachter); }
+    void BeobachterEntfernen(import::Laufbeobachter* beobachter) { m_beobachter.Entfernen(beobachter); }
     const import::ImportMeldungen& LetzteMeldungen() const { return m_letzteMeldungen; }
     // Record headers of a file, read once more when the run did not read it whole.
     int SätzeZählen(const QString& pfad);
@@ -54,6 +57,7 @@ private:
     Steuerung& m_s;
     import::Importdienst m_dienst;
     import::Dateiberichte m_berichte;
+    import::Beobachterliste m_beobachter;
     import::ImportMeldungen m_letzteMeldungen;
 };
 

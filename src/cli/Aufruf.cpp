@@ -11,6 +11,8 @@ const Option kOptionen[] = {
      [](Aufruf& a, const QString&) { a.art = Aufruf::Art::Version; }},
     {"--vorschau", nullptr, nullptr, "zeigen, was ein Lauf täte, ohne etwas zu ändern",
      [](Aufruf& a, const QString&) { a.vorschau = true; }},
+    {"--aenderungen", nullptr, nullptr, "mit --vorschau: jedes Objekt, das angelegt oder geändert würde",
+     [](Aufruf& a, const QString&) { a.änderungen = true; }},
     {"--bericht", nullptr, "DATEI.json", "am Ende einen Bericht im JSON-Format schreiben",
      [](Aufruf& a, const QString& wert) {
          if (wert.isEmpty()) {
@@ -74,6 +76,8 @@ Aufruf AufrufLesen(const QStringList& argumente)
         if (aufruf.art != Aufruf::Art::Lauf)
             return aufruf;
     }
+    if (aufruf.änderungen && !aufruf.vorschau)
+        return fehler(QStringLiteral("die Option '--aenderungen' gilt nur mit '--vorschau'"));
     aufruf.kommandozeile = zeile.join(QLatin1Char(' '));
     return aufruf;
 }

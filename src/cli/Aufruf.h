@@ -17,6 +17,7 @@ struct Aufruf {
     // Art::Fehler: what was wrong, for the line on standard error.
     QString fehler;
     bool vorschau = false;   // --vorschau
+    bool änderungen = false; // --aenderungen, only with --vorschau
     QString bericht;         // --bericht DATEI.json; empty for none
 };
 

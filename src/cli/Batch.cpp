@@ -10,6 +10,9 @@
 #include "Uhr.h"
 #include "Vorschauliste.h"
 
+#include <memory>
+#include <optional>
+
 namespace stammlader::cli {
 
 namespace {
@@ -106,8 +109,47 @@ int BatchAusführen(app::Steuerung& steuerung, Konsolenansicht& ansicht, app::Im
     app::Berichtsdaten d;
     d.beginn = steuerung.uhr().jetzt();
     int code = app::Exitcode::NichtAusgeführt;
+    // A preview of changes writes each file's objects when the file ends, and
+    // every object into the report's stream as it comes.
+    std::unique_ptr<app::Änderungsstrom> strom;
+    std::optional<import::Änderungsliste> änderungen;
+    if (optionen.vorschau && optionen.änderungen) {
+        if (!optionen.bericht.isEmpty()) {
+            try {
+                strom = std::make_unique<app::Änderungsstrom>();
+            } catch (const std::exception& e) {
+                Schreiben(stderr, QStringLiteral("Stammlader: ") + Fehlerbeschreibung(e) + QLatin1Char('\n'));
+                return app::Exitcode::NichtAusgeführt;
+            }
+        }
+        import::Änderungsliste::Objekt objekt;
+        if (strom)
+            objekt = [&strom](const QString& importName, const server::Satzvorschau& satz, bool verglichen) {
+                strom->Satz(importName, satz, verglichen);
+            };
+        änderungen.emplace(
+            [&ansicht](const import::Dateiänderungen& datei) {
+                for (const QString& zeile : Änderungsblock(datei))
+                    ansicht.ZeileAusgeben(zeile);
+            },
+            std::move(objekt));
+        anbindung.BeobachterHinzufügen(&*änderungen);
+        d.mitÄnderungen = true;
+        d.änderungen = strom.get();
+    }
+    struct Abmelden {
+        app::Importanbindung& anbindung;
+        import::Laufbeobachter* beobachter;
+        ~Abmelden()
+        {
+            if (beobachter)
+                anbindung.BeobachterEntfernen(beobachter);
+        }
+    } abmelden{anbindung, änderungen ? &*änderungen : nullptr};
     if (optionen.vorschau) {
         code = vorschau(steuerung, ansicht, anbindung, kommandozeile, d.dateien);
+        if (änderungen)
+            d.änderungszahlen = änderungen->Zahlen();
     } else {
         code = BatchAusführen(steuerung, ansicht, kommandozeile);
         d.dateien = anbindung.Dateiberichte().Ergebnisse();

@@ -28,6 +28,7 @@ int BatchAusführen(app::Steuerung& steuerung, Konsolenansicht& ansicht, const Q
 // What the console program takes besides the window's command line.
 struct Batchoptionen {
     bool vorschau = false;    // --vorschau: show what a run would do, change nothing
+    bool änderungen = false;  // --aenderungen: the preview lists the objects it would create or change
     QString bericht;          // --bericht DATEI.json: the machine-readable report; empty for none
     QStringList argumente;    // the whole argument list, for the report
 };

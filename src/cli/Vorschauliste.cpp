@@ -29,7 +29,64 @@ QString journal(const import::Dateiergebnis& e)
                                       : QString::number(e.journal.revision) + QLatin1Char(' ') + e.journal.status;
 }
 
+constexpr qsizetype LängsterWert = 60;   // characters of a value the text shows
+
+QString gekürzt(const QString& text)
+{
+    return text.size() <= LängsterWert ? text : text.left(LängsterWert) + QStringLiteral("…");
+}
+
+// A field's value: texts in quotes, so blanks and the empty text show.
+QString feldwert(const Wert& w)
+{
+    if (w.istLeer() || w.istNull())
+        return QStringLiteral("(leer)");
+    if (w.istText())
+        return QLatin1Char('\'') + gekürzt(w.textRef()) + QLatin1Char('\'');
+    return w.text();
+}
+
+// An identification value as the protocol writes it.
+QString kennwert(const Wert& w)
+{
+    if (w.istLeer() || w.istNull())
+        return QStringLiteral("(leer)");
+    return gekürzt(w.istText() ? w.textRef() : w.text());
+}
+
+QString zeilen(qint64 n) { return n == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(n); }
+
 } // namespace
+
+QStringList Änderungsblock(const import::Dateiänderungen& datei)
+{
+    QStringList aus{QStringLiteral("Änderungen in %1:").arg(datei.importName)};
+    for (const import::Objektänderung& o : datei.erste) {
+        const server::Satzvorschau& s = o.satz;
+        const bool neu = s.art == server::Satzvorschau::Art::Anlegen;
+        QString zeile = (neu ? QStringLiteral("  neu       ") : QStringLiteral("  geändert  ")) + s.klasse;
+        QStringList kennung;
+        for (const auto& [feld, wert] : s.kennung)
+            kennung << feld + QStringLiteral(" = ") + kennwert(wert);
+        if (!kennung.isEmpty())
+            zeile += QLatin1Char(' ') + kennung.join(QStringLiteral(", "));
+        if (s.nummer > 0)
+            zeile += QStringLiteral(" (Nummer = %1)").arg(s.nummer);
+        if (!neu && !o.verglichen)
+            zeile += QStringLiteral(" (Felder nicht verglichen: hängt von einem früheren Satz dieser Lieferung ab)");
+        aus << zeile;
+        for (const server::Feldänderung& f : s.felder)
+            aus << QStringLiteral("              %1: %2 → %3").arg(f.feld, feldwert(f.gespeichert), feldwert(f.geliefert));
+        for (const server::Teilersatz& t : s.teile)
+            aus << QStringLiteral("              <%1>: %2 → %3").arg(t.teil, zeilen(t.gespeichert), zeilen(t.geliefert));
+    }
+    const import::Änderungszahlen& z = datei.zahlen;
+    const qint64 weitere = z.angelegt + z.geändert - qint64(datei.erste.size());
+    if (weitere > 0)
+        aus << QStringLiteral("  … und %1 weitere").arg(weitere);
+    aus << QStringLiteral("  %1 neu, %2 geändert, %3 unverändert").arg(z.angelegt).arg(z.geändert).arg(z.unverändert);
+    return aus;
+}
 
 QStringList Vorschauliste(const std::vector<import::Dateiergebnis>& dateien)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Aenderungsliste.h"
 #include "Laufbericht.h"
 
 #include <QString>
@@ -17,5 +18,10 @@ extern const QString VorschauEnde;
 // name, delivered revision, the journal's revision and status, decision,
 // records in the file), the reason text indented below it, and the summary.
 QStringList Vorschauliste(const std::vector<import::Dateiergebnis>& dateien);
+
+// A file's lines in a preview of changes: its objects created and changed,
+// each changed field with its stored and its delivered value, at most
+// Änderungsliste::Grenze objects and how many more, and the figures.
+QStringList Änderungsblock(const import::Dateiänderungen& datei);
 
 } // namespace stammlader::cli

@@ -28,6 +28,7 @@ int main(int argc, char** argv)
         return *code;
     cli::Batchoptionen optionen;
     optionen.vorschau = aufruf.vorschau;
+    optionen.änderungen = aufruf.änderungen;
     optionen.bericht = aufruf.bericht;
     optionen.argumente = QCoreApplication::arguments().mid(1);
 

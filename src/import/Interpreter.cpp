@@ -399,6 +399,10 @@ void ImportLauf::starten(QString& importDatei, const QString& logDatei, bool& ab
     m_protokoll = std::make_unique<ProtokollPuffer>(m_protokollDatei.get());
     m_satz = std::make_unique<Satzimport>(m_session, m_fabrik, m_objektTyp, *m_protokoll, m_anzeige);
     m_satz->setzeVorschau(m_vorschau);
+    if (m_vorschau && m_beobachter && m_beobachter->SätzeGewünscht())
+        m_satz->setzeÄnderungsmelder([this](const server::Satzvorschau& satz, bool verglichen) {
+            m_beobachter->Satz(m_satzDatei, satz, verglichen);
+        });
 
     const double nun = jetzt();
     Protokoll::Anfang(*m_protokollDatei, datumText(nun), importDatei, zeitText(nun));
@@ -566,6 +570,7 @@ ImportLauf::Leseende ImportLauf::dateiLesen(Ebene& L)
 void ImportLauf::satzImportieren(Ebene& L)
 {
     m_fehlerZeile = m_satzZeile;
+    m_satzDatei = L.importName;
     m_satz->DatensatzImportieren(m_puffer, m_anzahl, m_identWerte, m_optionen, m_gruppenModus, L.revisionErledigt,
                                  L.neu, L.geändert);
     // The buffer is reused; drop the lines so that long records free their memory.

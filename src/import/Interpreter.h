@@ -149,6 +149,7 @@ private:
     bool m_vorschau = false;
     int m_satzZeile = 0;     // header line of the record being collected
     int m_fehlerZeile = 0;   // line a fault belongs to while a record is imported
+    QString m_satzDatei;     // import name of the file whose record is imported
 
     std::vector<Ebene> m_ebenen;
     int m_tiefe = 0;

@@ -5,6 +5,73 @@
 namespace stammlader::import {
 
 Laufbeobachter::~Laufbeobachter() = default;
+void Laufbeobachter::Satz(const QString&, const server::Satzvorschau&, bool) {}
+bool Laufbeobachter::SätzeGewünscht() const { return false; }
+
+void Beobachterliste::Hinzufügen(Laufbeobachter* beobachter) { m_liste.push_back(beobachter); }
+
+void Beobachterliste::Entfernen(Laufbeobachter* beobachter)
+{
+    m_liste.erase(std::remove(m_liste.begin(), m_liste.end(), beobachter), m_liste.end());
+}
+
+void Beobachterliste::Neubeginn()
+{
+    for (Laufbeobachter* b : m_liste)
+        b->Neubeginn();
+}
+
+void Beobachterliste::Geprüft(const QString& pfad, const QString& importName, const QString& revision,
+                              const Journalstand& stand, bool imJournal, bool erledigt, const QString& grund)
+{
+    for (Laufbeobachter* b : m_liste)
+        b->Geprüft(pfad, importName, revision, stand, imJournal, erledigt, grund);
+}
+
+void Beobachterliste::Übergangen(const QString& pfad, const QString& importName, const QString& grund)
+{
+    for (Laufbeobachter* b : m_liste)
+        b->Übergangen(pfad, importName, grund);
+}
+
+void Beobachterliste::Beendet(const QString& pfad, const QString& importName, const QString& revision,
+                              bool revisionErledigt, bool bisZumEnde, int eigeneSätze, qint32 gelesen,
+                              qint32 geändert, qint32 neu)
+{
+    for (Laufbeobachter* b : m_liste)
+        b->Beendet(pfad, importName, revision, revisionErledigt, bisZumEnde, eigeneSätze, gelesen, geändert, neu);
+}
+
+void Beobachterliste::Eingetragen(const QString& importName, const QString& status, qint64 dauerMs)
+{
+    for (Laufbeobachter* b : m_liste)
+        b->Eingetragen(importName, status, dauerMs);
+}
+
+void Beobachterliste::Gescheitert(const QString& pfad, const QString& importName, const QString& revision, int zeile,
+                                  qint32 nummer, const QString& text, qint32 gelesen, qint32 geändert, qint32 neu)
+{
+    for (Laufbeobachter* b : m_liste)
+        b->Gescheitert(pfad, importName, revision, zeile, nummer, text, gelesen, geändert, neu);
+}
+
+void Beobachterliste::Verloren(const QString& importName, qint32 nummer, const QString& text)
+{
+    for (Laufbeobachter* b : m_liste)
+        b->Verloren(importName, nummer, text);
+}
+
+void Beobachterliste::Satz(const QString& importName, const server::Satzvorschau& satz, bool verglichen)
+{
+    for (Laufbeobachter* b : m_liste)
+        if (b->SätzeGewünscht())
+            b->Satz(importName, satz, verglichen);
+}
+
+bool Beobachterliste::SätzeGewünscht() const
+{
+    return std::any_of(m_liste.begin(), m_liste.end(), [](const Laufbeobachter* b) { return b->SätzeGewünscht(); });
+}
 
 // Import names are the journal's keys, compared without regard to case.
 Dateiergebnis& Dateiberichte::eintrag(const QString& pfad, const QString& importName)

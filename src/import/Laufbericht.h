@@ -8,6 +8,10 @@
 
 #include <vector>
 
+namespace stammlader::server {
+struct Satzvorschau;
+}
+
 namespace stammlader::import {
 
 // What a run (or a preview) decided for one file.
@@ -70,6 +74,37 @@ public:
     // The journal record of a file was written, but the write group that
     // held it failed: nothing of the file is stored.
     virtual void Verloren(const QString& importName, qint32 nummer, const QString& text) = 0;
+    // A preview of changes: what the run would do with one record of the
+    // file itself, as the server's Update decides it. verglichen is false
+    // where the server could not compare the fields (the object is one an
+    // earlier record of the delivery creates, or the record names one).
+    virtual void Satz(const QString& importName, const server::Satzvorschau& satz, bool verglichen);
+    // True when Satz is wanted; only then does a preview ask the server
+    // what each record would change.
+    virtual bool SätzeGewünscht() const;
+};
+
+// Tells several listeners each event, in the order they were added.
+class Beobachterliste final : public Laufbeobachter {
+public:
+    void Hinzufügen(Laufbeobachter* beobachter);
+    void Entfernen(Laufbeobachter* beobachter);
+
+    void Neubeginn() override;
+    void Geprüft(const QString& pfad, const QString& importName, const QString& revision, const Journalstand& stand,
+                 bool imJournal, bool erledigt, const QString& grund) override;
+    void Übergangen(const QString& pfad, const QString& importName, const QString& grund) override;
+    void Beendet(const QString& pfad, const QString& importName, const QString& revision, bool revisionErledigt,
+                 bool bisZumEnde, int eigeneSätze, qint32 gelesen, qint32 geändert, qint32 neu) override;
+    void Eingetragen(const QString& importName, const QString& status, qint64 dauerMs) override;
+    void Gescheitert(const QString& pfad, const QString& importName, const QString& revision, int zeile,
+                     qint32 nummer, const QString& text, qint32 gelesen, qint32 geändert, qint32 neu) override;
+    void Verloren(const QString& importName, qint32 nummer, const QString& text) override;
+    void Satz(const QString& importName, const server::Satzvorschau& satz, bool verglichen) override;
+    bool SätzeGewünscht() const override;
+
+private:
+    std::vector<Laufbeobachter*> m_liste;
 };
 
 // Collects one entry per import name, in the order the files first came up;

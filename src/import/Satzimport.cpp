@@ -10,6 +10,7 @@
 #include "ZahlLesen.h"
 #include "Mapping.h"
 #include "ProtokollPuffer.h"
+#include "Satzvorschau.h"
 #include "Session.h"
 #include "Skriptformat.h"
 #include "Text.h"
@@ -362,6 +363,17 @@ void Satzimport::DatensatzImportieren(const std::vector<QString>& puffer, int an
     objekt.CloseRecordSet();
 }
 
+namespace {
+
+// Hands the server's word on to the preview's listener.
+struct Weitergabe final : server::Satzbeobachter {
+    const Satzimport::Änderungsmelder& melder;
+    explicit Weitergabe(const Satzimport::Änderungsmelder& m) : melder(m) {}
+    void Vorgesehen(const server::Satzvorschau& satz) override { melder(satz, true); }
+};
+
+} // namespace
+
 void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const std::vector<Identwert>& identWerte,
                                 const Wert& optionen, bool gruppenModus, qint32& neu, qint32& geändert)
 {
@@ -369,10 +381,11 @@ void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const s
     const bool nachricht = klasse.bezeichnung == NachrichtKlasse;
     const qsizetype n = klasse.identFelder.size();
     bool istNeu = true;
-    QString schlüssel;
+    size_t schlüssel = 0;
     if (n >= 1) {
         const QString b = bedingung(klasse.identFelder, identWerte, klasse);
-        schlüssel = klasse.bezeichnung.toUpper() + QLatin1Char('|') + b;
+        // by the server's class: two designations of one class name the same objects
+        schlüssel = qHash(b, qHash(objekt.Klasse()));
         objekt.OpenRecordSet(b);
         // an object the preview would have created earlier in the run is changed by this record
         istNeu = objekt.Eof() && !m_vorschauNeu.contains(schlüssel);
@@ -382,6 +395,26 @@ void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const s
     const bool gespeichert = !objekt.Eof();
     // counted where the run counts: before the server has seen the lines
     ++(istNeu ? neu : geändert);
+    // What the record does when the server cannot compare it: a stored
+    // object is named by its stored values, any other by the delivered ones.
+    auto ohneVergleich = [&] {
+        if (!m_melder)
+            return;
+        server::Satzvorschau v;
+        v.art = istNeu ? server::Satzvorschau::Art::Anlegen : server::Satzvorschau::Art::Ändern;
+        v.klasse = objekt.Klasse();
+        if (gespeichert && !istNeu)
+            v.nummer = objekt.Feld(klasse.schlüsselFeld).alsLong();
+        for (qsizetype k = 0; k < n; ++k) {
+            Wert w;
+            if (gespeichert && !istNeu)
+                w = objekt.Feld(klasse.identFelder[k]);
+            else if (size_t(k) < identWerte.size())
+                w = identWerte[size_t(k)].wert.trimmed().toString();
+            v.kennung.emplace_back(klasse.identFelder[k], std::move(w));
+        }
+        m_melder(v, false);
+    };
     try {
         if (gespeichert && !istNeu)
             objekt.Edit();
@@ -390,6 +423,14 @@ void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const s
         Wert optionenKopie = optionen;
         Wert teil = nachricht || !gruppenModus ? zeilen : Hauptteilzeilen(zeilen, gruppenModus);
         objekt.Import(teil, optionenKopie);
+        if (m_melder) {
+            if (istNeu || gespeichert) {
+                Weitergabe weitergabe(m_melder);
+                objekt.UpdateVorschauen(weitergabe);
+            } else {
+                ohneVergleich();
+            }
+        }
     } catch (const Fehler&) {
         // A line may name an object that an earlier record of this delivery
         // creates: the run finds it, the preview cannot, so that is no fault.
@@ -397,19 +438,21 @@ void Satzimport::vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const s
         for (int i = zeilen.untergrenze() + 1; i <= zeilen.obergrenze() && !nenntNeues; ++i) {
             const QString& z = zeilen[i].textRef();
             const qsizetype gleich = z.indexOf(QLatin1Char('='));
-            nenntNeues = gleich > 0 && m_vorschauWerte.contains(z.mid(gleich + 1).trimmed());
+            nenntNeues = gleich > 0 && m_vorschauWerte.contains(qHash(QStringView(z).mid(gleich + 1).trimmed()));
         }
-        objekt.CloseRecordSet();
-        if (!nenntNeues)
+        if (!nenntNeues) {
+            objekt.CloseRecordSet();
             throw;
+        }
+        ohneVergleich();
     }
     objekt.CloseRecordSet();
     if (istNeu) {
-        if (!schlüssel.isEmpty())
+        if (n >= 1)
             m_vorschauNeu.insert(schlüssel);
         for (const Identwert& w : identWerte)
             if (!w.wert.trimmed().isEmpty())
-                m_vorschauWerte.insert(w.wert.trimmed().toString());
+                m_vorschauWerte.insert(qHash(w.wert.trimmed()));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,7 @@ namespace stammlader::server {
 class KlassenObjekt;
 class ObjektFabrik;
 class Session;
+struct Satzvorschau;
 }
 
 namespace stammlader::import {
@@ -94,6 +96,13 @@ public:
     // which checks every line, but nothing is stored and nothing completed.
     void setzeVorschau(bool vorschau) { m_vorschau = vorschau; }
     int gruppenAnzahl() const { return int(m_gruppe.size()); }
+    // A preview of changes: told for each record what the server's Update
+    // would do with it. verglichen is false where the server could not
+    // compare the fields: the object is one an earlier record of the
+    // delivery creates, or the record names such an object. Empty: the
+    // preview checks the records only.
+    using Änderungsmelder = std::function<void(const server::Satzvorschau& satz, bool verglichen)>;
+    void setzeÄnderungsmelder(Änderungsmelder melder) { m_melder = std::move(melder); }
 
 private:
     struct Kriterien;
@@ -123,9 +132,12 @@ private:
     std::vector<Gruppeneintrag> m_gruppe;
     bool m_vorschau = false;
     // What a preview would have created: conditions by class, and the values
-    // of their identification fields, which a later record may name.
-    QSet<QString> m_vorschauNeu;
-    QSet<QString> m_vorschauWerte;
+    // of their identification fields, which a later record may name. Kept as
+    // fingerprints, so a first import of millions of records costs some
+    // megabytes here rather than a copy of every key.
+    QSet<size_t> m_vorschauNeu;
+    QSet<size_t> m_vorschauWerte;
+    Änderungsmelder m_melder;
 
     void vorschauPrüfen(const Satzklasse& klasse, Wert& zeilen, const std::vector<Identwert>& identWerte,
                         const Wert& optionen, bool gruppenModus, qint32& neu, qint32& geändert);

@@ -44,15 +44,53 @@ QString PrivaterLaufzeitOrdner(const QString& name)
 
 void PrivatDateiSchreiben(const QString& pfad, const QByteArray& inhalt)
 {
-    QByteArray vorlage = QFile::encodeName(pfad) + ".XXXXXX";
-    const int fd = ::mkstemp(vorlage.data());   // mode 0600, never an existing file
-    if (fd < 0)
+    PrivatDateiNeu datei(pfad);
+    datei.Schreiben(inhalt);
+    datei.Abschließen();
+}
+
+PrivatDateiNeu::PrivatDateiNeu(const QString& pfad) : m_pfad(pfad), m_vorlage(QFile::encodeName(pfad) + ".XXXXXX")
+{
+    m_fd = ::mkstemp(m_vorlage.data());   // mode 0600, never an existing file
+    if (m_fd < 0)
         throw Fehler::allgemein(systemFehler(QStringLiteral("Datei kann nicht angelegt werden"), pfad));
-    const bool ok = DateiGanzSchreiben(fd, inhalt) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(vorlage.constData(), QFile::encodeName(pfad).constData()) != 0) {
-        const QString text = systemFehler(QStringLiteral("Datei kann nicht geschrieben werden"), pfad);
-        ::unlink(vorlage.constData());
+}
+
+PrivatDateiNeu::~PrivatDateiNeu()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    ::unlink(m_vorlage.constData());
+}
+
+void PrivatDateiNeu::leeren()
+{
+    const bool ok = DateiGanzSchreiben(m_fd, m_puffer);
+    m_puffer.clear();
+    if (!ok)
+        throw Fehler::allgemein(systemFehler(QStringLiteral("Datei kann nicht geschrieben werden"), m_pfad));
+}
+
+void PrivatDateiNeu::Schreiben(QByteArrayView teil)
+{
+    constexpr qsizetype stück = 1 << 16;
+    if (m_puffer.size() + teil.size() > stück && !m_puffer.isEmpty())
+        leeren();
+    m_puffer.append(teil);
+    if (m_puffer.size() >= stück)
+        leeren();
+}
+
+void PrivatDateiNeu::Abschließen()
+{
+    leeren();
+    const bool ok = ::fsync(m_fd) == 0;
+    ::close(m_fd);
+    m_fd = -1;
+    if (!ok || ::rename(m_vorlage.constData(), QFile::encodeName(m_pfad).constData()) != 0) {
+        const QString text = systemFehler(QStringLiteral("Datei kann nicht geschrieben werden"), m_pfad);
+        ::unlink(m_vorlage.constData());
         throw Fehler::allgemein(text);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,28 @@ QString PrivaterLaufzeitOrdner(const QString& name);
 // Replaces the file at once (a new file with mode 0600, then a rename), so a
 // reader sees the old or the new content, never half of it. Errors raise.
 void PrivatDateiSchreiben(const QString& pfad, const QByteArray& inhalt);
+
+// The same for a content written piece by piece, too large to be held: the
+// new file beside the path takes its place at Abschließen; one never
+// completed is removed. Errors raise.
+class PrivatDateiNeu {
+public:
+    explicit PrivatDateiNeu(const QString& pfad);
+    ~PrivatDateiNeu();
+    PrivatDateiNeu(const PrivatDateiNeu&) = delete;
+    PrivatDateiNeu& operator=(const PrivatDateiNeu&) = delete;
+
+    void Schreiben(QByteArrayView teil);
+    void Abschließen();
+
+private:
+    void leeren();   // writes the buffer out
+
+    QString m_pfad;
+    QByteArray m_vorlage;   // the new file's name
+    int m_fd = -1;
+    QByteArray m_puffer;
+};
 
 // A folder of the user's own at the path: created with mode 0700 when missing;
 // a link, anything but a folder, or a folder of another user is refused with

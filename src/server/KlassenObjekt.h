@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Argumente.h"
+#include "Satzvorschau.h"
 #include "Wert.h"
 
 #include <QString>
@@ -25,6 +26,10 @@ public:
     virtual void AddNew() = 0;
     virtual void Edit() = 0;
     virtual void Update() = 0;
+    // What Update would write for the pending record, told to the observer
+    // instead of written: nothing is stored, no number drawn, and the
+    // pending record is gone as after Update.
+    virtual void UpdateVorschauen(Satzbeobachter& beobachter);
     virtual void CloseRecordSet() = 0;
     virtual void CloseObject() = 0;
 

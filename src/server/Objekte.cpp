@@ -11,6 +11,9 @@ namespace {
 [[noreturn]] void fehlt() { throw Fehler::nichtUnterstützt(); }
 } // namespace
 
+Satzbeobachter::~Satzbeobachter() = default;
+
+void KlassenObjekt::UpdateVorschauen(Satzbeobachter&) { fehlt(); }
 void KlassenObjekt::VerfahrenAlleÜbersetzen() { fehlt(); }
 void KlassenObjekt::EinstellungsTypSchreiben(EinstellungsTypSchreibenArgumente&) { fehlt(); }
 void KlassenObjekt::EinstellungsTypLesen(EinstellungsTypLesenArgumente&) { fehlt(); }

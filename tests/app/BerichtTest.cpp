@@ -1,5 +1,6 @@
 #include "Bericht.h"
 
+#include "Datum.h"
 #include "JsonSchemaPruefung.h"
 #include "TempOrdner.h"
 
@@ -198,5 +199,102 @@ TEST(Bericht, CarriesWhoRunsWhereHowLongEachFileTookAndWhoImportedItBefore)
         EXPECT_EQ(dateien[0][QLatin1String("journal_vorher")].toObject(), f.erwartetVorher);
         EXPECT_EQ(dateien[0][QLatin1String("dauer_ms")], f.erwartetDauer);
         EXPECT_TRUE(dateien[1][QLatin1String("dauer_ms")].isNull()) << "no journal record, no duration";
+    }
+}
+
+// The objects of a preview of changes stream into the report: every value
+// in its JSON kind, texts escaped and without a secret, and the whole still
+// one document that follows the schema, which catches what does not.
+TEST(Bericht, ThePreviewOfChangesStreamsEveryObjectIntoTheDocument)
+{
+    using server::Satzvorschau;
+    TempOrdner ordner;
+    app::Änderungsstrom strom;
+    Satzvorschau geändert;
+    geändert.art = Satzvorschau::Art::Ändern;
+    geändert.klasse = QStringLiteral("Kasse");
+    geändert.kennung = {{QStringLiteral("IK"), Wert(101)}, {QStringLiteral("Kreis"), Wert(QStringLiteral("Nord"))}};
+    geändert.nummer = 7;
+    geändert.felder = {{QStringLiteral("Name"), Wert(QStringLiteral("Alt")), Wert(QStringLiteral("\"Neu\"\t\\\n\x01"))},
+                       {QStringLiteral("Satz"), Wert(), Wert(1.5)},
+                       {QStringLiteral("Aktiv"), Wert(true), Wert(false)},
+                       {QStringLiteral("Seit"), Wert::datum(DatumAus(2024, 1, 2)), Wert::datum(DatumAus(2024, 1, 2, 13, 45))},
+                       {QStringLiteral("Zugang"), Wert(QStringLiteral("host=db password=geheim")), Wert(QString())}};
+    geändert.teile = {{QStringLiteral("Termine"), 1, 3}};
+    Satzvorschau neu;
+    neu.klasse = QStringLiteral("Ort");
+    neu.kennung = {{QStringLiteral("Kennung"), Wert(QStringLiteral("Köln"))}};
+    strom.Satz(QStringLiteral("Kassen.kon"), geändert, true);
+    strom.Satz(QStringLiteral("Orte.kon"), neu, false);
+    EXPECT_EQ(strom.Anzahl(), 2);
+
+    app::Berichtsdaten d = beispiel();
+    d.mitÄnderungen = true;
+    d.änderungszahlen.insert(QStringLiteral("orte.kon"), {1, 0, 2});
+    d.änderungen = &strom;
+    const QString pfad = ordner.datei(QStringLiteral("bericht.json"));
+    app::BerichtSchreiben(pfad, d);
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray inhalt = f.readAll();
+    EXPECT_FALSE(inhalt.contains("geheim"));
+    QJsonParseError fehler;
+    const QJsonObject json = QJsonDocument::fromJson(inhalt, &fehler).object();
+    ASSERT_EQ(fehler.error, QJsonParseError::NoError) << fehler.errorString().toStdString();
+    EXPECT_EQ(JsonSchemaPrüfen(json, schema()), QStringList());
+    EXPECT_EQ(json[QLatin1String("dateien")][0][QLatin1String("aenderungen")].toObject(),
+              (QJsonObject{{QStringLiteral("angelegt"), 1}, {QStringLiteral("geaendert"), 0}, {QStringLiteral("unveraendert"), 2}}))
+        << "the figures of a file whatever the case of its name";
+    const QJsonArray objekte = json[QLatin1String("aenderungen")].toArray();
+    ASSERT_EQ(objekte.size(), 2);
+    const QJsonObject erstes = objekte[0].toObject();
+    EXPECT_EQ(erstes[QLatin1String("art")].toString(), QStringLiteral("geaendert"));
+    EXPECT_EQ(erstes[QLatin1String("nummer")].toInt(), 7);
+    EXPECT_EQ(erstes[QLatin1String("identifikation")][1][QLatin1String("wert")].toString(), QStringLiteral("Nord"));
+    const QJsonArray felder = erstes[QLatin1String("felder")].toArray();
+    ASSERT_EQ(felder.size(), 5);
+    EXPECT_EQ(felder[0][QLatin1String("geliefert")].toString(), QStringLiteral("\"Neu\"\t\\\n\x01"));
+    EXPECT_TRUE(felder[1][QLatin1String("gespeichert")].isNull());
+    EXPECT_EQ(felder[1][QLatin1String("geliefert")].toDouble(), 1.5);
+    EXPECT_EQ(felder[2][QLatin1String("gespeichert")], QJsonValue(true));
+    EXPECT_EQ(felder[3][QLatin1String("gespeichert")].toString(), QStringLiteral("2024-01-02"));
+    EXPECT_EQ(felder[3][QLatin1String("geliefert")].toString(), QStringLiteral("2024-01-02T13:45:00"));
+    EXPECT_EQ(erstes[QLatin1String("teile")][0][QLatin1String("zeilen_geliefert")].toInt(), 3);
+    EXPECT_EQ(objekte[1][QLatin1String("identifikation")][0][QLatin1String("wert")].toString(), QStringLiteral("Köln"));
+    EXPECT_TRUE(objekte[1][QLatin1String("nummer")].isNull());
+    EXPECT_FALSE(objekte[1][QLatin1String("verglichen")].toBool());
+
+    // Without a stream the list is empty, and the document as valid.
+    d.änderungen = nullptr;
+    app::BerichtSchreiben(pfad, d);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject leer = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_EQ(leer[QLatin1String("aenderungen")].toArray(), QJsonArray());
+    EXPECT_EQ(JsonSchemaPrüfen(leer, schema()), QStringList());
+
+    struct Fall {
+        const char* name;
+        std::function<void(QJsonObject&)> ändern;
+    };
+    const Fall fälle[] = {
+        {"unknown kind", [](QJsonObject& o) { o.insert(QStringLiteral("art"), QStringLiteral("geloescht")); }},
+        {"missing identification", [](QJsonObject& o) { o.remove(QStringLiteral("identifikation")); }},
+        {"a value as a list", [](QJsonObject& o) {
+             QJsonArray f = o[QLatin1String("felder")].toArray();
+             QJsonObject erstes = f[0].toObject();
+             erstes.insert(QStringLiteral("geliefert"), QJsonArray{1});
+             f[0] = erstes;
+             o.insert(QStringLiteral("felder"), f);
+         }},
+    };
+    for (const Fall& fall : fälle) {
+        QJsonObject kaputt = json;
+        QJsonArray liste = kaputt[QLatin1String("aenderungen")].toArray();
+        QJsonObject o = liste[0].toObject();
+        fall.ändern(o);
+        liste[0] = o;
+        kaputt.insert(QStringLiteral("aenderungen"), liste);
+        EXPECT_FALSE(JsonSchemaPrüfen(kaputt, schema()).isEmpty()) << fall.name;
     }
 }

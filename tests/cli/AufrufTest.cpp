@@ -34,6 +34,10 @@ TEST(Aufruf, OptionsAndTheWindowsCommandLine)
         // the first of help, version and a fault decides, as getopt reads them
         {{"--bunt", "--help"}, Art::Fehler, QString(), "'--bunt'"},
         {{"--version", "--bunt"}, Art::Version, QString(), ""},
+        // the objects of a preview, in either order of the two options
+        {{"--vorschau", "--aenderungen", "S:SRV1"}, Art::Lauf, "S:SRV1", ""},
+        {{"--aenderungen", "--vorschau"}, Art::Lauf, QString(), ""},
+        {{"--aenderungen", "S:SRV1"}, Art::Fehler, QString(), "nur mit '--vorschau'"},
         // after "--" everything is command line
         {{"--", "-L:x", "--help"}, Art::Lauf, "-L:x --help", ""},
     };

@@ -20,6 +20,7 @@ public:
     MOCK_METHOD(void, AddNew, (), (override));
     MOCK_METHOD(void, Edit, (), (override));
     MOCK_METHOD(void, Update, (), (override));
+    MOCK_METHOD(void, UpdateVorschauen, (Satzbeobachter&), (override));
     MOCK_METHOD(void, CloseRecordSet, (), (override));
     MOCK_METHOD(void, CloseObject, (), (override));
     MOCK_METHOD(Wert, FeldLesen, (const QString&, const QString&), (override));
