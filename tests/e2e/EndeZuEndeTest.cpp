@@ -1,3 +1,5 @@
+#include "AngehaltenerLauf.h"
+#include "Berichtlesen.h"
 #include "Programmlauf.h"
 #include "TestServer.h"
 
@@ -421,29 +423,18 @@ TEST_F(EndeZuEndeTest, AKilledRunLeavesNoImportLockBehind)
                       QStringLiteral("( $REV: 1 $ )\n(#INCLUDE Kassen.kon)\n(#INCLUDE Verfahren.kon)\n")},
                      {QStringLiteral("ImportDaten/Kassen.kon"), kassen},
                      {QStringLiteral("ImportDaten/Verfahren.kon"), Verfahren}});
-    // The test holds the storage so that the run cannot get past its first
-    // record: killed there, it surely holds the import lock.
+    // The run cannot get past its first record: killed there, it surely holds the import lock.
+    AngehaltenerLauf angehalten;
+    ASSERT_TRUE(angehalten.starten(db, "k_Kostentraeger", umgebung, ordner.pfad(), lieferung + QStringLiteral("/stammlader-batch"),
+                                   {QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs}))
+        << angehalten.fortschritt.toStdString();
+    QProcess& lauf = angehalten.lauf;
     const Speicherart art = SpeicherartVon(db);
-    const std::unique_ptr<Datenbank> sperre = DatenbankÖffnen(db, art, false);
-    sperre->schreibenBeginnen();
-    if (art == Speicherart::Postgres)
-        sperre->ausführen("LOCK TABLE \"k_Kostentraeger\" IN ACCESS EXCLUSIVE MODE");
-    QProcess lauf;
-    lauf.setProcessEnvironment(umgebung);
-    lauf.setWorkingDirectory(ordner.pfad());
-    lauf.start(lieferung + QStringLiteral("/stammlader-batch"), {QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs});
-    ASSERT_TRUE(lauf.waitForStarted());
-    QString fehler;
-    ASSERT_TRUE(WarteBis([&] {
-        lauf.waitForReadyRead(100);
-        fehler += QString::fromUtf8(lauf.readAllStandardError());
-        return fehler.contains(QStringLiteral("Importiere: "));   // after the lock, before the first record
-    })) << fehler.toStdString();
     const std::unique_ptr<Datenbank> probe = DatenbankÖffnen(db, art, false);
     EXPECT_FALSE(probe->importSperreVersuchen());
     lauf.kill();   // SIGKILL: the program stops at once, none of its clean-up runs
     ASSERT_TRUE(lauf.waitForFinished(10000));
-    sperre->zurücknehmen();
+    angehalten.loslassen();
     // The killed run's server connection ends with it (on PostgreSQL once the
     // statement it waited in is over), and the lock with the connection.
     ASSERT_TRUE(WarteBis([&] { return probe->importSperreVersuchen(); }, 10));
@@ -643,15 +634,11 @@ TEST_P(LetzteBestätigungNachGruppe, AUniqueIndexBrokenByTheLastRecordIsAFaultOf
     EXPECT_EQ(abfrage(QStringLiteral("ImportProtokoll"), {}, QStringLiteral("Datei")),
               fall.ersteGespeichert ? QStringList{QStringLiteral("Erste.kon")} : QStringList{});
 
-    QFile f(bericht);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    std::map<QString, QJsonObject> dateien;
-    for (const QJsonValue& d : QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("dateien")).toArray())
-        dateien[d[QLatin1String("importname")].toString()] = d.toObject();
+    const QJsonObject gelesen = BerichtLesen(bericht);
     for (const QString& name : {QStringLiteral("ImportStammDaten.kon"), QStringLiteral("Erste.kon"), QStringLiteral("Zweite.kon")}) {
         SCOPED_TRACE(name.toStdString());
         const bool gespeichert = fall.ersteGespeichert && name == QLatin1String("Erste.kon");
-        const QJsonObject& d = dateien[name];
+        const QJsonObject d = DateiImBericht(gelesen, name);
         EXPECT_EQ(d[QLatin1String("journalstatus")].isNull(), !gespeichert);
         EXPECT_EQ(d[QLatin1String("entscheidung")].toString(),
                   gespeichert ? QStringLiteral("importieren") : QStringLiteral("fehler"));

@@ -1,7 +1,8 @@
 // The journal as the people who look after master data use it from the
 // command line: who imported each file where and how long it took, JSON
 // lines for scripts, and one file imported again; on both storages.
-#include "JsonSchemaPruefung.h"
+#include "AngehaltenerLauf.h"
+#include "Berichtlesen.h"
 #include "Programmlauf.h"
 #include "TestServer.h"
 
@@ -31,13 +32,6 @@ QString anmeldename()
 {
     const passwd* konto = ::getpwuid(::geteuid());
     return konto ? QString::fromLocal8Bit(konto->pw_name) : QString();
-}
-
-QJsonObject berichtSchema()
-{
-    QFile f(QStringLiteral(BERICHT_SCHEMA));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return QJsonDocument::fromJson(f.readAll()).object();
 }
 
 const QString Haupt = QStringLiteral("( $REV: 1 $ )\n(#INCLUDE Kassen.kon)\n");
@@ -107,22 +101,7 @@ protected:
         ADD_FAILURE() << "no journal record of " << datei.toStdString();
         return {};
     }
-    QJsonObject bericht(const QString& name)
-    {
-        QFile f(ordner.datei(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-        EXPECT_EQ(JsonSchemaPrüfen(o, berichtSchema()), QStringList());
-        return o;
-    }
-    static QJsonObject dateiImBericht(const QJsonObject& bericht, const QString& name)
-    {
-        for (const QJsonValue& d : bericht[QLatin1String("dateien")].toArray())
-            if (d[QLatin1String("importname")].toString() == name)
-                return d.toObject();
-        ADD_FAILURE() << "no entry of " << name.toStdString();
-        return {};
-    }
+    QJsonObject bericht(const QString& name) { return BerichtLesen(ordner.datei(name)); }
 };
 
 } // namespace
@@ -196,7 +175,7 @@ TEST_F(JournalPflege, AMarkedFileIsImportedAgainByTheNextRunWhichSaysSoAndClears
     const QJsonObject b1 = bericht(QStringLiteral("erst.json"));
     EXPECT_EQ(b1[QLatin1String("benutzer")].toString(), anmeldename());
     EXPECT_EQ(b1[QLatin1String("rechner")].toString(), QSysInfo::machineHostName());
-    EXPECT_TRUE(dateiImBericht(b1, QStringLiteral("Kassen.kon"))[QLatin1String("dauer_ms")].isDouble());
+    EXPECT_TRUE(DateiImBericht(b1, QStringLiteral("Kassen.kon"))[QLatin1String("dauer_ms")].isDouble());
 
     // A corrected file under the same revision is not imported by itself.
     liefern(1, QStringLiteral("Erste korrigiert"));
@@ -213,7 +192,7 @@ TEST_F(JournalPflege, AMarkedFileIsImportedAgainByTheNextRunWhichSaysSoAndClears
     const Ergebnis wieder = batch({QStringLiteral("--bericht"), ordner.datei(QStringLiteral("wieder.json"))});
     ASSERT_EQ(wieder.code, 0) << wieder.aus.toStdString() << wieder.fehler.toStdString();
     EXPECT_TRUE(wieder.aus.contains(QStringLiteral("Zum erneuten Einlesen markiert: Kassen.kon"))) << wieder.aus.toStdString();
-    const QJsonObject k = dateiImBericht(bericht(QStringLiteral("wieder.json")), QStringLiteral("Kassen.kon"));
+    const QJsonObject k = DateiImBericht(bericht(QStringLiteral("wieder.json")), QStringLiteral("Kassen.kon"));
     EXPECT_EQ(k[QLatin1String("entscheidung")].toString(), QStringLiteral("importieren"));
     EXPECT_EQ(k[QLatin1String("grund")].toString(), QStringLiteral("Zum erneuten Einlesen markiert: Kassen.kon"));
     EXPECT_EQ(k[QLatin1String("gelesen")].toInt(), 2);
@@ -236,27 +215,15 @@ TEST_F(JournalPflege, TheMarkIsRefusedWithTheReasonWhileARunHoldsTheImportLock)
     using namespace stammlader::objektserver;
     ASSERT_EQ(batch().code, 0);
     liefern(2, QStringLiteral("Erste neu"));
-    // The test holds the storage so that the run cannot get past its first
-    // record: it surely holds the import lock then.
-    const Speicherart art = SpeicherartVon(db);
-    const std::unique_ptr<Datenbank> halt = DatenbankÖffnen(db, art, false);
-    halt->schreibenBeginnen();
-    if (art == Speicherart::Postgres)
-        halt->ausführen("LOCK TABLE \"k_Kostentraeger\" IN ACCESS EXCLUSIVE MODE");
-    QProcess lauf;
-    lauf.setProcessEnvironment(umgebung);
-    lauf.setWorkingDirectory(ordner.pfad());
-    lauf.start(lieferung + QStringLiteral("/stammlader-batch"), {QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs});
-    ASSERT_TRUE(lauf.waitForStarted());
-    QString fortschritt;
-    ASSERT_TRUE(WarteBis([&] {
-        lauf.waitForReadyRead(100);
-        fortschritt += QString::fromUtf8(lauf.readAllStandardError());
-        return fortschritt.contains(QStringLiteral("Importiere: "));   // after the lock, before the first record
-    })) << fortschritt.toStdString();
+    // The run cannot get past its first record: it surely holds the import lock then.
+    AngehaltenerLauf angehalten;
+    ASSERT_TRUE(angehalten.starten(db, "k_Kostentraeger", umgebung, ordner.pfad(), lieferung + QStringLiteral("/stammlader-batch"),
+                                   {QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs}))
+        << angehalten.fortschritt.toStdString();
+    QProcess& lauf = angehalten.lauf;
 
     const Ergebnis abgelehnt = server({QStringLiteral("journal"), db, QStringLiteral("--neu-einlesen"), QStringLiteral("Kassen.kon")});
-    halt->zurücknehmen();
+    angehalten.loslassen();
     EXPECT_EQ(abgelehnt.code, 1);
     EXPECT_TRUE(abgelehnt.fehler.startsWith(
         QStringLiteral("dextrion-server: Die Datei 'Kassen.kon' kann jetzt nicht zum erneuten Einlesen markiert werden: "

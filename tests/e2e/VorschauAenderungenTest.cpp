@@ -1,7 +1,7 @@
 // stammlader-batch --vorschau --aenderungen as a data steward uses it, on
 // each storage: what a delivery would change, object by object, then the
 // run that does it.
-#include "JsonSchemaPruefung.h"
+#include "Berichtlesen.h"
 #include "Programmlauf.h"
 #include "TestServer.h"
 
@@ -44,26 +44,7 @@ protected:
         EXPECT_EQ(e.code, 0) << e.fehler.toStdString();
         return e.aus;
     }
-    QJsonObject bericht(const QString& name)
-    {
-        QFile f(ordner.datei(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        QJsonParseError fehler;
-        const QJsonObject o = QJsonDocument::fromJson(f.readAll(), &fehler).object();
-        EXPECT_EQ(fehler.error, QJsonParseError::NoError) << fehler.errorString().toStdString();
-        QFile s(QStringLiteral(BERICHT_SCHEMA));
-        EXPECT_TRUE(s.open(QIODevice::ReadOnly));
-        EXPECT_EQ(JsonSchemaPrüfen(o, QJsonDocument::fromJson(s.readAll()).object()), QStringList());
-        return o;
-    }
-    static QJsonObject datei(const QJsonObject& bericht, const QString& name)
-    {
-        for (const QJsonValue& d : bericht[QLatin1String("dateien")].toArray())
-            if (d[QLatin1String("importname")].toString() == name)
-                return d.toObject();
-        ADD_FAILURE() << "no file " << name.toStdString();
-        return {};
-    }
+    QJsonObject bericht(const QString& name) { return BerichtLesen(ordner.datei(name)); }
 };
 
 // Kassen.kon of a revision: 30 cost bearers; the second revision gives 25
@@ -128,7 +109,7 @@ TEST_F(VorschauÄnderungen, ListsWhatTheRunThenChangesAndCountsAsTheRunCounts)
     }
     EXPECT_EQ(neu, 3);
     EXPECT_EQ(objekte.last().toObject()[QLatin1String("identifikation")][0][QLatin1String("wert")].toInt(), 101500033);
-    const QJsonObject zahlen = datei(vb, QStringLiteral("Kassen.kon"))[QLatin1String("aenderungen")].toObject();
+    const QJsonObject zahlen = DateiImBericht(vb, QStringLiteral("Kassen.kon"))[QLatin1String("aenderungen")].toObject();
     EXPECT_EQ(zahlen, (QJsonObject{{QStringLiteral("angelegt"), 3}, {QStringLiteral("geaendert"), 25},
                                    {QStringLiteral("unveraendert"), 5}}));
 
@@ -137,11 +118,11 @@ TEST_F(VorschauÄnderungen, ListsWhatTheRunThenChangesAndCountsAsTheRunCounts)
     ASSERT_EQ(r.code, 0) << r.aus.toStdString();
     const QJsonObject rb = bericht(QStringLiteral("lauf.json"));
     EXPECT_FALSE(rb.contains(QLatin1String("aenderungen"))) << "a run's report stays as it was";
-    const QJsonObject kassenLauf = datei(rb, QStringLiteral("Kassen.kon"));
+    const QJsonObject kassenLauf = DateiImBericht(rb, QStringLiteral("Kassen.kon"));
     EXPECT_EQ(kassenLauf[QLatin1String("angelegt")].toInt(), zahlen[QLatin1String("angelegt")].toInt());
     EXPECT_EQ(kassenLauf[QLatin1String("geaendert")].toInt(),
               zahlen[QLatin1String("geaendert")].toInt() + zahlen[QLatin1String("unveraendert")].toInt());
-    const QJsonObject kassenVorschau = datei(vb, QStringLiteral("Kassen.kon"));
+    const QJsonObject kassenVorschau = DateiImBericht(vb, QStringLiteral("Kassen.kon"));
     EXPECT_EQ(kassenLauf[QLatin1String("angelegt")], kassenVorschau[QLatin1String("angelegt")]);
     EXPECT_EQ(kassenLauf[QLatin1String("geaendert")], kassenVorschau[QLatin1String("geaendert")]);
     const QStringList nachher = gespeichert().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
