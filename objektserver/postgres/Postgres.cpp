@@ -85,7 +85,7 @@ PgDatenbank::PgDatenbank(const QString& verbindung)
 
 PgDatenbank::~PgDatenbank()
 {
-    m_schliessen = true;
+    m_schließen = true;
     cacheLeeren();
     if (m_conn)
         PQfinish(m_conn);   // the server rolls back what is open and drops the session's locks
@@ -142,7 +142,7 @@ void PgDatenbank::nameFreigeben(const QByteArray& sql) noexcept
         return;
     const QByteArray name = it->second.name;
     m_namen.erase(it);
-    if (m_schliessen || PQstatus(m_conn) != CONNECTION_OK)
+    if (m_schließen || PQstatus(m_conn) != CONNECTION_OK)
         return;
     if (imStrom()) {
         // queued writes may still name it

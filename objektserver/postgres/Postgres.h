@@ -94,7 +94,7 @@ private:
     quint64 m_nächsterName = 0;
     quint64 m_rundreisen = 0;
     qint64 m_geändert = 0;
-    bool m_schliessen = false;
+    bool m_schließen = false;
     int m_gesammelt = 0;        // writes queued since the last sync
     int m_unterwegs = 0;        // syncs sent whose answers are still to be read
     QString m_stapelFehler;     // the first failure among the answers read

@@ -238,7 +238,7 @@ void SqliteDatenbank::cachePrüfen() const
 {
     // the connection is serialized: the writer thread's next step sees the new size
     if (!m_cacheFest && m_db && m_leseSeiten >= CacheGrenzeSeiten)
-        m_cacheFest = cacheSetzen(CacheGrossKb) == SQLITE_OK;
+        m_cacheFest = cacheSetzen(CacheGroßKb) == SQLITE_OK;
 }
 
 SqliteDatenbank::~SqliteDatenbank()

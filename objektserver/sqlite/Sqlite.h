@@ -47,7 +47,7 @@ public:
     // memory of a first import level however large it is. Checked before
     // reads and at group changes.
     static constexpr int CacheKleinKb = 16 * 1024;
-    static constexpr int CacheGrossKb = 64 * 1024;
+    static constexpr int CacheGroßKb = 64 * 1024;
     static constexpr int CacheGrenzeSeiten = CacheKleinKb / 4;   // pages of 4 KB, the default
     // DEXTRION_SEITENCACHE=MB fixes the size instead: more speeds up a first
     // import of millions of scattered keys, at the cost of level memory.

@@ -42,7 +42,7 @@ QString mitTrenner(const QString& ordner)
 
 Anmeldedaten TechnischeAnmeldungLesen(const QString& programmPfad)
 {
-    const QString datei = GrossKleinPfad(mitTrenner(programmPfad) + QStringLiteral("Stammlader.ini"));
+    const QString datei = GroßKleinPfad(mitTrenner(programmPfad) + QStringLiteral("Stammlader.ini"));
     const QString sektion = QStringLiteral("Anmeldung");
     Anmeldedaten daten{QStringLiteral("Service"), QStringLiteral("8026917")};
     if (const std::optional<QString> b = ProfilLesen(datei, sektion, QStringLiteral("Benutzer")); b && !b->isEmpty())
@@ -384,12 +384,12 @@ void Serververbindung::GetQuilogaIni()
     // The root itself is not searched.
     while (Elternverzeichnis(d) != d) {
         // The client writes the name in any case; the file system here minds it.
-        if (DateiImOrdnerOhneGrossKlein(d, QStringLiteral("quiloga.ini"))) {
-            const QString quelle = GrossKleinPfad(d + QStringLiteral("quiloga.ini"));
+        if (DateiImOrdnerOhneGroßKlein(d, QStringLiteral("quiloga.ini"))) {
+            const QString quelle = GroßKleinPfad(d + QStringLiteral("quiloga.ini"));
             // An older copy keeps its name; a first one takes the client's.
             const QString programm = mitTrenner(z.ProgrammPfad);
-            const QString ziel = DateiImOrdnerOhneGrossKlein(programm, QStringLiteral("quiloga.ini"))
-                ? GrossKleinPfad(programm + QStringLiteral("quiloga.ini"))
+            const QString ziel = DateiImOrdnerOhneGroßKlein(programm, QStringLiteral("quiloga.ini"))
+                ? GroßKleinPfad(programm + QStringLiteral("quiloga.ini"))
                 : programm + Dateiteil(quelle);
             DateiKopieren(quelle, ziel);
             return;

@@ -101,7 +101,7 @@ void Steuerung::LieferungWechseln(const QString& ordner)
     TitelMitImportDatum();
 }
 
-bool Steuerung::SchliessenAnfrage(bool vomBenutzer)
+bool Steuerung::SchließenAnfrage(bool vomBenutzer)
 {
     if (!vomBenutzer)
         return true;

@@ -61,7 +61,7 @@ public:
     // Another delivery for the next run; the caption follows its control file.
     void LieferungWechseln(const QString& ordner);
     // Close box or system menu (vomBenutzer) or any other source; true lets it through.
-    bool SchliessenAnfrage(bool vomBenutzer);
+    bool SchließenAnfrage(bool vomBenutzer);
     void StartenGeklickt();
     void BeendenGeklickt();
     void DetailsGeklickt();

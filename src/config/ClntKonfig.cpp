@@ -25,7 +25,7 @@ QString mitTrenner(const QString& pfad)
 // included; empty when there is none.
 QString installationSuchen(QString ordner)
 {
-    while (!ordner.isEmpty() && !DateiImOrdnerOhneGrossKlein(ordner, kKonfigDatei)) {
+    while (!ordner.isEmpty() && !DateiImOrdnerOhneGroßKlein(ordner, kKonfigDatei)) {
         const QString eltern = Elternverzeichnis(ordner);
         ordner = eltern == ordner ? QString() : eltern;
     }
@@ -110,7 +110,7 @@ void ClntKonfig::aufbauen()
     basisVariablen(installation);
 
     // running from the per-user copy: the installation is where "UpdateFrom" points
-    if (GleichOhneGrossKlein(installation, lokal)) {
+    if (GleichOhneGroßKlein(installation, lokal)) {
         const QString von = updateFrom()->Value().text();
         if (!istNurTrenner(von)) {
             installation = von;
@@ -121,7 +121,7 @@ void ClntKonfig::aufbauen()
 
     if (m.UseLocalAppData->Value().boolean()) {
         OrdnerAnlegen(lokal);
-        if (!DateiImOrdnerOhneGrossKlein(lokal, kKonfigDatei))
+        if (!DateiImOrdnerOhneGroßKlein(lokal, kKonfigDatei))
             updateFrom()->Value(m.InstallationsVerzeichnis->Value());
     }
 

@@ -31,7 +31,7 @@ const QColor Dunkelgrau(64, 64, 64);
 
 QRect Twips(int links, int oben, int breite, int höhe)
 {
-    return {Mass::Pixel(links), Mass::Pixel(oben), Mass::Pixel(breite), Mass::Pixel(höhe)};
+    return {Maß::Pixel(links), Maß::Pixel(oben), Maß::Pixel(breite), Maß::Pixel(höhe)};
 }
 
 QFont Schrift(double punkte, bool fett)
@@ -181,7 +181,7 @@ frmStammlader::frmStammlader(QWidget* eltern) : QWidget(eltern, Qt::Window)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Stammlader - Dextrion Server"));
     setFont(Schrift(8.25, false));
-    setFixedSize(Mass::InnenBreite(Mass::Breite), Mass::InnenHöhe(Mass::Höhe));
+    setFixedSize(Maß::InnenBreite(Maß::Breite), Maß::InnenHöhe(Maß::Höhe));
     Aufbauen();
 }
 
@@ -289,9 +289,9 @@ void frmStammlader::Aufbauen()
     for (int n = 0; n < 3; ++n) {
         auto* s = new Rechteck(this, logoFarben[n], logoFarben[n]);
         s->setObjectName(QStringLiteral("shpRTGLogo(%1)").arg(n));
-        m_logoOben[size_t(n)] = Mass::LogoOben + n * (Mass::Höhe / 3);
-        m_logoHöhe[size_t(n)] = Mass::Höhe / 3;
-        s->setGeometry(Twips(Mass::LogoLinks, m_logoOben[size_t(n)], Mass::LogoBreite, m_logoHöhe[size_t(n)]));
+        m_logoOben[size_t(n)] = Maß::LogoOben + n * (Maß::Höhe / 3);
+        m_logoHöhe[size_t(n)] = Maß::Höhe / 3;
+        s->setGeometry(Twips(Maß::LogoLinks, m_logoOben[size_t(n)], Maß::LogoBreite, m_logoHöhe[size_t(n)]));
         m_logo[size_t(n)] = s;
     }
 
@@ -320,10 +320,10 @@ void frmStammlader::Laden(const QString& kommandozeile)
     // Centred with the design size, before the start-up makes it compact.
     if (const QScreen* s = screen()) {
         const QRect bild = s->geometry();
-        move(bild.left() + (bild.width() - Mass::Pixel(Mass::Breite)) / 2,
-             bild.top() + (bild.height() - Mass::Pixel(Mass::Höhe)) / 2);
+        move(bild.left() + (bild.width() - Maß::Pixel(Maß::Breite)) / 2,
+             bild.top() + (bild.height() - Maß::Pixel(Maß::Höhe)) / 2);
     }
-    m_lstDebug->HorizontalerUmfangSetzen(Mass::ProtokollUmfang);
+    m_lstDebug->HorizontalerUmfangSetzen(Maß::ProtokollUmfang);
     // The immediate run shows its window; every other start shows it afterwards.
     if (kommandozeile.startsWith(QStringLiteral("S:")))
         show();
@@ -333,7 +333,7 @@ void frmStammlader::Laden(const QString& kommandozeile)
 
 void frmStammlader::RTGLogoPositionieren()
 {
-    const int innen = height() * Mass::TwipsProPixel;
+    const int innen = height() * Maß::TwipsProPixel;
     const int a = RundenGerade(double(innen - m_logoOben[0]) / 3.0);
     const int h = a - 10;
     if (h > 0)
@@ -341,7 +341,7 @@ void frmStammlader::RTGLogoPositionieren()
     m_logoOben[1] = m_logoOben[0] + m_logoHöhe[0];
     m_logoOben[2] = m_logoOben[1] + m_logoHöhe[1];
     for (size_t n = 0; n < 3; ++n) {
-        m_logo[n]->setGeometry(Twips(Mass::LogoLinks, m_logoOben[n], Mass::LogoBreite, m_logoHöhe[n]));
+        m_logo[n]->setGeometry(Twips(Maß::LogoLinks, m_logoOben[n], Maß::LogoBreite, m_logoHöhe[n]));
         m_logo[n]->RahmenSetzen(m_logo[n]->Füllung());
     }
     m_logo[2]->FüllungSetzen(Blau);
@@ -512,7 +512,7 @@ QStringList frmStammlader::Protokollzeilen() const
 
 void frmStammlader::VolleHöhe(bool voll)
 {
-    setFixedHeight(Mass::InnenHöhe(voll ? Mass::VolleHöhe : Mass::KompakteHöhe));
+    setFixedHeight(Maß::InnenHöhe(voll ? Maß::VolleHöhe : Maß::KompakteHöhe));
     RTGLogoPositionieren();
     // Tab reaches the list only while it lies inside the window.
     if (!voll && m_lstDebug->hasFocus()) {
@@ -603,7 +603,7 @@ void frmStammlader::closeEvent(QCloseEvent* ereignis)
 {
     // The close box comes from the window system; the program's own closing does not.
     const bool vomBenutzer = ereignis->spontaneous();
-    const bool durchlassen = m_steuerung ? m_steuerung->SchliessenAnfrage(vomBenutzer) : true;
+    const bool durchlassen = m_steuerung ? m_steuerung->SchließenAnfrage(vomBenutzer) : true;
     ereignis->setAccepted(durchlassen);
 }
 

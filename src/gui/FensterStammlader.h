@@ -23,7 +23,7 @@ class ProtokollListe;
 class Rechteck;
 
 // Window measures in twips as designed; 15 twips make a pixel.
-namespace Mass {
+namespace Maß {
 inline constexpr int TwipsProPixel = 15;
 inline constexpr int Breite = 8970;
 inline constexpr int Höhe = 4965;

@@ -643,7 +643,7 @@ void ImportLauf::musterAuflösen()
     fortschritt(L.basis, name + QStringLiteral(" (Laden)"));
     auto g = std::make_unique<Geschwister>();
     g->ordner = ordner;
-    g->namen = NamenOhneGrossKleinSortiert(dateien);
+    g->namen = NamenOhneGroßKleinSortiert(dateien);
     g->basis = L.basis;
     g->spanne = L.spanne;
     g->gruppe = m_gruppenModus;

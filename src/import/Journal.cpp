@@ -450,7 +450,7 @@ bool ImportJournal::musterPrüfen(const QString& pfad, QStringList* details)
     for (const QString& name : alle)
         if (PasstZuMuster(name, muster))
             passend << name;
-    passend = NamenOhneGrossKleinSortiert(passend);
+    passend = NamenOhneGroßKleinSortiert(passend);
     for (qsizetype i = 0; i < passend.size(); ++i) {
         const QString& name = passend[i];
         // a name that differs from the one before only in case is a fault of each run

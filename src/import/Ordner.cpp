@@ -29,7 +29,7 @@ QStringList PassendeDateien(const QString& ordner, const QString& muster)
     return passend;
 }
 
-QStringList NamenOhneGrossKleinSortiert(QStringList namen)
+QStringList NamenOhneGroßKleinSortiert(QStringList namen)
 {
     std::sort(namen.begin(), namen.end(), [](const QString& a, const QString& b) {
         const int v = VergleicheSchlüssel(a, b, false);

@@ -15,7 +15,7 @@ QStringList PassendeDateien(const QString& ordner, const QString& muster);
 
 // Names in the key order of a Mapping (German collation without regard to
 // case); names that differ only in case stand together, in code order.
-QStringList NamenOhneGrossKleinSortiert(QStringList namen);
+QStringList NamenOhneGroßKleinSortiert(QStringList namen);
 
 // An include name as found on the disk (see NamenSuchen); for a wildcard
 // pattern its folder.

@@ -26,7 +26,7 @@ double geändert(const QFileInfo& info)
 
 double DateiGeändert(const QString& pfad)
 {
-    const QFileInfo info(GrossKleinPfad(pfad));
+    const QFileInfo info(GroßKleinPfad(pfad));
     if (pfad.isEmpty() || !info.exists())
         throw Fehler(DateiNichtGefunden, QStringLiteral("Datei nicht gefunden: %1").arg(pfad));
     return geändert(info);
@@ -36,7 +36,7 @@ std::optional<Dateistand> DateistandLesen(const QString& pfad)
 {
     if (pfad.isEmpty())
         return std::nullopt;
-    const QFileInfo info(GrossKleinPfad(pfad));
+    const QFileInfo info(GroßKleinPfad(pfad));
     if (!info.isFile())
         return std::nullopt;
     return Dateistand{info.size(), geändert(info)};

@@ -20,7 +20,7 @@ QString findeImOrdner(const QString& ordner, const QString& name)
 }
 } // namespace
 
-QString GrossKleinPfad(const QString& pfad)
+QString GroßKleinPfad(const QString& pfad)
 {
     const QFileInfo info(pfad);
     if (info.exists() || pfad.isEmpty())
@@ -79,7 +79,7 @@ QString MehrdeutigText(const QStringList& pfade)
            + namen.join(QStringLiteral(" und ")) + QStringLiteral(" nur in der Groß-/Kleinschreibung");
 }
 
-bool DateiImOrdnerOhneGrossKlein(const QString& ordner, const QString& name)
+bool DateiImOrdnerOhneGroßKlein(const QString& ordner, const QString& name)
 {
     const QString gefunden = findeImOrdner(ordner, name);
     return !gefunden.isEmpty() && QFileInfo(gefunden).isFile();

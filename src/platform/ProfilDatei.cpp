@@ -168,7 +168,7 @@ std::optional<Bereich> sektionFinden(const QStringList& zeilen, QStringView sekt
     return std::nullopt;
 }
 
-QString auflösen(const QString& datei) { return GrossKleinPfad(datei); }
+QString auflösen(const QString& datei) { return GroßKleinPfad(datei); }
 
 void zeilenPrüfen(const QString& text)
 {

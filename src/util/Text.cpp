@@ -59,7 +59,7 @@ bool GleichAußerGroßKlein(QStringView a, QStringView b)
     return true;
 }
 
-bool GleichOhneGrossKlein(QStringView a, QStringView b)
+bool GleichOhneGroßKlein(QStringView a, QStringView b)
 {
     return a.size() == b.size() && a.toString().toUpper() == b.toString().toUpper();
 }

@@ -13,7 +13,7 @@ QString LinksTrimmen(QStringView text);
 QString RechtsTrimmen(QStringView text);
 
 // Comparison "in capitals": both sides upper-cased.
-bool GleichOhneGrossKlein(QStringView a, QStringView b);
+bool GleichOhneGroßKlein(QStringView a, QStringView b);
 
 // The answer of a.compare(b, Qt::CaseInsensitive) == 0; plain ASCII is
 // compared here, without the library's case folding, as field names are.

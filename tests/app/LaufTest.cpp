@@ -381,7 +381,7 @@ TEST(Lauf, BeendenIstWährendDesImportsGesperrt)
     EXPECT_TRUE(läuft);
     // and the close box does nothing while the run lasts
     a.st.Zustand().ImportLäuft = true;
-    EXPECT_FALSE(a.st.SchliessenAnfrage(true));
+    EXPECT_FALSE(a.st.SchließenAnfrage(true));
 }
 
 TEST(Lauf, AbbruchWährendDerVerbindungFragt)

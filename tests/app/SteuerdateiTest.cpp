@@ -96,7 +96,7 @@ TEST(CfgDateiListen, NachEinemFehlerBleibenSieLeer)
     EXPECT_FALSE(a.st.Zustand().BenötigtVorhanden);
 }
 
-TEST(Lieferdateien, NamenOhneGrossKlein)
+TEST(Lieferdateien, NamenOhneGroßKlein)
 {
     Aufbau a;
     a.ordner.schreiben(QStringLiteral("ImportDaten/importstammdaten.KON"), "x");

@@ -109,17 +109,17 @@ TEST(Start, TitelMitImportdatum)
 
 // --- closing and Beenden ----------------------------------------------------
 
-TEST(Schliessen, WährendEinesLaufsNichts)
+TEST(Schließen, WährendEinesLaufsNichts)
 {
     Aufbau a;
     a.st.Zustand().ImportLäuft = true;
-    EXPECT_FALSE(a.st.SchliessenAnfrage(true));
+    EXPECT_FALSE(a.st.SchließenAnfrage(true));
     EXPECT_TRUE(a.ansicht.logMit(QStringLiteral("Ende:")).isEmpty());
     // the system's own requests go through untouched
-    EXPECT_TRUE(a.st.SchliessenAnfrage(false));
+    EXPECT_TRUE(a.st.SchließenAnfrage(false));
 }
 
-TEST(Schliessen, OhneLaufMeldetAbUndEndet)
+TEST(Schließen, OhneLaufMeldetAbUndEndet)
 {
     Aufbau a;
     auto lokal = std::make_shared<testing::NiceMock<server::MockSession>>();
@@ -132,11 +132,11 @@ TEST(Schliessen, OhneLaufMeldetAbUndEndet)
     z.Session = session;
     z.ClientBereit = true;
     z.SessionAngemeldet = true;
-    EXPECT_THROW(a.st.SchliessenAnfrage(true), ProgrammBeendet);
+    EXPECT_THROW(a.st.SchließenAnfrage(true), ProgrammBeendet);
     EXPECT_EQ(z.Session, nullptr);
 }
 
-TEST(Schliessen, AbmeldenNurWoAngemeldet)
+TEST(Schließen, AbmeldenNurWoAngemeldet)
 {
     Aufbau a;
     auto lokal = std::make_shared<testing::StrictMock<server::MockSession>>();

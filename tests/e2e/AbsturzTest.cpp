@@ -103,11 +103,11 @@ TEST_F(AbsturzTest, AKilledFirstImportRunAgainEqualsACleanImport)
 // A file far larger than one batch of queued writes: on the shared server the
 // kill comes while earlier writes of the file are on their way or being
 // applied, and later ones still wait in the client.
-class GrosseDateiTest : public AbsturzTest {
+class GroßeDateiTest : public AbsturzTest {
 protected:
     static constexpr int kNotizen = 2500;
 
-    GrosseDateiTest()
+    GroßeDateiTest()
     {
         dateien.clear();
         dateien.push_back({QStringLiteral("ImportStammDaten.kon"),
@@ -116,10 +116,10 @@ protected:
         for (int i = 1; i <= 3; ++i)
             klein.text += kostenträger(klein.objekte, QString::number(i));
         dateien.push_back(klein);
-        Datei gross{QStringLiteral("Gross.kon"), QStringLiteral("( $REV: 1 $ )\n"), {}};
+        Datei groß{QStringLiteral("Gross.kon"), QStringLiteral("( $REV: 1 $ )\n"), {}};
         for (int i = 1; i <= kNotizen; ++i)
-            gross.text += notiz(gross.objekte, QStringLiteral("Notiz %1").arg(i));
-        dateien.push_back(gross);
+            groß.text += notiz(groß.objekte, QStringLiteral("Notiz %1").arg(i));
+        dateien.push_back(groß);
     }
 
     // Rows the shared server ever inserted into the table, rolled-back ones
@@ -133,7 +133,7 @@ protected:
     }
 };
 
-TEST_F(GrosseDateiTest, AKillWithWritesOnTheirWayLosesTheFileWholeAndTheRerunCompletesIt)
+TEST_F(GroßeDateiTest, AKillWithWritesOnTheirWayLosesTheFileWholeAndTheRerunCompletesIt)
 {
     const std::multiset<QString> soll = sauberesInhalt(dateien);
     std::multiset<QString> nachKlein(dateien[1].objekte.begin(), dateien[1].objekte.end());

@@ -97,7 +97,7 @@ protected:
 
     void starten() { w.Laden(QStringLiteral("S:localhost P:NCACN_IP_TCP L:") + logs); }
 
-    bool schliessfeld()
+    bool schließfeld()
     {
         QCloseEvent e;
         QSpontaneKeyEvent::setSpontaneous(&e);
@@ -141,7 +141,7 @@ TEST_F(FensterLauf, RunWithAFaultyRecordEndsRegisteredWithAllStepsBlue)
     EXPECT_TRUE(enden.isEmpty());
 
     // After the run the close box logs off and ends.
-    EXPECT_FALSE(schliessfeld());
+    EXPECT_FALSE(schließfeld());
     EXPECT_EQ(enden.size(), 1);
 }
 
@@ -180,7 +180,7 @@ TEST_F(FensterLauf, CloseBoxDuringTheRunDoesNothing)
     beiMeldung = [&] {
         // The faulty records' box comes while the run still closes its steps.
         ASSERT_TRUE(zustand().ImportLäuft);
-        EXPECT_FALSE(schliessfeld());
+        EXPECT_FALSE(schließfeld());
         EXPECT_FALSE(w.Knopf(Knopf::Beenden)->isEnabled()) << "Beenden is off from the connection on";
         versucht = true;
     };

@@ -91,7 +91,7 @@ struct Meldungsbild {
 
 QRect Twips(int l, int o, int b, int h)
 {
-    using gui::Mass::Pixel;
+    using gui::Maß::Pixel;
     return {Pixel(l), Pixel(o), Pixel(b), Pixel(h)};
 }
 
@@ -131,7 +131,7 @@ protected:
     }
 
     // A close request from the window's close box.
-    bool Schliessfeld()
+    bool Schließfeld()
     {
         QCloseEvent e;
         QSpontaneKeyEvent::setSpontaneous(&e);
@@ -156,8 +156,8 @@ TEST_F(Fenster, StartupShowsTheCompactIdleWindow)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Stammlader - Dextrion Server"));
     EXPECT_EQ(w.StatusZeile()->text(), QStringLiteral("Stammdatenimport"));
     EXPECT_TRUE(w.InfoZeile()->text().isEmpty());
-    EXPECT_EQ(w.height(), gui::Mass::InnenHöhe(2475));
-    EXPECT_EQ(w.width(), gui::Mass::InnenBreite(8970));
+    EXPECT_EQ(w.height(), gui::Maß::InnenHöhe(2475));
+    EXPECT_EQ(w.width(), gui::Maß::InnenBreite(8970));
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "the border is fixed";
@@ -288,7 +288,7 @@ TEST_F(Fenster, DetailsTogglesTheHeightBeforeARun)
     auto* details = w.Knopf(Knopf::Details);
 
     QTest::mouseClick(details, Qt::LeftButton);
-    EXPECT_EQ(w.height(), gui::Mass::InnenHöhe(5295));
+    EXPECT_EQ(w.height(), gui::Maß::InnenHöhe(5295));
     EXPECT_LE(Element<QGroupBox>("fraProto")->geometry().bottom(), w.height()) << "protocol frame visible";
     EXPECT_GE(w.Logo(2)->geometry().bottom(), w.height() - 4) << "stripe follows the height";
 
@@ -304,12 +304,12 @@ TEST_F(Fenster, CloseBoxIsRefusedAndEndsOnlyWhenIdle)
     w.show();
 
     st.Zustand().ImportLäuft = true;
-    EXPECT_FALSE(Schliessfeld());
+    EXPECT_FALSE(Schließfeld());
     EXPECT_TRUE(enden.isEmpty()) << "nothing happens during a run";
     EXPECT_TRUE(w.isVisible());
 
     st.Zustand().ImportLäuft = false;
-    EXPECT_FALSE(Schliessfeld()) << "refused even when it ends the program";
+    EXPECT_FALSE(Schließfeld()) << "refused even when it ends the program";
     EXPECT_EQ(enden.size(), 1);
 
     // The program's own closing goes through.

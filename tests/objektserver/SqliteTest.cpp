@@ -103,8 +103,8 @@ TEST(SqliteSeitencache, GrowsOnlyWhenReadsFetchPagesAgain)
         {"ascending inserts", false, false, SqliteDatenbank::CacheKleinKb},
         // pages spilled and fetched again by the inserts themselves
         {"scattered inserts", true, false, SqliteDatenbank::CacheKleinKb},
-        {"ascending inserts, then scattered look-ups", false, true, SqliteDatenbank::CacheGrossKb},
-        {"scattered inserts, then scattered look-ups", true, true, SqliteDatenbank::CacheGrossKb},
+        {"ascending inserts, then scattered look-ups", false, true, SqliteDatenbank::CacheGroßKb},
+        {"scattered inserts, then scattered look-ups", true, true, SqliteDatenbank::CacheGroßKb},
         {"the same with the operator's 8 MB", true, true, 8 * 1024, "8"},
     };
     for (const Fall& f : fälle) {

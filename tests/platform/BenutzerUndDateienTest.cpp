@@ -66,14 +66,14 @@ TEST(OrdnerAnlegen, CreatesEveryMissingFolder)
     EXPECT_THROW(OrdnerAnlegen(datei + QStringLiteral("/unter")), Fehler);
 }
 
-TEST(GrossKleinPfad, FindsTheFileNameWithoutRegardToCase)
+TEST(GroßKleinPfad, FindsTheFileNameWithoutRegardToCase)
 {
     TempOrdner tmp;
     tmp.schreiben(QStringLiteral("QuiLoga.INI"), "x");
     QDir().mkpath(tmp.datei(QStringLiteral("quiloga.ini.d")));
-    EXPECT_EQ(GrossKleinPfad(tmp.datei(QStringLiteral("quiLOGA.ini"))), tmp.datei(QStringLiteral("QuiLoga.INI")));
-    EXPECT_EQ(GrossKleinPfad(tmp.datei(QStringLiteral("fehlt.ini"))), tmp.datei(QStringLiteral("fehlt.ini")));
-    EXPECT_TRUE(DateiImOrdnerOhneGrossKlein(tmp.pfad(), QStringLiteral("quiloga.ini")));
-    EXPECT_FALSE(DateiImOrdnerOhneGrossKlein(tmp.pfad(), QStringLiteral("QUILOGA.INI.D")));
-    EXPECT_FALSE(DateiImOrdnerOhneGrossKlein(tmp.datei(QStringLiteral("fehlt")), QStringLiteral("quiloga.ini")));
+    EXPECT_EQ(GroßKleinPfad(tmp.datei(QStringLiteral("quiLOGA.ini"))), tmp.datei(QStringLiteral("QuiLoga.INI")));
+    EXPECT_EQ(GroßKleinPfad(tmp.datei(QStringLiteral("fehlt.ini"))), tmp.datei(QStringLiteral("fehlt.ini")));
+    EXPECT_TRUE(DateiImOrdnerOhneGroßKlein(tmp.pfad(), QStringLiteral("quiloga.ini")));
+    EXPECT_FALSE(DateiImOrdnerOhneGroßKlein(tmp.pfad(), QStringLiteral("QUILOGA.INI.D")));
+    EXPECT_FALSE(DateiImOrdnerOhneGroßKlein(tmp.datei(QStringLiteral("fehlt")), QStringLiteral("quiloga.ini")));
 }

@@ -29,8 +29,8 @@ TEST(Text, TrimsSpacesOnly)
     EXPECT_EQ(LeerzeichenTrimmen(u"    "), QString());
     EXPECT_EQ(LinksTrimmen(u"  a "), QStringLiteral("a "));
     EXPECT_EQ(RechtsTrimmen(u"  a "), QStringLiteral("  a"));
-    EXPECT_TRUE(GleichOhneGrossKlein(u"Straße", u"STRASSE") == false);
-    EXPECT_TRUE(GleichOhneGrossKlein(u"Äpfel", u"äPFEL"));
+    EXPECT_TRUE(GleichOhneGroßKlein(u"Straße", u"STRASSE") == false);
+    EXPECT_TRUE(GleichOhneGroßKlein(u"Äpfel", u"äPFEL"));
 }
 
 // The short way for ASCII must answer exactly as the library's case folding.

@@ -24,7 +24,7 @@ public:
     QString KlassenName() const override { return QStringLiteral("Einfach"); }
 };
 
-TEST(Mapping, GrossKleinschreibungJeNachVergleich)
+TEST(Mapping, GroßKleinschreibungJeNachVergleich)
 {
     Mapping text;
     text.SetzeItem(u"abc"_qs, Wert(1));
