@@ -602,6 +602,8 @@ struct Gruppenfall {
     bool ersteGespeichert;       // Erste.kon's group committed before the fault
 };
 
+void PrintTo(const Gruppenfall& f, std::ostream* aus) { *aus << f.name; }
+
 class LetzteBestätigungNachGruppe : public LetzteBestätigung, public ::testing::WithParamInterface<Gruppenfall> {};
 
 INSTANTIATE_TEST_SUITE_P(Gruppen, LetzteBestätigungNachGruppe,
