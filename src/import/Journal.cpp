@@ -108,6 +108,18 @@ QSet<QString> felderVon(server::KlassenObjekt& objekt)
     return felder;
 }
 
+// A file's journal state at its place in the list; the map names the place.
+void standEinordnen(Mapping& plätze, std::vector<Journalstand>& stände, const QString& importName, Journalstand stand)
+{
+    const Wert platz = plätze.Item(importName);
+    if (platz.istNull()) {
+        plätze.SetzeItem(importName, Wert(int(stände.size())));
+        stände.push_back(std::move(stand));
+    } else {
+        stände[size_t(platz.alsLong())] = std::move(stand);
+    }
+}
+
 double zahl(const Wert& w, double leer)
 {
     if (w.istLeer() || w.istNull())
@@ -199,6 +211,11 @@ void ImportJournal::ImportProtokollLaden(server::Session& session)
     for (const QString& n : namen)
         feldWerte.emplace_back(n);
     const Wert felder = Wert::listeAb1(std::move(feldWerte));
+    // each field's place in a record, found once: 0 for a field the journal lacks
+    auto stelle = [&](const char* name) { return int(namen.indexOf(QString::fromUtf8(name))) + 1; };
+    const int prüfsumme = stelle("Prüfsumme"), dateizeit = stelle("Dateizeit"), dateigröße = stelle("Dateigroesse"),
+              neuEinlesen = stelle("NeuEinlesen"), benutzer = stelle("Benutzer"), rechner = stelle("Rechner"),
+              programmversion = stelle("Programmversion"), dauerMs = stelle("DauerMs");
     std::vector<Journalstand> stände;
     for (qint64 s = 1; s <= n; s += kBlock) {
         const QString klausel = QStringLiteral("WHERE Nummer >= %1 AND Nummer < %2").arg(s).arg(s + kBlock);
@@ -209,31 +226,21 @@ void ImportJournal::ImportProtokollLaden(server::Session& session)
             const Wert& satz = sätze[i];
             if (!satz.istListe() || satz.obergrenze() < 3)
                 continue;
-            auto feld = [&](const char* name) -> Wert {
-                const qsizetype k = namen.indexOf(QString::fromUtf8(name));
-                return k >= 0 && k + 1 <= satz.obergrenze() ? satz[int(k) + 1] : Wert();
-            };
+            auto feld = [&](int k) { return k > 0 && k <= satz.obergrenze() ? satz[k] : Wert(); };
             Journalstand st;
             const QString revisionText = wertText(satz[2]);
             st.revision = IstNumerisch(revisionText) ? LongLesen(Wert(revisionText)) : 0;
             st.status = wertText(satz[3]);
-            st.prüfsumme = wertText(feld("Prüfsumme"));
-            const Wert zeit = feld("Dateizeit");
+            st.prüfsumme = wertText(feld(prüfsumme));
+            const Wert zeit = feld(dateizeit);
             st.dateizeit = zahl(zeit, 0);
-            st.dateigröße = zeit.istLeer() || zeit.istNull() ? -1 : zahl(feld("Dateigroesse"), -1);
-            st.neuEinlesen = wahrheit(feld("NeuEinlesen"));
-            st.benutzer = wertText(feld("Benutzer"));
-            st.rechner = wertText(feld("Rechner"));
-            st.programmversion = wertText(feld("Programmversion"));
-            st.dauerMs = qint64(zahl(feld("DauerMs"), -1));
-            const QString datei = wertText(satz[1]);
-            const Wert platz = stand->Item(datei);
-            if (platz.istNull()) {
-                stand->SetzeItem(datei, Wert(int(stände.size())));
-                stände.push_back(std::move(st));
-            } else {
-                stände[size_t(platz.alsLong())] = std::move(st);
-            }
+            st.dateigröße = zeit.istLeer() || zeit.istNull() ? -1 : zahl(feld(dateigröße), -1);
+            st.neuEinlesen = wahrheit(feld(neuEinlesen));
+            st.benutzer = wertText(feld(benutzer));
+            st.rechner = wertText(feld(rechner));
+            st.programmversion = wertText(feld(programmversion));
+            st.dauerMs = qint64(zahl(feld(dauerMs), -1));
+            standEinordnen(*stand, stände, wertText(satz[1]), std::move(st));
         }
     }
     m_benutzer = BetriebssystemBenutzer().value_or(QString());
@@ -248,13 +255,7 @@ bool ImportJournal::hat(const char* feld) const { return m_felder.contains(QStri
 
 void ImportJournal::standSetzen(const QString& importName, Journalstand stand)
 {
-    const Wert platz = m_stand->Item(importName);
-    if (platz.istNull()) {
-        m_stand->SetzeItem(importName, Wert(int(m_stände.size())));
-        m_stände.push_back(std::move(stand));
-    } else {
-        m_stände[size_t(platz.alsLong())] = std::move(stand);
-    }
+    standEinordnen(*m_stand, m_stände, importName, std::move(stand));
 }
 
 Journalstand ImportJournal::ImportStand(const QString& importName) const
