@@ -14,6 +14,7 @@
 #include "Systemfehler.h"
 #include "Verbindungsangabe.h"
 #include "Werte.h"
+#include "WertJson.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -164,57 +165,6 @@ QString spaltenText(const Wert& w)
     }
 }
 
-// A JSON string: quotes, backslashes and control characters escaped,
-// everything else as it is (the stream writes UTF-8).
-void jsonText(QString& aus, QStringView text)
-{
-    aus += QLatin1Char('"');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"': aus += QLatin1String("\\\""); break;
-        case u'\\': aus += QLatin1String("\\\\"); break;
-        case u'\n': aus += QLatin1String("\\n"); break;
-        case u'\r': aus += QLatin1String("\\r"); break;
-        case u'\t': aus += QLatin1String("\\t"); break;
-        case u'\b': aus += QLatin1String("\\b"); break;
-        case u'\f': aus += QLatin1String("\\f"); break;
-        default:
-            if (c.unicode() < 0x20)
-                aus += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                aus += c;
-        }
-    }
-    aus += QLatin1Char('"');
-}
-
-void jsonWert(QString& aus, const Wert& w)
-{
-    if (w.istLeer() || w.istNull()) {
-        aus += QLatin1String("null");
-        return;
-    }
-    switch (w.art()) {
-    case Art::Datum:
-        // ISO 8601 in the server's zone-less wall clock, whole seconds as the text form shows
-        jsonText(aus, DatumZuDateTime(w.datumRoh()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
-        return;
-    case Art::Boolean:
-        aus += w.boolean() ? QLatin1String("true") : QLatin1String("false");
-        return;
-    case Art::Double: {
-        const double d = w.alsDouble();
-        aus += std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest) : QStringLiteral("null");
-        return;
-    }
-    case Art::Text:
-        jsonText(aus, w.textRef());
-        return;
-    default:
-        aus += QString::number(w.alsLong());
-    }
-}
-
 int abfrage(const QString& db, const QString& klasse, const QString& bedingung, QStringList felder, bool json)
 {
     auto zustand = std::make_shared<SitzungsZustand>();
@@ -236,27 +186,26 @@ int abfrage(const QString& db, const QString& klasse, const QString& bedingung, 
     // shows its first lines at once and is never held in memory
     constexpr int kZeilenJeSchub = 100;
     int zeilen = 0;
-    QString zeile;
+    QByteArray zeile;
     for (objekt.OpenRecordSet(bedingung); !objekt.Eof(); objekt.MoveNext()) {
-        zeile.clear();
         if (json) {
-            zeile += QLatin1Char('{');
+            zeile = "{";
             for (qsizetype i = 0; i < felder.size(); ++i) {
                 if (i > 0)
-                    zeile += QLatin1Char(',');
-                jsonText(zeile, k->feld(felder[i])->name);
-                zeile += QLatin1Char(':');
-                jsonWert(zeile, objekt.Feld(felder[i]));
+                    zeile += ',';
+                JsonTextAnhängen(zeile, k->feld(felder[i])->name);
+                zeile += ':';
+                JsonWertAnhängen(zeile, objekt.Feld(felder[i]));
             }
-            zeile += QLatin1Char('}');
+            aus() << zeile << '}';
         } else {
             for (qsizetype i = 0; i < felder.size(); ++i) {
                 if (i > 0)
-                    zeile += QLatin1Char('\t');
-                zeile += spaltenText(objekt.Feld(felder[i]));
+                    aus() << '\t';
+                aus() << spaltenText(objekt.Feld(felder[i]));
             }
         }
-        aus() << zeile << '\n';
+        aus() << '\n';
         if (++zeilen % kZeilenJeSchub == 0)
             aus().flush();
     }

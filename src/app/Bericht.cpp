@@ -4,6 +4,7 @@
 #include "Fehler.h"
 #include "PrivatDatei.h"
 #include "Verbindungsangabe.h"
+#include "WertJson.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -70,65 +71,16 @@ QJsonObject meldung(const import::ImportMeldung& m, bool fehler)
 }
 
 // JSON written by hand for the objects of a preview of changes: a million
-// of them through QJsonObject cost seconds.
-void jsonText(QByteArray& aus, const QString& text)
-{
-    // every text of the report without a secret
-    const QByteArray utf8 = GeheimnisseVerbergen(text).toUtf8();
-    aus += '"';
-    for (const char c : utf8) {
-        switch (c) {
-        case '"': aus += "\\\""; break;
-        case '\\': aus += "\\\\"; break;
-        case '\n': aus += "\\n"; break;
-        case '\r': aus += "\\r"; break;
-        case '\t': aus += "\\t"; break;
-        default:
-            if (uchar(c) < 0x20) {
-                char u[8];
-                std::snprintf(u, sizeof u, "\\u%04x", unsigned(uchar(c)));
-                aus += u;
-            } else {
-                aus += c;
-            }
-        }
-    }
-    aus += '"';
-}
+// of them through QJsonObject cost seconds. Every text without a secret.
+void jsonText(QByteArray& aus, const QString& text) { JsonTextAnhängen(aus, GeheimnisseVerbergen(text)); }
 
 // Values as JSON's own kinds; a date in ISO 8601, its time only when it has one.
 void jsonWert(QByteArray& aus, const Wert& w)
 {
-    switch (w.art()) {
-    case Art::Boolean:
-        aus += w.boolean() ? "true" : "false";
-        return;
-    case Art::Integer:
-    case Art::Long:
-    case Art::Byte:
-        aus += QByteArray::number(qint64(w.alsDouble()));
-        return;
-    case Art::Single:
-    case Art::Double:
-    case Art::Currency:
-        if (std::isfinite(w.alsDouble())) {
-            aus += QByteArray::number(w.alsDouble(), 'g', QLocale::FloatingPointShortest);
-            return;
-        }
-        break;
-    case Art::Datum: {
-        const QDateTime t = DatumZuDateTime(w.datumRoh());
-        jsonText(aus, t.time() == QTime(0, 0) ? t.date().toString(Qt::ISODate)
-                                              : t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
-        return;
-    }
-    case Art::Text:
+    if (w.istText())
         jsonText(aus, w.textRef());
-        return;
-    default:
-        break;
-    }
-    aus += "null";
+    else
+        JsonWertAnhängen(aus, w, true);
 }
 
 const char* artText(server::Satzvorschau::Art art)
