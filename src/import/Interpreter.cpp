@@ -570,7 +570,8 @@ ImportLauf::Leseende ImportLauf::dateiLesen(Ebene& L)
 void ImportLauf::satzImportieren(Ebene& L)
 {
     m_fehlerZeile = m_satzZeile;
-    m_satzDatei = L.importName;
+    if (m_vorschau)
+        m_satzDatei = L.importName;   // the preview's listener names each record's file
     m_satz->DatensatzImportieren(m_puffer, m_anzahl, m_identWerte, m_optionen, m_gruppenModus, L.revisionErledigt,
                                  L.neu, L.geändert);
     // The buffer is reused; drop the lines so that long records free their memory.
