@@ -76,23 +76,35 @@ void ServerKlassenObjekt::Update()
             nummer = (*vorher)[0].alsLong();
             verschobenMerken(form, nummer);
             if (!werte.empty()) {
-                Datenbank::PlatzHalter& sql = m_ändern[form];
+                // only fields not read: the storage writes them where they differ
+                bool fallsAnders = true;
+                for (size_t i = 1; i < m_klasse.felder.size() && fallsAnders; ++i)
+                    fallsAnders = form[qsizetype(i)] != '1' || ungelesen(i);
+                Datenbank::PlatzHalter& sql = (fallsAnders ? m_ändernFallsAnders : m_ändern)[form];
                 if (!sql) {
                     QString text = QStringLiteral("UPDATE %1 SET ").arg(bezeichner(m_klasse.tabelle()));
-                    bool erstes = true;
+                    QString anders;
                     for (size_t i = 1; i < m_klasse.felder.size(); ++i) {
                         if (form[qsizetype(i)] != '1')
                             continue;
-                        text += (erstes ? QLatin1String("") : QLatin1String(",")) + bezeichner(m_klasse.felder[i].spalte())
-                              + QLatin1String("=?");
-                        erstes = false;
+                        const QString spalte = bezeichner(m_klasse.felder[i].spalte());
+                        text += (anders.isEmpty() ? QLatin1String("") : QLatin1String(",")) + spalte + QLatin1String("=?");
+                        anders += (anders.isEmpty() ? QLatin1String("") : QLatin1String(" OR ")) + spalte
+                                + QLatin1String(" IS DISTINCT FROM ?");
                     }
-                    sql = db.platz((text + QLatin1String(" WHERE \"Nummer\"=?")).toUtf8());
+                    text += QLatin1String(" WHERE \"Nummer\"=?");
+                    if (fallsAnders)
+                        text += QLatin1String(" AND (") + anders + QLatin1Char(')');
+                    sql = db.platz(text.toUtf8());
                 }
                 Anweisung a = db.anweisung(*sql);
-                for (size_t i = 0; i < werte.size(); ++i)
-                    binden(a, int(i) + 1, *werte[i]);
-                a.binden(int(werte.size()) + 1, nummer);
+                int p = 1;
+                for (const SqlWert* w : werte)
+                    binden(a, p++, *w);
+                a.binden(p++, nummer);
+                if (fallsAnders)
+                    for (const SqlWert* w : werte)
+                        binden(a, p++, *w);
                 cursorSchreiben(a);
             }
         }
@@ -128,7 +140,7 @@ void ServerKlassenObjekt::Update()
         if (punkt)
             punkt->freigeben();
         if (m_lokal)
-            kennungMerken(form);
+            kennungMerken(form, nummer);
     }
     // the stored record becomes the current one for Feld
     if (m_modus == Modus::Neu) {
@@ -136,9 +148,13 @@ void ServerKlassenObjekt::Update()
         vorher = &*m_neu;
         (*vorher)[0] = Wert(int(nummer));
     }
+    const bool mitUngelesenen = m_modus == Modus::Ändern && !m_neu && !m_ungelesen.empty();
     for (size_t i = 1; i < m_klasse.felder.size(); ++i)
-        if (m_änderungen[i])
+        if (m_änderungen[i]) {
             (*vorher)[i] = alsWert(m_klasse.felder[i], *m_änderungen[i]);
+            if (mitUngelesenen)
+                m_ungelesen[i] = false;
+        }
     m_modus = Modus::Keiner;
     m_änderungen.clear();
     m_teile.clear();
@@ -161,7 +177,7 @@ void ServerKlassenObjekt::felderWählen(const Zeile* vorher)
             continue;
         // a value equal to the stored one is not written again: a new revision
         // of a delivery mostly repeats what is stored
-        if (vorher && gleich(m_klasse.felder[i], *m_änderungen[i], (*vorher)[i]))
+        if (vorher && !ungelesen(i) && gleich(m_klasse.felder[i], *m_änderungen[i], (*vorher)[i]))
             continue;
         m_form[qsizetype(i)] = '1';
         m_werte.push_back(&gemeinsam(*m_änderungen[i]));
@@ -176,6 +192,8 @@ void ServerKlassenObjekt::UpdateVorschauen(server::Satzbeobachter& beobachter)
     if (m_modus == Modus::Keiner)
         fehler(ServerFehlernummer::Klasse,
                QStringLiteral("UpdateVorschauen ohne AddNew oder Edit (Klasse '%1')").arg(m_klasse.name));
+    if (m_modus == Modus::Ändern)
+        ungelesenLesen();
     const Zeile* vorher = m_modus == Modus::Ändern ? aktuell() : nullptr;
     felderWählen(vorher);
     server::Satzvorschau v;
@@ -268,12 +286,9 @@ void ServerKlassenObjekt::cursorSchreiben(Anweisung& a)
         a.einreihen();
 }
 
-void ServerKlassenObjekt::kennungMerken(const QByteArray& form)
+void ServerKlassenObjekt::kennungMerken(const QByteArray& form, qint64 nummer)
 {
     Speicher& s = sp();
-    KennungsIndex* index = s.kennungsIndex(m_klasse);
-    if (!index)
-        return;
     if (m_modus == Modus::Ändern) {
         for (size_t i : m_kennungsIndexe)
             if (form[qsizetype(i)] == '1') {
@@ -283,15 +298,11 @@ void ServerKlassenObjekt::kennungMerken(const QByteArray& form)
             }
         return;
     }
+    static const SqlWert ohne;
     std::vector<const SqlWert*> werte;
-    for (size_t i : m_kennungsIndexe) {
-        if (!m_änderungen[i] || std::holds_alternative<std::monostate>(*m_änderungen[i]))
-            return;   // a null identification value is never found by "="
-        werte.push_back(&*m_änderungen[i]);
-    }
-    const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsFelder, werte.data());
-    if (!h || !index->hinzufügen(*h))
-        s.kennungsIndexVerwerfen(m_klasse);
+    for (size_t i : m_kennungsIndexe)
+        werte.push_back(m_änderungen[i] ? &*m_änderungen[i] : &ohne);
+    s.kennungEintragen(m_klasse, werte.data(), nummer);
 }
 
 } // namespace stammlader::objektserver

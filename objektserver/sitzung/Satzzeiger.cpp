@@ -37,23 +37,61 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
     m_verschoben.clear();
     m_seitenAnfang = 0;
     if (m_lokal && m_parameter.size() == m_kennungsFelder.size() && form.where == m_kennungsBedingung) {
-        if (const KennungsIndex* index = sp().kennungsIndex(m_klasse)) {
-            std::vector<const SqlWert*>& werte = m_werte;
-            werte.clear();
-            for (const SqlWert& w : m_parameter)
-                werte.push_back(&w);
-            const std::optional<quint64> h = KennungsIndex::Streuung(m_kennungsFelder, werte.data());
-            if (h && !index->vielleicht(*h)) {
-                // no object has these values: an empty cursor without asking the storage
-                m_seite.clear();
-                m_index = 0;
-                m_neu.reset();
-                m_seiteVoll = false;
-                return;
-            }
+        std::vector<const SqlWert*>& werte = m_werte;
+        werte.clear();
+        for (const SqlWert& w : m_parameter)
+            werte.push_back(&w);
+        const Speicher::Kennungsauskunft auskunft = sp().kennungSuchen(m_klasse, werte.data());
+        if (auskunft.art != Speicher::Kennungsauskunft::Art::Fragen) {
+            m_ungelesen.clear();
+            m_seite.clear();
+            m_index = 0;
+            m_neu.reset();
+            m_seiteVoll = false;
+            if (auskunft.art == Speicher::Kennungsauskunft::Art::Gefunden)
+                gefundenMerken(auskunft.nummer);
+            // else: no object has these values, an empty cursor without asking the storage
+            return;
         }
     }
     seiteLaden();
+}
+
+// The object memory found: its number and identification are known, its
+// other fields are read only when somebody asks for one. The storage would
+// give no second row: memory answers only where one object has the values.
+void ServerKlassenObjekt::gefundenMerken(qint64 nummer)
+{
+    Zeile z(m_klasse.felder.size());
+    z[0] = Wert(int(nummer));
+    m_ungelesen.assign(m_klasse.felder.size(), true);
+    m_ungelesen[0] = false;
+    for (size_t k = 0; k < m_kennungsFelder.size(); ++k) {
+        const size_t i = m_kennungsIndexe[k];
+        z[i] = alsWert(*m_kennungsFelder[k], m_parameter[k]);
+        m_ungelesen[i] = false;
+    }
+    m_seite.push_back(std::move(z));
+}
+
+void ServerKlassenObjekt::ungelesenLesen()
+{
+    if (m_ungelesen.empty() || m_seite.size() != 1)
+        return;
+    Anweisung a = sp().db().anweisung(
+        QStringLiteral("SELECT %1 FROM %2 WHERE \"Nummer\"=?").arg(m_spalten, bezeichner(m_klasse.tabelle())));
+    a.binden(1, qint64(m_seite[0][0].alsLong()));
+    if (!a.schritt())
+        fehler(ServerFehlernummer::Datenbank,
+               QStringLiteral("Das Objekt %1 der Klasse '%2' ist nicht mehr gespeichert")
+                   .arg(m_seite[0][0].alsLong())
+                   .arg(m_klasse.name));
+    Zeile gelesen = zeileLesen(a);
+    // what an Update wrote stands
+    for (size_t i = 0; i < gelesen.size(); ++i)
+        if (m_ungelesen[i])
+            m_seite[0][i] = std::move(gelesen[i]);
+    m_ungelesen.clear();
 }
 
 ServerKlassenObjekt::Zeile* ServerKlassenObjekt::aktuell()
@@ -67,6 +105,7 @@ ServerKlassenObjekt::Zeile* ServerKlassenObjekt::aktuell()
 
 void ServerKlassenObjekt::seiteLaden()
 {
+    m_ungelesen.clear();
     m_seite.clear();
     m_index = 0;
     m_neu.reset();
@@ -254,6 +293,8 @@ Wert ServerKlassenObjekt::Feld(const QString& name)
         return eigenerWert(alsWert(m_klasse.felder[size_t(i)], *m_änderungen[size_t(i)]));
     if (m_modus == Modus::Neu)
         return {};
+    if (ungelesen(size_t(i)))
+        ungelesenLesen();
     const Zeile* z = aktuell();
     if (!z)
         fehler(ServerFehlernummer::Klasse,
@@ -272,6 +313,7 @@ Wert ServerKlassenObjekt::eigenerWert(Wert w) const
 void ServerKlassenObjekt::CloseRecordSet()
 {
     m_offen = false;
+    m_ungelesen.clear();
     m_seite.clear();
     m_index = 0;
     m_neu.reset();

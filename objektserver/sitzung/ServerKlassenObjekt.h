@@ -66,6 +66,9 @@ private:
     void bereit() const;
     void nurFür(const char* klasse, const char* operation) const;
     void seiteLaden();
+    void gefundenMerken(qint64 nummer);   // the object memory found is the current record
+    void ungelesenLesen();   // the current record's fields that were not read yet
+    bool ungelesen(size_t feld) const { return !m_neu && !m_ungelesen.empty() && m_ungelesen[feld]; }
     void schlüsselSpaltenWählen();
     Datenbank::PlatzHalter folgeAuswahl();    // the page after m_schluessel
     int schlüsselBinden(Anweisung& a, int p) const;
@@ -92,7 +95,7 @@ private:
     bool existiert(qint64 nummer);
     void cursorSchreiben(Anweisung& a);
     const SqlWert& gemeinsam(const SqlWert& wert) const;
-    void kennungMerken(const QByteArray& form);   // a written record's identification for the index
+    void kennungMerken(const QByteArray& form, qint64 nummer);   // a written record's identification for memory
 
     std::shared_ptr<SitzungsZustand> m_zustand;
     const KlassenDef& m_klasse;
@@ -110,6 +113,7 @@ private:
     QHash<QPair<quint64, int>, Datenbank::PlatzHalter> m_auswahl;
     QHash<QByteArray, Datenbank::PlatzHalter> m_einfügen;   // by the fields written
     QHash<QByteArray, Datenbank::PlatzHalter> m_ändern;
+    QHash<QByteArray, Datenbank::PlatzHalter> m_ändernFallsAnders;   // unread fields: the storage compares
     QByteArray m_form;                   // kept between writes to spare allocations
     std::vector<const SqlWert*> m_werte;
     std::vector<std::pair<size_t, std::optional<SqlWert>>> m_importFelder;   // none: the stored value stands
@@ -130,6 +134,9 @@ private:
     size_t m_index = 0;
     bool m_seiteVoll = false;            // the last page read was full: more may follow
     std::optional<Zeile> m_neu;          // the record just added; current until the cursor moves
+    // Fields of the one record of m_seite that were not read: memory found
+    // the object by its identification. Empty: every field was read.
+    std::vector<bool> m_ungelesen;
 
     // pending record of AddNew / Edit
     Modus m_modus = Modus::Keiner;

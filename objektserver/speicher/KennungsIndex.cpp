@@ -35,9 +35,10 @@ bool KennungsIndex::Geeignet(const std::vector<const FeldDef*>& felder)
     return true;
 }
 
-std::optional<quint64> KennungsIndex::Streuung(const std::vector<const FeldDef*>& felder, const SqlWert* const* werte)
+std::optional<quint64> KennungsIndex::Streuung(const std::vector<const FeldDef*>& felder, const SqlWert* const* werte,
+                                               quint64 saat)
 {
-    quint64 h = 0x51ed270b5ac6e1d3ULL;
+    quint64 h = 0x51ed270b5ac6e1d3ULL ^ saat;
     for (size_t i = 0; i < felder.size(); ++i) {
         const SqlWert& w = *werte[i];
         if (istText(*felder[i])) {
@@ -45,7 +46,7 @@ std::optional<quint64> KennungsIndex::Streuung(const std::vector<const FeldDef*>
             // a lone surrogate becomes a replacement character in UTF-8: equal there, not here
             if (!t || !QStringView(*t).isValidUtf16())
                 return std::nullopt;
-            h = mischen(h ^ quint64(qHash(QStringView(*t), size_t(0x2545f4914f6cdd1dULL))));
+            h = mischen(h ^ quint64(qHash(QStringView(*t), size_t(0x2545f4914f6cdd1dULL ^ saat))));
         } else {
             const auto* n = std::get_if<qint64>(&w);
             if (!n)

@@ -32,8 +32,10 @@ public:
     static bool Geeignet(const std::vector<const FeldDef*>& felder);
     // The fingerprint of one set of values in field order; none when a value
     // is null (never equal in SQL), not of its column's kind, or a text that
-    // the storage would not keep as it is.
-    static std::optional<quint64> Streuung(const std::vector<const FeldDef*>& felder, const SqlWert* const* werte);
+    // the storage would not keep as it is. Another saat gives an
+    // independent fingerprint of the same values.
+    static std::optional<quint64> Streuung(const std::vector<const FeldDef*>& felder, const SqlWert* const* werte,
+                                           quint64 saat = 0);
 
     bool vielleicht(quint64 streuung) const;
     // False when the bound is reached: the index then no longer holds every object.

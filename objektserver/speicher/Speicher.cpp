@@ -101,6 +101,7 @@ void Speicher::schreibAnfang(bool einheitFortsetzen)
             if (m_db->gewechselt() < m_wechsel) {   // the commit itself did not go through
                 m_wechselOffen.pop_back();
                 --m_wechsel;
+                kennungenVergessen();
             }
             throw;
         }
@@ -158,6 +159,7 @@ void Speicher::bestätigen()
         } catch (...) {
             // nothing of the group stays, or a later commit would keep part of it
             m_db->zurücknehmen();
+            kennungenVergessen();
             gruppeBeginnen();
             throw;
         }
@@ -188,6 +190,7 @@ void Speicher::verwerfen()
 {
     if (m_db && m_db->inTransaktion())
         m_db->zurücknehmen();
+    kennungenVergessen();
     gruppeBeginnen();
 }
 
@@ -283,45 +286,116 @@ void Speicher::importSperreGehalten(bool gehalten)
     m_kennungen.clear();
 }
 
-KennungsIndex* Speicher::kennungsIndex(const KlassenDef& klasse)
+namespace {
+
+Nummernkarte::Abdruck abdruck(quint64 hoch, quint64 tief) { return {hoch, quint32(tief)}; }
+
+// the second half of a number map's fingerprint
+constexpr quint64 kZweiteSaat = 0x6a09e667f3bcc909ULL;
+
+} // namespace
+
+Speicher::Kennungsauskunft Speicher::kennungSuchen(const KlassenDef& klasse, const SqlWert* const* werte)
 {
     if (!m_importSperre)
-        return nullptr;
+        return {};
     auto it = m_kennungen.find(klasse.name);
     if (it == m_kennungen.end())
-        it = m_kennungen.emplace(klasse.name, Kennungen{kennungenLaden(klasse)}).first;
-    return it->second.index.get();
+        it = m_kennungen.emplace(klasse.name, kennungenAnlegen(klasse)).first;
+    Kennungen& k = it->second;
+    if (!k.index && !k.karte && k.schwelle < 0)
+        return {};
+    const std::optional<quint64> h = KennungsIndex::Streuung(k.felder, werte);
+    if (!h)
+        return {};
+    if (k.index)
+        return k.index->vielleicht(*h) ? Kennungsauskunft{} : Kennungsauskunft{Kennungsauskunft::Art::Fehlt};
+    if (!k.karte) {
+        if (++k.fragen < k.schwelle)
+            return {};
+        k.schwelle = -1;
+        k.karte = karteLaden(klasse, k.felder);
+        if (!k.karte)
+            return {};
+    }
+    const std::optional<quint64> zweite = KennungsIndex::Streuung(k.felder, werte, kZweiteSaat);
+    Kennungsauskunft auskunft;
+    switch (k.karte->suchen(abdruck(*h, *zweite), auskunft.nummer)) {
+    case Nummernkarte::Treffer::Fehlt:
+        auskunft.art = Kennungsauskunft::Art::Fehlt;
+        break;
+    case Nummernkarte::Treffer::Gefunden:
+        auskunft.art = Kennungsauskunft::Art::Gefunden;
+        break;
+    case Nummernkarte::Treffer::Mehrdeutig:
+        break;
+    }
+    return auskunft;
 }
 
-void Speicher::kennungsIndexVerwerfen(const KlassenDef& klasse) { m_kennungen[klasse.name].index.reset(); }
-
-std::unique_ptr<KennungsIndex> Speicher::kennungenLaden(const KlassenDef& klasse)
+void Speicher::kennungEintragen(const KlassenDef& klasse, const SqlWert* const* werte, qint64 nummer)
 {
-    std::vector<const FeldDef*> felder;
-    QString spalten;
-    for (const QString& id : klasse.identifikation) {
-        felder.push_back(klasse.feld(id));
-        if (felder.back())
-            spalten += QLatin1Char(',') + bezeichner(felder.back()->spalte());
-    }
-    if (!KennungsIndex::Geeignet(felder))
-        return nullptr;
+    // a class not looked up yet is read from the storage when it is, and finds the object there
+    const auto it = m_kennungen.find(klasse.name);
+    if (it == m_kennungen.end())
+        return;
+    Kennungen& k = it->second;
+    if (!k.index && !k.karte)
+        return;
+    for (size_t i = 0; i < k.felder.size(); ++i)
+        if (std::holds_alternative<std::monostate>(*werte[i]))
+            return;   // a null identification value is never found by "="
+    const std::optional<quint64> h = KennungsIndex::Streuung(k.felder, werte);
+    const bool gehalten = h && (k.index ? k.index->hinzufügen(*h)
+                                        : k.karte->eintragen(abdruck(*h, *KennungsIndex::Streuung(k.felder, werte, kZweiteSaat)),
+                                                             nummer));
+    if (!gehalten)
+        kennungsIndexVerwerfen(klasse);
+}
+
+void Speicher::kennungsIndexVerwerfen(const KlassenDef& klasse)
+{
+    Kennungen& k = m_kennungen[klasse.name];
+    k.index.reset();
+    k.karte.reset();
+    k.schwelle = -1;
+}
+
+Speicher::Kennungen Speicher::kennungenAnlegen(const KlassenDef& klasse)
+{
+    Kennungen k;
+    for (const QString& id : klasse.identifikation)
+        k.felder.push_back(klasse.feld(id));
+    if (!KennungsIndex::Geeignet(k.felder))
+        return k;
+    Anweisung a = m_db->anweisung(QStringLiteral("SELECT MAX(\"Nummer\") FROM %1").arg(bezeichner(klasse.tabelle())).toUtf8());
+    const bool leer = !a.schritt() || a.istNull(0);
     if (!m_db->lokaleSucheLohnt()) {
-        // A storage whose own look-up is cheap is asked for stored objects;
-        // only a class that is empty now, whose every object this run
-        // creates, is answered from memory. Loading stored keys would make a
-        // re-run cost time in proportion to the whole class.
-        Anweisung a = m_db->anweisung(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(bezeichner(klasse.tabelle())).toUtf8());
-        if (a.schritt())
-            return nullptr;
-        return std::make_unique<KennungsIndex>();
+        // A storage whose own look-up is cheap is asked for stored objects:
+        // loading stored keys would make a re-run cost time in proportion to
+        // the whole class.
+        if (leer)
+            k.index = std::make_unique<KennungsIndex>();
+        return k;
     }
-    // in slices by key: the answer of one read stays small however large the class
+    if (leer)
+        k.karte = std::make_unique<Nummernkarte>();
+    else
+        k.schwelle = std::max<qint64>(2048, a.ganzzahl(0) / 128);
+    return k;
+}
+
+std::unique_ptr<Nummernkarte> Speicher::karteLaden(const KlassenDef& klasse, const std::vector<const FeldDef*>& felder)
+{
+    QString spalten;
+    for (const FeldDef* f : felder)
+        spalten += QLatin1Char(',') + bezeichner(f->spalte());
+    // in slices by number: the answer of one read stays small however large the class
     constexpr qint64 scheibe = 50000;
     const QByteArray sql = QStringLiteral("SELECT \"Nummer\"%1 FROM %2 WHERE \"Nummer\" > ? ORDER BY \"Nummer\" LIMIT ?")
                                .arg(spalten, bezeichner(klasse.tabelle()))
                                .toUtf8();
-    auto index = std::make_unique<KennungsIndex>();
+    auto karte = std::make_unique<Nummernkarte>();
     std::vector<SqlWert> werte(felder.size());
     std::vector<const SqlWert*> zeiger(felder.size());
     for (size_t i = 0; i < werte.size(); ++i)
@@ -348,11 +422,11 @@ std::unique_ptr<KennungsIndex> Speicher::kennungenLaden(const KlassenDef& klasse
             if (mitNull)
                 continue;   // never equal to anything
             const std::optional<quint64> h = KennungsIndex::Streuung(felder, zeiger.data());
-            if (!h || !index->hinzufügen(*h))
+            if (!h || !karte->eintragen(abdruck(*h, *KennungsIndex::Streuung(felder, zeiger.data(), kZweiteSaat)), nach))
                 return nullptr;
         }
         if (zeilen < scheibe)
-            return index;
+            return karte;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Katalog.h"
 #include "Datenbank.h"
 #include "KennungsIndex.h"
+#include "Nummernkarte.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -85,22 +86,41 @@ public:
     void zählerVergessen();
 
     // While this connection holds the import lock no other run writes, so
-    // on a storage across the network the identification values of a class
-    // are loaded once and kept as fingerprints: a look-up by identification
-    // that misses needs no round trip. An embedded storage keeps them only
-    // for a class that was empty at its first look-up. Null: ask the storage.
+    // what a look-up by identification found stays true, and memory may
+    // answer it. A class that is empty at its first look-up receives only
+    // the objects this run creates: their values are kept, and a miss needs
+    // no read. On a storage across the network a class that has objects is
+    // asked one look-up at a time until the look-ups would have paid for
+    // reading the whole class (a 128th of its size, 2048 at least); then its
+    // identification values and object numbers are read once, in slices,
+    // and later look-ups need no round trip, found or not.
     void importSperreGehalten(bool gehalten);
-    KennungsIndex* kennungsIndex(const KlassenDef& klasse);
-    // The index can no longer vouch for every object of the class.
+    struct Kennungsauskunft {
+        enum class Art { Fragen, Fehlt, Gefunden };
+        Art art = Art::Fragen;   // Fragen: memory cannot tell, ask the storage
+        qint64 nummer = 0;       // of the object found
+    };
+    // werte: the identification values in the order of the class's identification
+    Kennungsauskunft kennungSuchen(const KlassenDef& klasse, const SqlWert* const* werte);
+    // A new object of the class written in this group.
+    void kennungEintragen(const KlassenDef& klasse, const SqlWert* const* werte, qint64 nummer);
+    // Memory can no longer vouch for every object of the class.
     void kennungsIndexVerwerfen(const KlassenDef& klasse);
 
 private:
     struct Kennungen {
-        std::unique_ptr<KennungsIndex> index;   // null: the storage answers
+        std::vector<const FeldDef*> felder;
+        std::unique_ptr<KennungsIndex> index;   // fingerprints: an absent one proves absence
+        std::unique_ptr<Nummernkarte> karte;    // object numbers by fingerprint
+        qint64 fragen = 0;      // look-ups the storage answered
+        qint64 schwelle = -1;   // of fragen, at which the class is read; -1: never
     };
     std::map<QString, Kennungen> m_kennungen;
     bool m_importSperre = false;
-    std::unique_ptr<KennungsIndex> kennungenLaden(const KlassenDef& klasse);
+    Kennungen kennungenAnlegen(const KlassenDef& klasse);
+    // The stored identification values and numbers of the class; null beyond the bound.
+    std::unique_ptr<Nummernkarte> karteLaden(const KlassenDef& klasse, const std::vector<const FeldDef*>& felder);
+    void kennungenVergessen() { m_kennungen.clear(); }   // after a rollback
     std::unique_ptr<Datenbank> m_db;
     Katalog m_katalog;
     QString m_pfad;

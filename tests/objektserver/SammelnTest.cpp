@@ -36,6 +36,17 @@ void Anlegen(KlassenObjekt& k, const QStringList& zeilen)
     k.CloseRecordSet();
 }
 
+// What memory answers for these identification values, without the storage.
+Speicher::Kennungsauskunft::Art Auskunft(Speicher& sp, const QString& klasse, const std::vector<SqlWert>& werte)
+{
+    std::vector<const SqlWert*> zeiger;
+    for (const SqlWert& w : werte)
+        zeiger.push_back(&w);
+    return sp.kennungSuchen(*sp.katalog().klasse(klasse), zeiger.data()).art;
+}
+
+using Auskunftsart = Speicher::Kennungsauskunft::Art;
+
 FeldDef Feld(const char* name, FeldTyp typ)
 {
     FeldDef f;
@@ -215,8 +226,8 @@ TEST(Sammeln, TheJournalOfAFirstImportIsLookedUpFromMemoryAndFoundAgain)
         schreiben(QStringLiteral("Teile\\Größe %1.kon").arg(i), QStringLiteral("O"));
     EXPECT_LT(s->speicher().db().rundreisen() - vorher, 20u);
     schreiben(QStringLiteral("Ä'x.kon"), QStringLiteral("O"));
-    const KlassenDef& klasse = *s->speicher().katalog().klasse(QStringLiteral("ImportProtokoll"));
-    EXPECT_NE(s->speicher().kennungsIndex(klasse), nullptr) << "the journal's misses were answered from memory";
+    EXPECT_EQ(Auskunft(s->speicher(), QStringLiteral("ImportProtokoll"), {QStringLiteral("nie.kon")}), Auskunftsart::Fehlt)
+        << "the journal's misses were answered from memory";
     schreiben(QStringLiteral("Teile\\Größe 7.kon"), QStringLiteral("E"));
     schreiben(QStringLiteral("Ä'x.kon"), QStringLiteral("E"));
     EXPECT_EQ(Anzahl(*journal), 201);
@@ -227,8 +238,8 @@ TEST(Sammeln, TheJournalOfAFirstImportIsLookedUpFromMemoryAndFoundAgain)
 
 // A class that is empty when the run first looks it up holds only what the
 // run creates, so every storage answers its misses from memory; a class with
-// stored objects is asked of an embedded storage itself, so that a re-run
-// does not load every stored key.
+// stored objects is asked of the storage itself, at first on every storage,
+// so that a re-run of a few records does not load every stored key.
 TEST(Sammeln, AClassEmptyAtItsFirstLookUpIsAnsweredFromMemoryOnEveryStorage)
 {
     TestServer server(kKatalog);
@@ -239,12 +250,11 @@ TEST(Sammeln, AClassEmptyAtItsFirstLookUpIsAnsweredFromMemoryOnEveryStorage)
     }
     auto s = server.session();
     Speicher& sp = s->speicher();
-    const KlassenDef& partnerKlasse = *sp.katalog().klasse(QStringLiteral("Partner"));
-    const KlassenDef& stelleKlasse = *sp.katalog().klasse(QStringLiteral("Stelle"));
-    EXPECT_EQ(sp.kennungsIndex(stelleKlasse), nullptr) << "only under the import lock";
+    const std::vector<SqlWert> stelle99 = {QStringLiteral("Ü"), qint64(99)};
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Stelle"), stelle99), Auskunftsart::Fragen) << "only under the import lock";
     ASSERT_TRUE(s->ImportSperren());
-    EXPECT_NE(sp.kennungsIndex(stelleKlasse), nullptr);
-    EXPECT_EQ(sp.kennungsIndex(partnerKlasse) != nullptr, sp.db().lokaleSucheLohnt());
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Stelle"), stelle99), Auskunftsart::Fehlt);
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Partner"), {QStringLiteral("P7")}), Auskunftsart::Fragen);
 
     auto stelle = s->CreateObject(QStringLiteral("Stelle"));
     for (int nr = 1; nr <= 50; ++nr)

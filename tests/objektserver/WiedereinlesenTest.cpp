@@ -1,0 +1,205 @@
+// A run that finds stored objects again: once a class's look-ups would have
+// paid for reading it, memory knows every object's number, a found object's
+// other fields are read only when asked for, and values equal to the stored
+// ones are not written again.
+
+#include "TestServer.h"
+
+#include "Nummernkarte.h"
+
+#include <gtest/gtest.h>
+
+using namespace stammlader;
+using namespace stammlader::objektserver;
+
+namespace {
+
+const QByteArray kKatalog = R"({"klassen": [
+  {"name": "Partner", "identifikation": ["Kennung"], "eindeutig": true,
+   "felder": [{"name": "Kennung", "typ": "String"}, {"name": "Name", "typ": "String"}, {"name": "Plz", "typ": "Long"}],
+   "teile": [{"name": "Termine", "felder": [{"name": "Tag", "typ": "Long"}]}]},
+  {"name": "Stelle", "identifikation": ["Kreis", "Nr"],
+   "felder": [{"name": "Kreis", "typ": "String"}, {"name": "Nr", "typ": "Long"}]}]})";
+
+// More than the first look-ups that the storage answers.
+constexpr int kObjekte = 2100;
+
+QString kennung(int i) { return QStringLiteral("K%1").arg(i); }
+
+QStringList partner(int i, const QString& name)
+{
+    return {"[Partner]", "Kennung=" + kennung(i), "Name=" + name, QStringLiteral("Plz=%1").arg(10000 + i)};
+}
+
+Speicher::Kennungsauskunft::Art Auskunft(Speicher& sp, const QString& klasse, const std::vector<SqlWert>& werte)
+{
+    std::vector<const SqlWert*> zeiger;
+    for (const SqlWert& w : werte)
+        zeiger.push_back(&w);
+    return sp.kennungSuchen(*sp.katalog().klasse(klasse), zeiger.data()).art;
+}
+
+using Auskunftsart = Speicher::Kennungsauskunft::Art;
+
+// Where each row stands: an UPDATE moves a row even when it writes the same values.
+std::vector<QString> Zeilenorte(const QString& ort)
+{
+    std::vector<QString> orte;
+    Speicher sp(ort);
+    Anweisung a = sp.db().anweisung(QStringLiteral("SELECT ctid::text FROM \"k_Partner\" ORDER BY \"Nummer\""));
+    while (a.schritt())
+        orte.push_back(a.text(0));
+    return orte;
+}
+
+struct Wiedereinlesen : ::testing::Test {
+    TestServer server{kKatalog};
+
+    void SetUp() override
+    {
+        auto s = server.session();
+        auto p = s->CreateObject(QStringLiteral("Partner"));
+        auto st = s->CreateObject(QStringLiteral("Stelle"));
+        for (int i = 0; i < kObjekte; ++i) {
+            FindenOderAnlegen(*p, QStringLiteral("Kennung = '%1'").arg(kennung(i)), partner(i, QStringLiteral("N%1").arg(i)));
+            FindenOderAnlegen(*st, QStringLiteral("Kreis = 'A' AND Nr = %1").arg(i), {"[Stelle]", "Kreis=A", QStringLiteral("Nr=%1").arg(i)});
+        }
+        // a second object with the same identification, which only the storage tells apart
+        p->CloseObject();
+        st->AddNew();
+        Wert z = Zeilen({"[Stelle]", "Kreis=A", "Nr=5"});
+        Wert o = Optionen();
+        st->Import(z, o);
+        st->Update();
+        st->CloseObject();
+        s->SessionAbmelden();
+    }
+};
+
+} // namespace
+
+TEST(Nummernkarte, FindsEveryNumberEnteredAndTellsAbsenceAndAmbiguity)
+{
+    Nummernkarte karte;
+    auto abdruck = [](quint64 i) { return Nummernkarte::Abdruck{i * 0x9e3779b97f4a7c15ULL | 1, quint32(i * 7)}; };
+    for (quint64 i = 1; i <= 5000; ++i)
+        ASSERT_TRUE(karte.eintragen(abdruck(i), qint64(i) + 100));
+    qint64 nummer = 0;
+    for (quint64 i = 1; i <= 5000; ++i) {
+        ASSERT_EQ(karte.suchen(abdruck(i), nummer), Nummernkarte::Treffer::Gefunden);
+        ASSERT_EQ(nummer, qint64(i) + 100);
+    }
+    EXPECT_EQ(karte.suchen(abdruck(5001), nummer), Nummernkarte::Treffer::Fehlt);
+    // the same high half alone is another fingerprint
+    EXPECT_EQ(karte.suchen({abdruck(3).hoch, abdruck(3).tief + 1}, nummer), Nummernkarte::Treffer::Fehlt);
+
+    EXPECT_TRUE(karte.eintragen(abdruck(7), 107));   // the same object again
+    EXPECT_EQ(karte.suchen(abdruck(7), nummer), Nummernkarte::Treffer::Gefunden);
+    EXPECT_TRUE(karte.eintragen(abdruck(8), 9999));   // a second object with these values
+    EXPECT_EQ(karte.suchen(abdruck(8), nummer), Nummernkarte::Treffer::Mehrdeutig);
+    EXPECT_EQ(karte.anzahl(), 5000u);
+
+    EXPECT_FALSE(karte.eintragen(abdruck(6000), -1));
+    EXPECT_FALSE(karte.eintragen(abdruck(6001), qint64(1) << 31));
+    EXPECT_EQ(karte.suchen(abdruck(6001), nummer), Nummernkarte::Treffer::Fehlt);
+}
+
+TEST(Nummernkarte, TakesNoMoreAtItsBound)
+{
+    Nummernkarte karte;
+    for (quint64 i = 1; i <= Nummernkarte::MaxAnzahl; ++i)
+        ASSERT_TRUE(karte.eintragen({i, 0}, 1));
+    EXPECT_FALSE(karte.eintragen({Nummernkarte::MaxAnzahl + 1, 0}, 1));
+}
+
+// A second run of the whole delivery, with a few values changed: every
+// object is found and changed where it differs, never doubled; on a storage
+// across the network the run needs almost no round trip beyond the first
+// look-ups and rewrites only the rows that changed.
+TEST_F(Wiedereinlesen, FindsEveryStoredObjectAndWritesOnlyWhatDiffers)
+{
+    auto s = server.session();
+    ASSERT_TRUE(s->ImportSperren());
+    Speicher& sp = s->speicher();
+    auto p = s->CreateObject(QStringLiteral("Partner"));
+    std::vector<QString> vorher;
+    quint64 rundreisen = 0;
+    for (int durchgang = 0; durchgang < 2; ++durchgang) {
+        if (durchgang == 1) {
+            p->CloseObject();
+            if (MitPostgres())
+                vorher = Zeilenorte(server.pfad);
+            rundreisen = sp.db().rundreisen();
+        }
+        for (int i = 0; i < kObjekte; ++i) {
+            QString name = QStringLiteral("N%1").arg(i);
+            if (durchgang == 1 && i % 500 == 3)
+                name = QStringLiteral("Neu %1").arg(i);
+            const Wert nummer = FindenOderAnlegen(*p, QStringLiteral("Kennung = '%1'").arg(kennung(i)), partner(i, name));
+            ASSERT_EQ(nummer.alsLong(), i + 1);
+        }
+    }
+    p->CloseObject();
+    if (sp.db().lokaleSucheLohnt()) {
+        EXPECT_LT(sp.db().rundreisen() - rundreisen, 12u);
+        const std::vector<QString> nachher = Zeilenorte(server.pfad);
+        ASSERT_EQ(nachher.size(), vorher.size());
+        for (size_t i = 0; i < nachher.size(); ++i)
+            EXPECT_EQ(nachher[i] != vorher[i], i % 500 == 3) << "row " << i;
+    }
+
+    // found from memory: the number and identification known, the rest read when asked for
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Partner"), {kennung(42)}),
+              sp.db().lokaleSucheLohnt() ? Auskunftsart::Gefunden : Auskunftsart::Fragen);
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Partner"), {kennung(kObjekte)}),
+              sp.db().lokaleSucheLohnt() ? Auskunftsart::Fehlt : Auskunftsart::Fragen);
+    p->OpenRecordSet(QStringLiteral("Kennung = '%1'").arg(kennung(42)));
+    ASSERT_FALSE(p->Eof());
+    EXPECT_EQ(p->Feld(QStringLiteral("Plz")).alsLong(), 10042);
+    EXPECT_EQ(p->Feld(QStringLiteral("Name")).textRef(), QStringLiteral("N42"));
+    p->MoveNext();
+    EXPECT_TRUE(p->Eof());
+
+    // an empty value over one never read, parts and a change of identification
+    FindenOderAnlegen(*p, QStringLiteral("Kennung = '%1'").arg(kennung(7)), {"[Partner]", "Plz=", "<Termine>", "Tag=3"});
+    FindenOderAnlegen(*p, QStringLiteral("Kennung = '%1'").arg(kennung(8)), {"[Partner]", "Kennung=K8x"});
+    EXPECT_EQ(Anzahl(*p, QStringLiteral("Kennung = 'K8'")), 0);
+    EXPECT_EQ(Anzahl(*p, QStringLiteral("Kennung = 'K8x'")), 1);
+    EXPECT_EQ(FindenOderAnlegen(*p, QStringLiteral("Kennung = 'K8'"), {"[Partner]", "Kennung=K8"}).alsLong(), kObjekte + 1);
+    p->CloseObject();
+    s->ImportFreigeben();
+    s->SessionAbmelden();
+
+    auto danach = server.session()->CreateObject(QStringLiteral("Partner"));
+    EXPECT_EQ(Anzahl(*danach), kObjekte + 1);
+    danach->OpenRecordSet(QStringLiteral("Kennung = 'K7'"));
+    EXPECT_TRUE(danach->Feld(QStringLiteral("Plz")).istLeer());
+    EXPECT_EQ(danach->Feld(QStringLiteral("Name")).textRef(), QStringLiteral("N7"));
+    danach->OpenRecordSet(QStringLiteral("Kennung = 'K503'"));
+    EXPECT_EQ(danach->Feld(QStringLiteral("Name")).textRef(), QStringLiteral("Neu 503"));
+    danach->OpenRecordSet(QStringLiteral("Kennung = 'K504'"));
+    EXPECT_EQ(danach->Feld(QStringLiteral("Name")).textRef(), QStringLiteral("N504"));
+    Speicher sp2(server.pfad);
+    Anweisung a = sp2.db().anweisung(QStringLiteral("SELECT count(*) FROM \"t_Partner_Termine\" WHERE \"Besitzer\" = 8"));
+    ASSERT_TRUE(a.schritt());
+    EXPECT_EQ(a.ganzzahl(0), 1);
+}
+
+// Two objects with one identification: memory cannot tell them apart, the
+// storage answers with both.
+TEST_F(Wiedereinlesen, ValuesTwoObjectsShareAreAskedOfTheStorage)
+{
+    auto s = server.session();
+    ASSERT_TRUE(s->ImportSperren());
+    auto st = s->CreateObject(QStringLiteral("Stelle"));
+    for (int i = 0; i < kObjekte; ++i)
+        FindenOderAnlegen(*st, QStringLiteral("Kreis = 'A' AND Nr = %1").arg(i + 100), {"[Stelle]", "Kreis=A"});
+    Speicher& sp = s->speicher();
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Stelle"), {QStringLiteral("A"), qint64(5)}), Auskunftsart::Fragen);
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Stelle"), {QStringLiteral("A"), qint64(6)}),
+              sp.db().lokaleSucheLohnt() ? Auskunftsart::Gefunden : Auskunftsart::Fragen);
+    EXPECT_EQ(Anzahl(*st, QStringLiteral("Kreis = 'A' AND Nr = 5")), 2);
+    EXPECT_EQ(Anzahl(*st, QStringLiteral("Kreis = 'A' AND Nr = 6")), 1);
+    st->CloseObject();
+    s->ImportFreigeben();
+}
