@@ -177,11 +177,14 @@ int abfrage(const QString& db, const QString& klasse, const QString& bedingung, 
         for (const FeldDef& f : k->felder)
             felder << f.name;
     ServerKlassenObjekt objekt(zustand, *k);
+    std::vector<bool> gelesen(k->felder.size(), false);
     for (QString& f : felder) {
         f = f.trimmed();
         if (!k->feld(f))
             throw Fehler(1, QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(f, k->name));
+        gelesen[size_t(k->feldIndex(f))] = true;
     }
+    objekt.nurFelderLesen(std::move(gelesen));
     // lines go out as the cursor walks, about a page at a time: a large class
     // shows its first lines at once and is never held in memory
     constexpr int kZeilenJeSchub = 100;

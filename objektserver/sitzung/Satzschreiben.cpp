@@ -12,6 +12,7 @@ using namespace sitzung;
 void ServerKlassenObjekt::AddNew()
 {
     bereit();
+    nurLesend();
     m_modus = Modus::Neu;
     m_änderungen.assign(m_klasse.felder.size(), std::nullopt);
     m_teile.assign(m_klasse.teile.size(), std::nullopt);
@@ -20,12 +21,20 @@ void ServerKlassenObjekt::AddNew()
 void ServerKlassenObjekt::Edit()
 {
     bereit();
+    nurLesend();
     if (!aktuell() || Eof())
         fehler(ServerFehlernummer::Klasse,
                QStringLiteral("Kein aktueller Datensatz zum Ändern (Klasse '%1')").arg(m_klasse.name));
     m_modus = Modus::Ändern;
     m_änderungen.assign(m_klasse.felder.size(), std::nullopt);
     m_teile.assign(m_klasse.teile.size(), std::nullopt);
+}
+
+void ServerKlassenObjekt::nurLesend() const
+{
+    if (!m_nurFelder.empty())
+        fehler(ServerFehlernummer::Klasse,
+               QStringLiteral("Ein Durchgang, der nur einige Felder liest, schreibt nicht (Klasse '%1')").arg(m_klasse.name));
 }
 
 void ServerKlassenObjekt::Update()

@@ -9,7 +9,10 @@ using namespace sitzung;
 
 namespace {
 
-constexpr int kSeite = 100;
+// Pages grow from the first to the largest as a walk goes on: a short walk
+// reads little ahead, a long one needs few round trips.
+constexpr qint64 kSeite = 100;
+constexpr qint64 kGrößteSeite = 1600;
 // Order fields a cursor pages by; beyond, the statements for every pattern
 // of NULL values among them would multiply, and the cursor pages by offset.
 constexpr size_t kSchlüsselFelder = 4;
@@ -112,7 +115,9 @@ void ServerKlassenObjekt::seiteLaden()
     do {
         const bool erste = m_nachSchlüssel ? m_schlüssel.empty() : m_seitenAnfang == 0;
         // the first page is one record: a find-or-create wants no more
-        const qint64 größe = erste ? 1 : kSeite;
+        if (erste)
+            m_seitenGröße = kSeite;
+        const qint64 größe = erste ? 1 : m_seitenGröße;
         const bool folge = m_nachSchlüssel && !erste;
         Anweisung a = sp().db().anweisung(folge ? *folgeAuswahl() : *m_auswahlPlatz);
         int p = 1;
@@ -135,6 +140,8 @@ void ServerKlassenObjekt::seiteLaden()
             m_seite.push_back(zeileLesen(a));
         }
         m_seiteVoll = gelesen == größe;
+        if (!erste)
+            m_seitenGröße = std::min(2 * m_seitenGröße, kGrößteSeite);
         // every row of a full page visited already: the walk goes on behind it
     } while (m_nachSchlüssel && m_seite.empty() && m_seiteVoll);
 }
@@ -293,6 +300,9 @@ Wert ServerKlassenObjekt::Feld(const QString& name)
         return eigenerWert(alsWert(m_klasse.felder[size_t(i)], *m_änderungen[size_t(i)]));
     if (m_modus == Modus::Neu)
         return {};
+    if (!m_nurFelder.empty() && !m_nurFelder[size_t(i)])
+        fehler(ServerFehlernummer::Bedingung,
+               QStringLiteral("Das Feld '%1' wird bei diesem Durchgang nicht gelesen (Klasse '%2')").arg(name, m_klasse.name));
     if (ungelesen(size_t(i)))
         ungelesenLesen();
     const Zeile* z = aktuell();

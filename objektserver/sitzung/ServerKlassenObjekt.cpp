@@ -67,7 +67,7 @@ ServerKlassenObjekt::Zeile ServerKlassenObjekt::zeileLesen(Anweisung& a) const
     Zeile z;
     z.reserve(m_klasse.felder.size());
     for (size_t i = 0; i < m_klasse.felder.size(); ++i)
-        z.push_back(spalteLesen(m_klasse.felder[i], a, int(i)));
+        z.push_back(m_nurFelder.empty() || m_nurFelder[i] ? spalteLesen(m_klasse.felder[i], a, int(i)) : Wert());
     return z;
 }
 

@@ -45,6 +45,11 @@ public:
     Wert ObjektKennung() override;
     Wert ObjektKriterien() override;
 
+    // A walk that reads only these fields (by position in the class): the
+    // cursor converts no other column, and Feld, Edit and AddNew of the
+    // record set refuse what would need one. Empty: every field.
+    void nurFelderLesen(std::vector<bool> felder) { m_nurFelder = std::move(felder); }
+
     QString stringref() const override { return m_stringref; }
     void setzeStringref(const QString& ref) override { m_stringref = ref; }
     void setzeNoDestroy(bool wert) override { m_noDestroy = wert; }
@@ -65,6 +70,7 @@ private:
     Speicher& sp() const;
     void bereit() const;
     void nurFür(const char* klasse, const char* operation) const;
+    void nurLesend() const;   // refuses a write while only some fields are read
     void seiteLaden();
     void gefundenMerken(qint64 nummer);   // the object memory found is the current record
     void ungelesenLesen();   // the current record's fields that were not read yet
@@ -130,6 +136,7 @@ private:
     std::vector<SqlWert> m_schlüssel;   // of the last row read; empty before the first page
     QSet<qint64> m_verschoben;           // rows of this walk that an Edit moved in the order
     qint64 m_seitenAnfang = 0;           // offset of m_seite[0] when paging by offset
+    qint64 m_seitenGröße = 0;            // rows the next page after the first reads
     std::vector<Zeile> m_seite;
     size_t m_index = 0;
     bool m_seiteVoll = false;            // the last page read was full: more may follow
@@ -137,6 +144,7 @@ private:
     // Fields of the one record of m_seite that were not read: memory found
     // the object by its identification. Empty: every field was read.
     std::vector<bool> m_ungelesen;
+    std::vector<bool> m_nurFelder;   // see nurFelderLesen
 
     // pending record of AddNew / Edit
     Modus m_modus = Modus::Keiner;

@@ -3,6 +3,8 @@
 
 #include "TestServer.h"
 
+#include "ServerKlassenObjekt.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -141,10 +143,11 @@ std::vector<const Fall*> AlleFälle()
 
 } // namespace
 
-// Around a page's end (a first page of one, then pages of 100) and across many pages.
+// Around a page's end (a first page of one, then pages of 100, 200, 400 and
+// so on) and across many pages.
 TEST(Cursor, WalksEveryObjectOnceInTheOrderOfTheWholeResult)
 {
-    for (int anzahl : {0, 1, 100, 101, 2345})
+    for (int anzahl : {0, 1, 100, 101, 301, 2345})
         Prüfen(anzahl, AlleFälle());
 }
 
@@ -179,4 +182,34 @@ TEST(Cursor, WalksPagesOrderedByAFieldWithALongName)
         gesehen.push_back(k->Feld(QStringLiteral("Nummer")).alsLong());
     EXPECT_EQ(gesehen, erwartet);
     EXPECT_GT(erwartet.front(), erwartet.back());
+}
+
+// A walk that names the fields it reads gets exactly those and refuses
+// what would need another.
+TEST(Cursor, AWalkOfSomeFieldsGivesThoseAndRefusesTheRest)
+{
+    TestServer server;
+    Füllen(server.pfad, 250);
+    auto s = server.session();
+    auto k = s->CreateObject(QStringLiteral("Ort"));
+    auto& objekt = dynamic_cast<ServerKlassenObjekt&>(*k);
+    const KlassenDef& ort = *s->speicher().katalog().klasse(QStringLiteral("Ort"));
+    std::vector<bool> felder(ort.felder.size(), false);
+    felder[size_t(ort.feldIndex(QStringLiteral("Einwohner")))] = true;
+    objekt.nurFelderLesen(felder);
+    qint64 summe = 0;
+    int anzahl = 0;
+    for (k->OpenRecordSet(QString()); !k->Eof(); k->MoveNext()) {
+        summe += k->Feld(QStringLiteral("Einwohner")).alsLong();
+        ++anzahl;
+    }
+    EXPECT_EQ(anzahl, 250);
+    qint64 erwartet = 0;
+    for (int i = 1; i <= 250; ++i)
+        erwartet += i % 11 == 0 ? 0 : i % 5;
+    EXPECT_EQ(summe, erwartet);
+    k->OpenRecordSet(QString());
+    EXPECT_FALSE(FehlerText([&] { k->Feld(QStringLiteral("Name")); }).isEmpty());
+    EXPECT_FALSE(FehlerText([&] { k->Edit(); }).isEmpty());
+    EXPECT_FALSE(FehlerText([&] { k->AddNew(); }).isEmpty());
 }
