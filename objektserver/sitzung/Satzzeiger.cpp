@@ -31,7 +31,7 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
     m_auswahlPlatz = auswahl(form, -1, [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
             .arg(m_spalten, bezeichner(m_klasse.tabelle()),
-                 form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, form.orderBy);
+                 form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, ordnung(form));
     });
     m_offen = true;
     m_cursorForm = form;
@@ -39,7 +39,7 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
     m_schlüssel.clear();
     m_verschoben.clear();
     m_seitenAnfang = 0;
-    if (m_lokal && m_parameter.size() == m_kennungsFelder.size() && form.where == m_kennungsBedingung) {
+    if (m_lokal && m_parameter.size() == m_kennungsFelder.size() && vergleicheKennung(form)) {
         std::vector<const SqlWert*>& werte = m_werte;
         werte.clear();
         for (const SqlWert& w : m_parameter)

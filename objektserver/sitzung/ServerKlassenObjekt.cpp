@@ -50,6 +50,23 @@ Datenbank::PlatzHalter ServerKlassenObjekt::auswahl(const FilterForm& form, int 
     return *m_auswahl.insert(schlüssel, sp().db().platz(bauen().toUtf8()));
 }
 
+// A look-up by identification sorts the few rows that match. Ordered by the
+// bare key, the planner would rather walk the key's index until a row
+// matches, for a LIMIT while it does not know how few rows share a value
+// (right after a large import): a read of the whole class per look-up.
+QString ServerKlassenObjekt::ordnung(const FilterForm& form) const
+{
+    static const QString nummer = QStringLiteral("\"Nummer\"");
+    if (vergleicheKennung(form) && form.orderBy.endsWith(nummer))
+        return form.orderBy + QLatin1String("+0");
+    return form.orderBy;
+}
+
+bool ServerKlassenObjekt::vergleicheKennung(const FilterForm& form) const
+{
+    return !m_kennungsFelder.empty() && form.where == m_kennungsBedingung;
+}
+
 Speicher& ServerKlassenObjekt::sp() const { return *m_zustand->speicher; }
 
 void ServerKlassenObjekt::bereit() const { m_zustand->prüfen(); }
@@ -145,7 +162,7 @@ Wert ServerKlassenObjekt::FeldLesen(const QString& feld, const QString& klausel)
     const Datenbank::PlatzHalter sql = auswahl(form, int(f - m_klasse.felder.data()), [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
             .arg(bezeichner(f->spalte()), bezeichner(m_klasse.tabelle()),
-                 form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, form.orderBy);
+                 form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, ordnung(form));
     });
     Anweisung a = sp().db().anweisung(*sql);
     int p = 1;

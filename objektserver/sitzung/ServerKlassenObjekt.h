@@ -68,6 +68,8 @@ private:
     using TeilZeile = std::vector<std::optional<SqlWert>>;
 
     Speicher& sp() const;
+    QString ordnung(const FilterForm& form) const;   // the ORDER BY of a statement of the form
+    bool vergleicheKennung(const FilterForm& form) const;   // the form's condition: every identification field "="
     void bereit() const;
     void nurFür(const char* klasse, const char* operation) const;
     void nurLesend() const;   // refuses a write while only some fields are read

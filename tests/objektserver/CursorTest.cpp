@@ -213,3 +213,28 @@ TEST(Cursor, AWalkOfSomeFieldsGivesThoseAndRefusesTheRest)
     EXPECT_FALSE(FehlerText([&] { k->Edit(); }).isEmpty());
     EXPECT_FALSE(FehlerText([&] { k->AddNew(); }).isEmpty());
 }
+
+// A look-up by identification in a class the planner has no statistics of
+// yet, as right after a large import: it reads the matching row through the
+// identification's index, not every row before it in key order.
+TEST(Cursor, ALookUpByIdentificationReadsOnlyTheRowsThatMatch)
+{
+    if (!MitPostgres())
+        GTEST_SKIP() << "the rows a statement read are PostgreSQL's count";
+    TestServer server;
+    Füllen(server.pfad, 20000);
+    auto s = server.session();
+    auto k = s->CreateObject(QStringLiteral("Ort"));
+    Datenbank& db = s->speicher().db();
+    db.schreibenBeginnen();   // the counts of one transaction
+    for (int i = 19950; i < 20000; ++i) {
+        k->OpenRecordSet(QStringLiteral("Kennung = 'K%1'").arg(i));
+        ASSERT_FALSE(k->Eof());
+        EXPECT_EQ(k->Feld(QStringLiteral("Nummer")).alsLong(), i);
+    }
+    Anweisung a = db.anweisung(QStringLiteral(
+        "SELECT coalesce(idx_tup_fetch, 0) + coalesce(seq_tup_read, 0) FROM pg_stat_xact_user_tables WHERE relname = 'k_Ort'"));
+    ASSERT_TRUE(a.schritt());
+    EXPECT_LT(a.ganzzahl(0), 1000);
+    db.zurücknehmen();
+}
