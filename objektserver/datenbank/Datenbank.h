@@ -142,6 +142,11 @@ public:
     // Whether NULL sorts before every value in ascending order (SQLite) or
     // after every value (PostgreSQL).
     virtual bool nullVorn() const = 0;
+    // Whether a look-up by identification is to sort its few matches by key
+    // rather than read them in the key's order: a planner that may walk the
+    // key's index for a LIMIT until a row matches (PostgreSQL before it has
+    // statistics of a table) is kept from it so.
+    virtual bool trefferSortieren() const { return false; }
     // Appended to a SELECT that reads a row the transaction will change.
     virtual QByteArray zeilenSperre() const = 0;
 

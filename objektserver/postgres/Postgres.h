@@ -27,6 +27,7 @@ public:
 
     QString spaltenTyp(Spaltenart art) const override;
     bool nullVorn() const override { return false; }
+    bool trefferSortieren() const override { return true; }
     QByteArray zeilenSperre() const override { return QByteArrayLiteral(" FOR UPDATE"); }
 
     void importSperreFreigeben() override;

@@ -50,14 +50,13 @@ Datenbank::PlatzHalter ServerKlassenObjekt::auswahl(const FilterForm& form, int 
     return *m_auswahl.insert(schlüssel, sp().db().platz(bauen().toUtf8()));
 }
 
-// A look-up by identification sorts the few rows that match. Ordered by the
-// bare key, the planner would rather walk the key's index until a row
-// matches, for a LIMIT while it does not know how few rows share a value
-// (right after a large import): a read of the whole class per look-up.
+// A look-up by identification sorts the few rows that match where the
+// storage asks for it: ordered by the bare key, a read of the whole class
+// per look-up right after a large import.
 QString ServerKlassenObjekt::ordnung(const FilterForm& form) const
 {
     static const QString nummer = QStringLiteral("\"Nummer\"");
-    if (vergleicheKennung(form) && form.orderBy.endsWith(nummer))
+    if (vergleicheKennung(form) && form.orderBy.endsWith(nummer) && m_zustand->speicher->db().trefferSortieren())
         return form.orderBy + QLatin1String("+0");
     return form.orderBy;
 }
