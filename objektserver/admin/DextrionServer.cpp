@@ -165,6 +165,31 @@ QString spaltenText(const Wert& w)
     }
 }
 
+// A value as spaltenText writes it, appended in UTF-8; texts of plain ASCII,
+// the most frequent, without a copy.
+void spalteAnhängen(QByteArray& aus, const Wert& w)
+{
+    if (w.istText()) {
+        const QString& t = w.textRef();
+        const qsizetype anfang = aus.size();
+        aus.resize(anfang + t.size());
+        char* ziel = aus.data() + anfang;
+        for (QChar c : t) {
+            if (c.unicode() >= 0x80) {
+                aus.truncate(anfang);
+                aus += t.toUtf8();
+                return;
+            }
+            *ziel++ = char(c.unicode());
+        }
+        return;
+    }
+    if (w.art() == Art::Long || w.art() == Art::Integer)
+        aus += QByteArray::number(qlonglong(w.alsLong()));
+    else
+        aus += spaltenText(w).toUtf8();
+}
+
 int abfrage(const QString& db, const QString& klasse, const QString& bedingung, QStringList felder, bool json)
 {
     auto zustand = std::make_shared<SitzungsZustand>();
@@ -178,41 +203,49 @@ int abfrage(const QString& db, const QString& klasse, const QString& bedingung, 
             felder << f.name;
     ServerKlassenObjekt objekt(zustand, *k);
     std::vector<bool> gelesen(k->felder.size(), false);
+    std::vector<size_t> stellen;
     for (QString& f : felder) {
         f = f.trimmed();
         if (!k->feld(f))
             throw Fehler(1, QStringLiteral("Das Feld '%1' gibt es in der Klasse '%2' nicht").arg(f, k->name));
-        gelesen[size_t(k->feldIndex(f))] = true;
+        stellen.push_back(size_t(k->feldIndex(f)));
+        gelesen[stellen.back()] = true;
     }
     objekt.nurFelderLesen(std::move(gelesen));
-    // lines go out as the cursor walks, about a page at a time: a large class
-    // shows its first lines at once and is never held in memory
-    constexpr int kZeilenJeSchub = 100;
+    // lines go out as the cursor walks: a large class shows its first lines
+    // at once and is never held in memory
+    aus().flush();
+    constexpr qsizetype kSchub = 1 << 16;
     int zeilen = 0;
-    QByteArray zeile;
+    QByteArray puffer;
+    auto schreiben = [&] {
+        std::fwrite(puffer.constData(), 1, size_t(puffer.size()), stdout);
+        std::fflush(stdout);
+        puffer.clear();
+    };
     for (objekt.OpenRecordSet(bedingung); !objekt.Eof(); objekt.MoveNext()) {
         if (json) {
-            zeile = "{";
-            for (qsizetype i = 0; i < felder.size(); ++i) {
+            puffer += '{';
+            for (size_t i = 0; i < stellen.size(); ++i) {
                 if (i > 0)
-                    zeile += ',';
-                JsonTextAnhängen(zeile, k->feld(felder[i])->name);
-                zeile += ':';
-                JsonWertAnhängen(zeile, objekt.Feld(felder[i]));
+                    puffer += ',';
+                JsonTextAnhängen(puffer, k->felder[stellen[i]].name);
+                puffer += ':';
+                JsonWertAnhängen(puffer, objekt.feldAn(stellen[i]));
             }
-            aus() << zeile << '}';
+            puffer += '}';
         } else {
-            for (qsizetype i = 0; i < felder.size(); ++i) {
+            for (size_t i = 0; i < stellen.size(); ++i) {
                 if (i > 0)
-                    aus() << '\t';
-                aus() << spaltenText(objekt.Feld(felder[i]));
+                    puffer += '\t';
+                spalteAnhängen(puffer, objekt.feldAn(stellen[i]));
             }
         }
-        aus() << '\n';
-        if (++zeilen % kZeilenJeSchub == 0)
-            aus().flush();
+        puffer += '\n';
+        if (++zeilen <= 100 || puffer.size() >= kSchub)
+            schreiben();
     }
-    aus().flush();
+    schreiben();
     return 0;
 }
 

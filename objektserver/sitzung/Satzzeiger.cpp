@@ -28,14 +28,14 @@ void ServerKlassenObjekt::OpenRecordSet(const QString& bedingung)
     m_parameter.clear();
     // the parameters stand on their own: MoveFirst and MoveNext need no condition text
     const FilterForm& form = m_filter.lesen(bedingung, m_parameter);
+    m_cursorForm = form;
+    schlüsselSpaltenWählen();
     m_auswahlPlatz = auswahl(form, -1, [&] {
         return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
-            .arg(m_spalten, bezeichner(m_klasse.tabelle()),
+            .arg(leseSpalten(), bezeichner(m_klasse.tabelle()),
                  form.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + form.where, ordnung(form));
     });
     m_offen = true;
-    m_cursorForm = form;
-    schlüsselSpaltenWählen();
     m_schlüssel.clear();
     m_verschoben.clear();
     m_seitenAnfang = 0;
@@ -109,6 +109,8 @@ ServerKlassenObjekt::Zeile* ServerKlassenObjekt::aktuell()
 void ServerKlassenObjekt::seiteLaden()
 {
     m_ungelesen.clear();
+    for (Zeile& z : m_seite)
+        m_freieZeilen.push_back(std::move(z));
     m_seite.clear();
     m_index = 0;
     m_neu.reset();
@@ -137,13 +139,35 @@ void ServerKlassenObjekt::seiteLaden()
             // a row an Edit moved behind the walk's place was visited already
             if (!m_verschoben.isEmpty() && m_verschoben.contains(a.ganzzahl(0)))
                 continue;
-            m_seite.push_back(zeileLesen(a));
+            if (m_freieZeilen.empty()) {
+                m_seite.push_back(zeileLesen(a));
+            } else {
+                m_seite.push_back(std::move(m_freieZeilen.back()));
+                m_freieZeilen.pop_back();
+                zeileLesen(a, m_seite.back());
+            }
         }
         m_seiteVoll = gelesen == größe;
         if (!erste)
             m_seitenGröße = std::min(2 * m_seitenGröße, kGrößteSeite);
         // every row of a full page visited already: the walk goes on behind it
     } while (m_nachSchlüssel && m_seite.empty() && m_seiteVoll);
+}
+
+// Every column in its place; a walk of some fields names only those and the
+// order's, the rest stays NULL.
+QString ServerKlassenObjekt::leseSpalten() const
+{
+    if (m_nurFelder.empty())
+        return m_spalten;
+    std::vector<bool> nötig = m_nurFelder;
+    nötig[0] = true;
+    for (const Sortierung& s : m_schlüsselSpalten)
+        nötig[size_t(s.feld - m_klasse.felder.data())] = true;
+    QStringList spalten;
+    for (size_t i = 0; i < m_klasse.felder.size(); ++i)
+        spalten << (nötig[i] ? bezeichner(m_klasse.felder[i].spalte()) : QStringLiteral("NULL"));
+    return spalten.join(QLatin1Char(','));
 }
 
 // The order as rows are compared: "Nummer" is unique, so fields after it decide nothing.
@@ -198,7 +222,7 @@ Datenbank::PlatzHalter ServerKlassenObjekt::folgeAuswahl()
         }
         const QString& where = m_cursorForm.where;
         return QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 ORDER BY %5 LIMIT ?")
-            .arg(m_spalten, bezeichner(m_klasse.tabelle()),
+            .arg(leseSpalten(), bezeichner(m_klasse.tabelle()),
                  where.isEmpty() ? QString() : QLatin1Char('(') + where + QLatin1String(") AND "), danach,
                  m_cursorForm.orderBy);
     });
@@ -312,6 +336,20 @@ Wert ServerKlassenObjekt::Feld(const QString& name)
     return eigenerWert((*z)[size_t(i)]);
 }
 
+const Wert& ServerKlassenObjekt::feldAn(size_t feld)
+{
+    bereit();
+    const Zeile* z = m_modus == Modus::Keiner ? aktuell() : nullptr;
+    if (!z || feld >= z->size())
+        fehler(ServerFehlernummer::Klasse, QStringLiteral("Kein aktueller Datensatz (Klasse '%1')").arg(m_klasse.name));
+    if (!m_nurFelder.empty() && !m_nurFelder[feld])
+        fehler(ServerFehlernummer::Bedingung, QStringLiteral("Das Feld '%1' wird bei diesem Durchgang nicht gelesen (Klasse '%2')")
+                                                  .arg(m_klasse.felder[feld].name, m_klasse.name));
+    if (ungelesen(feld))
+        ungelesenLesen();
+    return (*z)[feld];
+}
+
 Wert ServerKlassenObjekt::eigenerWert(Wert w) const
 {
     // a long text may point into a record line: the caller gets its own
@@ -325,6 +363,7 @@ void ServerKlassenObjekt::CloseRecordSet()
     m_offen = false;
     m_ungelesen.clear();
     m_seite.clear();
+    m_freieZeilen.clear();
     m_index = 0;
     m_neu.reset();
     m_modus = Modus::Keiner;

@@ -80,11 +80,15 @@ void ServerKlassenObjekt::nurFür(const char* klasse, const char* operation) con
 
 ServerKlassenObjekt::Zeile ServerKlassenObjekt::zeileLesen(Anweisung& a) const
 {
-    Zeile z;
-    z.reserve(m_klasse.felder.size());
-    for (size_t i = 0; i < m_klasse.felder.size(); ++i)
-        z.push_back(m_nurFelder.empty() || m_nurFelder[i] ? spalteLesen(m_klasse.felder[i], a, int(i)) : Wert());
+    Zeile z(m_klasse.felder.size());
+    zeileLesen(a, z);
     return z;
+}
+
+void ServerKlassenObjekt::zeileLesen(Anweisung& a, Zeile& z) const
+{
+    for (size_t i = 0; i < m_klasse.felder.size(); ++i)
+        z[i] = m_nurFelder.empty() || m_nurFelder[i] ? spalteLesen(m_klasse.felder[i], a, int(i)) : Wert();
 }
 
 Wert ServerKlassenObjekt::spalteLesen(const FeldDef& f, const Anweisung& a, int s) const

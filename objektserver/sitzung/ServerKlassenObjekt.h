@@ -48,7 +48,14 @@ public:
     // A walk that reads only these fields (by position in the class): the
     // cursor converts no other column, and Feld, Edit and AddNew of the
     // record set refuse what would need one. Empty: every field.
-    void nurFelderLesen(std::vector<bool> felder) { m_nurFelder = std::move(felder); }
+    void nurFelderLesen(std::vector<bool> felder)
+    {
+        m_nurFelder = std::move(felder);
+        m_auswahl.clear();   // their SELECTs name other columns
+    }
+    // The current record's value of the field at this position, as Feld
+    // gives it but without a copy: valid until the cursor moves.
+    const Wert& feldAn(size_t feld);
 
     QString stringref() const override { return m_stringref; }
     void setzeStringref(const QString& ref) override { m_stringref = ref; }
@@ -78,6 +85,7 @@ private:
     void ungelesenLesen();   // the current record's fields that were not read yet
     bool ungelesen(size_t feld) const { return !m_neu && !m_ungelesen.empty() && m_ungelesen[feld]; }
     void schlüsselSpaltenWählen();
+    QString leseSpalten() const;   // the SELECT list of the cursor
     Datenbank::PlatzHalter folgeAuswahl();    // the page after m_schluessel
     int schlüsselBinden(Anweisung& a, int p) const;
     void schlüsselLesen(Anweisung& a);
@@ -85,6 +93,7 @@ private:
     Zeile* aktuell();   // the record Feld reads; null when there is none
     Datenbank::PlatzHalter auswahl(const FilterForm& form, int zweck, const std::function<QString()>& bauen);
     Zeile zeileLesen(Anweisung& a) const;
+    void zeileLesen(Anweisung& a, Zeile& z) const;   // into a row of the class's width
     Wert spalteLesen(const FeldDef& f, const Anweisung& a, int spalte) const;
     // A copy of its own of a long text that may point into a record line.
     Wert eigenerWert(Wert w) const;
@@ -140,6 +149,7 @@ private:
     qint64 m_seitenAnfang = 0;           // offset of m_seite[0] when paging by offset
     qint64 m_seitenGröße = 0;            // rows the next page after the first reads
     std::vector<Zeile> m_seite;
+    std::vector<Zeile> m_freieZeilen;    // rows of the last page, whose room the next one reuses
     size_t m_index = 0;
     bool m_seiteVoll = false;            // the last page read was full: more may follow
     std::optional<Zeile> m_neu;          // the record just added; current until the cursor moves
