@@ -1,5 +1,6 @@
 #include "Nummernkarte.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace stammlader::objektserver {
@@ -45,11 +46,21 @@ bool Nummernkarte::eintragen(const Abdruck& abdruck, qint64 nummer)
     }
 }
 
-void Nummernkarte::wachsen()
+void Nummernkarte::reservieren(size_t anzahl)
+{
+    anzahl = std::min(anzahl, MaxAnzahl);
+    size_t plätze = std::max<size_t>(m_plätze.size(), 1024);
+    while (anzahl * 4 > plätze * 3)
+        plätze *= 2;
+    if (plätze > m_plätze.size())
+        umziehen(plätze);
+}
+
+void Nummernkarte::umziehen(size_t plätze)
 {
     std::vector<Platz> alt;
     alt.swap(m_plätze);
-    m_plätze.assign(alt.empty() ? 1024 : alt.size() * 2, Platz{0, 0, 0});
+    m_plätze.assign(plätze, Platz{0, 0, 0});
     const size_t maske = m_plätze.size() - 1;
     for (const Platz& p : alt) {
         if (p.hoch == 0)

@@ -30,6 +30,8 @@ public:
     // number outside what it keeps.
     bool eintragen(const Abdruck& abdruck, qint64 nummer);
     size_t anzahl() const { return m_anzahl; }
+    // Room for this many objects at once, instead of growing step by step.
+    void reservieren(size_t anzahl);
 
 private:
     static constexpr qint32 kMehrdeutig = -1;
@@ -39,7 +41,8 @@ private:
         qint32 nummer;
     };
     static_assert(sizeof(Platz) == 16);
-    void wachsen();
+    void wachsen() { umziehen(m_plätze.empty() ? 1024 : m_plätze.size() * 2); }
+    void umziehen(size_t plätze);
 
     std::vector<Platz> m_plätze;   // hoch 0: free
     size_t m_anzahl = 0;

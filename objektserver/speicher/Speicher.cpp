@@ -314,7 +314,7 @@ Speicher::Kennungsauskunft Speicher::kennungSuchen(const KlassenDef& klasse, con
         if (++k.fragen < k.schwelle)
             return {};
         k.schwelle = -1;
-        k.karte = karteLaden(klasse, k.felder);
+        k.karte = karteLaden(klasse, k.felder, k.größe);
         if (!k.karte)
             return {};
     }
@@ -380,12 +380,15 @@ Speicher::Kennungen Speicher::kennungenAnlegen(const KlassenDef& klasse)
     }
     if (leer)
         k.karte = std::make_unique<Nummernkarte>();
-    else
-        k.schwelle = std::max<qint64>(2048, a.ganzzahl(0) / 128);
+    else {
+        k.größe = a.ganzzahl(0);
+        k.schwelle = std::max<qint64>(2048, k.größe / 128);
+    }
     return k;
 }
 
-std::unique_ptr<Nummernkarte> Speicher::karteLaden(const KlassenDef& klasse, const std::vector<const FeldDef*>& felder)
+std::unique_ptr<Nummernkarte> Speicher::karteLaden(const KlassenDef& klasse, const std::vector<const FeldDef*>& felder,
+                                                   qint64 größe)
 {
     QString spalten;
     for (const FeldDef* f : felder)
@@ -396,6 +399,8 @@ std::unique_ptr<Nummernkarte> Speicher::karteLaden(const KlassenDef& klasse, con
                                .arg(spalten, bezeichner(klasse.tabelle()))
                                .toUtf8();
     auto karte = std::make_unique<Nummernkarte>();
+    if (größe > 0)
+        karte->reservieren(size_t(größe));
     std::vector<SqlWert> werte(felder.size());
     std::vector<const SqlWert*> zeiger(felder.size());
     for (size_t i = 0; i < werte.size(); ++i)

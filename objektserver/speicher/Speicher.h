@@ -114,12 +114,14 @@ private:
         std::unique_ptr<Nummernkarte> karte;    // object numbers by fingerprint
         qint64 fragen = 0;      // look-ups the storage answered
         qint64 schwelle = -1;   // of fragen, at which the class is read; -1: never
+        qint64 größe = 0;       // its highest number when first looked up: about its objects
     };
     std::map<QString, Kennungen> m_kennungen;
     bool m_importSperre = false;
     Kennungen kennungenAnlegen(const KlassenDef& klasse);
     // The stored identification values and numbers of the class; null beyond the bound.
-    std::unique_ptr<Nummernkarte> karteLaden(const KlassenDef& klasse, const std::vector<const FeldDef*>& felder);
+    std::unique_ptr<Nummernkarte> karteLaden(const KlassenDef& klasse, const std::vector<const FeldDef*>& felder,
+                                             qint64 größe);
     void kennungenVergessen() { m_kennungen.clear(); }   // after a rollback
     std::unique_ptr<Datenbank> m_db;
     Katalog m_katalog;

@@ -82,8 +82,11 @@ TEST(Nummernkarte, FindsEveryNumberEnteredAndTellsAbsenceAndAmbiguity)
 {
     Nummernkarte karte;
     auto abdruck = [](quint64 i) { return Nummernkarte::Abdruck{i * 0x9e3779b97f4a7c15ULL | 1, quint32(i * 7)}; };
-    for (quint64 i = 1; i <= 5000; ++i)
+    for (quint64 i = 1; i <= 5000; ++i) {
         ASSERT_TRUE(karte.eintragen(abdruck(i), qint64(i) + 100));
+        if (i == 2500)
+            karte.reservieren(100000);   // room made with entries in it
+    }
     qint64 nummer = 0;
     for (quint64 i = 1; i <= 5000; ++i) {
         ASSERT_EQ(karte.suchen(abdruck(i), nummer), Nummernkarte::Treffer::Gefunden);
