@@ -108,6 +108,7 @@ ServerKlassenObjekt::Zeile* ServerKlassenObjekt::aktuell()
 
 void ServerKlassenObjekt::seiteLaden()
 {
+    sp().lesenAnfang();
     m_ungelesen.clear();
     for (Zeile& z : m_seite)
         m_freieZeilen.push_back(std::move(z));

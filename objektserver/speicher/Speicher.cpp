@@ -121,6 +121,12 @@ void Speicher::schreibAnfang(bool einheitFortsetzen)
     gruppeBeginnen();
 }
 
+void Speicher::lesenAnfang()
+{
+    if (m_importSperre && m_db && !m_db->inTransaktion())
+        schreibAnfang(true);
+}
+
 void Speicher::gruppeBeginnen(bool zählerBehalten)
 {
     if (!zählerBehalten)

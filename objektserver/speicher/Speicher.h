@@ -62,6 +62,11 @@ public:
     // that is due stays open.
     void schreibAnfang(bool einheitFortsetzen = false);
     void schreibEnde();   // counts one write; commits at once when grouping is off
+    // Reads of a run that holds the import lock run inside its write group,
+    // which they open when none is: a storage that would start a
+    // transaction for every statement (the embedded one) then takes its
+    // locks once, not at each look-up. Never commits a group that is due.
+    void lesenAnfang();
     void einheitEnde();   // a journal record was written: commits when the group is full
     // Commits the open group. Raises when that fails, or when the
     // connection gave up before; the group is then rolled back whole.
