@@ -7,7 +7,12 @@
 // cache it stays level however large the delivery; the bytes it caused to be
 // written to disk (GeschriebenMB, from /proc/self/io) against the final
 // database and protocol file (Faktor = written / (database + protocol)); and
-// the raw rate measured just before it (RohJeS) with the ratio (Anteil).
+// the raw rate measured just before it (RohJeS) with the ratio (Anteil). The
+// raw reference is timed as a process would be, from opening the database to
+// closing it (its last checkpoint included), with the delivery's keys as
+// text of one width, so that ascending keys are ascending in the index too;
+// AnteilAlt compares with the reference as it was measured before (keys of
+// varying width, only the transaction timed), which flattered the import.
 // BM_Import_Prozess does the same with whole stammlader-batch processes
 // (start, login and waits included), and beside the rates the CPU time of
 // the process and of the raw reference (CpuS, RohCpuS, AnteilCpu), which a
@@ -101,10 +106,21 @@ double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 // than the delivery (7919 and 10,000,019 are prime, so no key repeats).
 qint64 schlüssel(int i, bool gestreut) { return gestreut ? qint64(i) * 7919 % 10000019 : i; }
 
+// The key as text: eight digits, so that text order is number order.
+std::string kennung(qint64 k)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "O%08lld", static_cast<long long>(k));
+    return text;
+}
+
 QString ortSatz(int nr, bool gestreut)
 {
     const qint64 k = schlüssel(nr, gestreut);
-    return QStringLiteral("[Orte]\r\nKennung=O%1\r\nName=Ort Nummer %1\r\nEinwohner=%2\r\n").arg(k).arg(nr % 100000);
+    return QStringLiteral("[Orte]\r\nKennung=%1\r\nName=Ort Nummer %2\r\nEinwohner=%3\r\n")
+        .arg(QString::fromStdString(kennung(k)))
+        .arg(k)
+        .arg(nr % 100000);
 }
 
 // The delivery: the main script includes a wildcard folder, single files and
@@ -200,7 +216,8 @@ double prozessCpu()
     return sekunden(r.ru_utime) + sekunden(r.ru_stime);
 }
 
-double rohImportieren(int gesamt, bool gestreut, double* cpuSekunden = nullptr);
+// wieFrüher: keys without leading zeros, only the transaction timed
+double rohImportieren(int gesamt, bool gestreut, double* cpuSekunden = nullptr, bool wieFrüher = false);
 
 qint64 dateiGröße(const QString& pfad) { return QFileInfo(pfad).size(); }
 
@@ -212,6 +229,7 @@ void BM_Import_Erstimport(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const double roh = rohImportieren(gesamt, gestreut);
+        const double rohAlt = rohImportieren(gesamt, gestreut, nullptr, true);
         auto server = std::make_unique<Server>();
         import::Importdienst dienst(server->fabrik);
         spitzeZurücksetzen();
@@ -234,6 +252,7 @@ void BM_Import_Erstimport(benchmark::State& state)
         state.counters["Faktor"] = double(geschrieben) / double(std::max<qint64>(1, ergebnis));
         state.counters["RohJeS"] = roh;
         state.counters["Anteil"] = gesamt / dauer.count() / roh;
+        state.counters["AnteilAlt"] = gesamt / dauer.count() / rohAlt;
         server.reset();
         state.ResumeTiming();
     }
@@ -279,11 +298,12 @@ void BM_Import_GeänderteDatei(benchmark::State& state)
 // The same rows straight into SQLite: select by key, insert or update, one
 // transaction, a 64 MiB page cache. Gives records per second and, if asked,
 // the CPU time it took.
-double rohImportieren(int gesamt, bool gestreut, double* cpuSekunden)
+double rohImportieren(int gesamt, bool gestreut, double* cpuSekunden, bool wieFrüher)
 {
     const double cpuAnfang = prozessCpu();
     const int sätze = gesamt - kGruppenSätze;   // the rows of the generated files
     QTemporaryDir ordner;
+    const auto geöffnet = std::chrono::steady_clock::now();
     const QByteArray pfad = (ordner.path() + QStringLiteral("/roh.db")).toUtf8();
     sqlite3* db = nullptr;
     sqlite3_open(pfad.constData(), &db);
@@ -300,7 +320,7 @@ double rohImportieren(int gesamt, bool gestreut, double* cpuSekunden)
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int nr = 1; nr <= sätze; ++nr) {
         const std::string k = std::to_string(schlüssel(nr, gestreut));
-        const std::string kennung = "O" + k;
+        const std::string kennung = wieFrüher ? "O" + k : ::kennung(schlüssel(nr, gestreut));
         const std::string name = "Ort Nummer " + k;
         sqlite3_bind_text(suchen, 1, kennung.c_str(), int(kennung.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(suchen) == SQLITE_ROW) {
@@ -320,14 +340,15 @@ double rohImportieren(int gesamt, bool gestreut, double* cpuSekunden)
         sqlite3_reset(suchen);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const std::chrono::duration<double> dauer = std::chrono::steady_clock::now() - anfang;
+    const std::chrono::duration<double> transaktion = std::chrono::steady_clock::now() - anfang;
     sqlite3_finalize(suchen);
     sqlite3_finalize(einfügen);
     sqlite3_finalize(ändern);
-    sqlite3_close(db);
+    sqlite3_close(db);   // the last checkpoint
+    const std::chrono::duration<double> ganz = std::chrono::steady_clock::now() - geöffnet;
     if (cpuSekunden)
         *cpuSekunden = prozessCpu() - cpuAnfang;
-    return sätze / dauer.count();
+    return sätze / (wieFrüher ? transaktion : ganz).count();
 }
 
 void BM_Import_RohSqlite(benchmark::State& state)
@@ -418,6 +439,7 @@ void BM_Import_Prozess(benchmark::State& state)
     for (auto _ : state) {
         double rohCpu = 0;
         const double roh = rohImportieren(gesamt, gestreut, &rohCpu);
+        const double rohAlt = rohImportieren(gesamt, gestreut, nullptr, true);
         QTemporaryDir ordner;
         const QString db = ordner.path() + QStringLiteral("/server.db");
         const QString logs = ordner.path() + QStringLiteral("/Logs");
@@ -458,6 +480,7 @@ void BM_Import_Prozess(benchmark::State& state)
         state.counters["JeS"] = gesamt / lauf.sekunden;
         state.counters["RohJeS"] = roh;
         state.counters["Anteil"] = gesamt / lauf.sekunden / roh;
+        state.counters["AnteilAlt"] = gesamt / lauf.sekunden / rohAlt;
         state.counters["GeschriebenMB"] = mb(lauf.geschrieben);
         state.counters["DbMB"] = mb(dateiGröße(db));
         state.counters["ProtokollMB"] = mb(ordnerGröße(logs));

@@ -52,8 +52,10 @@ Speicher::Speicher(const QString& ort, Speicherart art)
     m_abbruchNach = qEnvironmentVariableIntValue("DEXTRION_ABBRUCH_NACH");
     bool gesetzt = false;
     const int gruppe = qEnvironmentVariableIntValue("DEXTRION_SCHREIBGRUPPE", &gesetzt);
-    if (gesetzt && gruppe >= 0)
+    if (gesetzt && gruppe >= 0) {
         m_gruppenGröße = gruppe;
+        m_gruppeWächst = false;
+    }
 }
 
 Speicher::~Speicher()
@@ -83,6 +85,12 @@ void Speicher::setzeGruppe(int gruppenGröße, int gruppenDauerMs)
 {
     m_gruppenGröße = std::max(0, gruppenGröße);
     m_gruppenDauerMs = gruppenDauerMs;
+    m_gruppeWächst = false;
+}
+
+qint64 Speicher::gruppenGrenze() const
+{
+    return m_gruppeWächst ? std::max<qint64>(m_gruppenGröße, m_bestätigteSchreibungen) : m_gruppenGröße;
 }
 
 void Speicher::schreibAnfang(bool einheitFortsetzen)
@@ -106,6 +114,7 @@ void Speicher::schreibAnfang(bool einheitFortsetzen)
             throw;
         }
         ereignis();
+        m_bestätigteSchreibungen += m_gruppenAnzahl;
         // Under the import lock no other run writes the classes whose numbers
         // the import draws, so on a storage that writes alone the counters
         // just written hold in the next group too; reading them again would
@@ -148,7 +157,7 @@ void Speicher::einheitEnde()
 {
     ereignis();
     ++m_einheiten;
-    if (m_gruppenAnzahl >= m_gruppenGröße || m_gruppenZeit.elapsed() >= m_gruppenDauerMs)
+    if (m_gruppenAnzahl >= gruppenGrenze() || m_gruppenZeit.elapsed() >= m_gruppenDauerMs)
         m_gruppeFällig = true;
 }
 
@@ -170,6 +179,7 @@ void Speicher::bestätigen()
             throw;
         }
         ereignis();
+        m_bestätigteSchreibungen += m_gruppenAnzahl;
     }
     m_dauerhaft = m_einheiten;
     m_wechselOffen.clear();

@@ -21,7 +21,11 @@ public:
     static constexpr int SchemaVersion = 4;
     // Large groups: every commit rewrites the pages it dirtied (an index
     // filled in scattered order has dirty pages all over), so fewer commits
-    // write far fewer bytes.
+    // write far fewer bytes. By default a group grows with what the
+    // connection has committed: a commit then rewrites at most about as many
+    // pages as the writes since the last one dirtied, so all commits of a
+    // large import rewrite an index only a few times over, not once per
+    // 200,000 writes. The age bound keeps what a crash loses to 30 seconds.
     static constexpr int kGruppenGröße = 200000;
     static constexpr int kGruppenDauerMs = 30000;
 
@@ -56,8 +60,11 @@ public:
     // its journal record are thus committed together: a crash loses whole
     // files since the last commit, never part of one, and never leaves a
     // journal record without its records. gruppenGroesse 0 commits every
-    // write; DEXTRION_SCHREIBGRUPPE sets gruppenGroesse for a server.
+    // write; DEXTRION_SCHREIBGRUPPE sets gruppenGroesse for a server. A size
+    // set either way is fixed; the default one grows (kGruppenGröße).
     void setzeGruppe(int gruppenGröße, int gruppenDauerMs);
+    // Writes a group holds before a journal record ends it.
+    qint64 gruppenGrenze() const;
     // Opens the group; with einheitFortsetzen (a journal record) a group
     // that is due stays open.
     void schreibAnfang(bool einheitFortsetzen = false);
@@ -134,6 +141,8 @@ private:
     int m_gruppenGröße = kGruppenGröße;
     int m_gruppenDauerMs = kGruppenDauerMs;
     int m_gruppenAnzahl = 0;
+    bool m_gruppeWächst = true;    // the default size: at least what was committed before
+    qint64 m_bestätigteSchreibungen = 0;   // writes of the groups committed so far
     bool m_gruppeFällig = false;   // a unit ended in a full group: commit before the next write
     QElapsedTimer m_gruppenZeit;
     qint64 m_einheiten = 0;

@@ -23,7 +23,7 @@ namespace stammlader::objektserver {
 class SqliteAbfrage final : public Abfrage {
 public:
     SqliteAbfrage(SqliteDatenbank& db, sqlite3_stmt* stmt)
-        : m_db(db), m_stmt(stmt), m_lesen(sqlite3_stmt_readonly(stmt) != 0)
+        : m_db(db), m_stmt(stmt)
     {
     }
     ~SqliteAbfrage() override
@@ -80,8 +80,6 @@ public:
             m_db.abgleichen();
             prüfen(m_werte.anwenden(m_stmt));
             m_gestartet = true;
-            // counted over the whole run: nothing is queued between its steps
-            m_vorherSeiten = m_lesen ? m_db.seitenGeholt() : -1;
         }
         // the writer thread's next statement replaces the connection's
         // message: a failure is read under the lock the step ran under
@@ -92,7 +90,6 @@ public:
         sqlite3_mutex_leave(sqlite3_db_mutex(verbindung));
         if (rc == SQLITE_ROW)
             return true;
-        seitenZählen();
         if (rc == SQLITE_DONE)
             return false;
         neuStart();
@@ -113,6 +110,7 @@ public:
         neuStart();
         m_db.schreiber().einreihen(m_stmt, m_werte);
         m_eingereiht = true;
+        m_db.eingereiht();
     }
     void zurücksetzen() override
     {
@@ -136,17 +134,10 @@ private:
         if (rc != SQLITE_OK)
             m_db.fehler(rc);
     }
-    // Ends a run on this thread; the writer thread ends its own runs.
-    void seitenZählen()
-    {
-        if (m_vorherSeiten >= 0)
-            m_db.gelesen(std::exchange(m_vorherSeiten, -1));
-    }
     void neuStart()
     {
         if (!std::exchange(m_gestartet, false))
             return;
-        seitenZählen();
         sqlite3_reset(m_stmt);
         // a long text is not kept bound in the cache until the next use
         if (!m_werte.gehalten.empty())
@@ -155,9 +146,7 @@ private:
     SqliteDatenbank& m_db;
     sqlite3_stmt* m_stmt;
     SqliteBindungen m_werte;
-    const bool m_lesen;          // its page fetches count towards a larger cache
     bool m_gestartet = false;    // run on this thread and not yet reset
-    int m_vorherSeiten = -1;     // pages fetched before this read's run began; -1: not counted
     bool m_eingereiht = false;   // has been given to the writer thread
 };
 
@@ -230,15 +219,21 @@ int SqliteDatenbank::seitenGeholt() const
     return geholt;
 }
 
-// A read's first step waits for the queued writes: the pages fetched during
-// its steps are its own, or those of writes queued while it goes through its rows.
-void SqliteDatenbank::gelesen(int vorher) const { m_leseSeiten += seitenGeholt() - vorher; }
-
 void SqliteDatenbank::cachePrüfen() const
 {
     // the connection is serialized: the writer thread's next step sees the new size
-    if (!m_cacheFest && m_db && m_leseSeiten >= CacheGrenzeSeiten)
+    if (!m_cacheFest && m_db && seitenGeholt() >= CacheGrenzeSeiten)
         m_cacheFest = cacheSetzen(CacheGroßKb) == SQLITE_OK;
+}
+
+// Queued writes fetch their pages on the writer thread, where nothing checks
+// the cache: every so many of them the caller does.
+void SqliteDatenbank::eingereiht()
+{
+    if (++m_eingereihtSeitPrüfung >= PrüfenJeSchreibungen) {
+        m_eingereihtSeitPrüfung = 0;
+        cachePrüfen();
+    }
 }
 
 SqliteDatenbank::~SqliteDatenbank()

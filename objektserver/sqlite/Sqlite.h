@@ -39,13 +39,14 @@ public:
     bool schreibenEingereiht() const;
     void bereitPrüfen() const override;   // raises once queued writes have failed
 
-    // The page cache starts small. Once reads (look-ups of stored objects)
-    // have fetched more pages from the file than it holds, it grows to its
-    // bound, where the index of a million keys stays in memory. Writes alone
-    // never grow it: inserts in scattered key order spill pages and read
-    // them back from the file's cache, which costs system calls but keeps the
-    // memory of a first import level however large it is. Checked before
-    // reads and at group changes.
+    // The page cache starts small. Once statements, reads or writes, have
+    // fetched more pages from the file than it holds (look-ups of stored
+    // objects, inserts in scattered key order), it grows to its bound, where
+    // the index of a million keys stays in memory: spilled pages fetched
+    // again from the file's cache cost system calls and writes to the log.
+    // Inserts in key order touch few pages besides the ones they write and
+    // keep it small. Checked before reads, at group changes and every
+    // PrüfenJeSchreibungen queued writes.
     static constexpr int CacheKleinKb = 16 * 1024;
     static constexpr int CacheGroßKb = 64 * 1024;
     static constexpr int CacheGrenzeSeiten = CacheKleinKb / 4;   // pages of 4 KB, the default
@@ -80,8 +81,9 @@ private:
     // cache's size is final (at its bound, or the operator's) and nothing is
     // counted any more.
     int seitenGeholt() const;
-    // A read that started at `vorher` (seitenGeholt) has ended.
-    void gelesen(int vorher) const;
+    // A write was queued; checks the cache now and then.
+    void eingereiht();
+    static constexpr int PrüfenJeSchreibungen = 4096;
 
     void einrichten();
     void cachePrüfen() const;
@@ -92,7 +94,7 @@ private:
     QString m_pfad;
     std::unique_ptr<QFile> m_sperre;   // holds the import lock while open
     mutable bool m_cacheFest = false;   // at its bound, or the operator's size
-    mutable int m_leseSeiten = 0;   // pages fetched by reads on the caller's thread
+    int m_eingereihtSeitPrüfung = 0;   // writes queued since the cache was last checked
 };
 
 } // namespace stammlader::objektserver

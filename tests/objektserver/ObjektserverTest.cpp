@@ -698,3 +698,43 @@ TEST(Dauerhaftigkeit, EachWriteIsDurableWhenGroupingIsOff)
     auto s = server.session();
     EXPECT_EQ(Anzahl(*s->CreateObject(QStringLiteral("Ort"))), 1);
 }
+
+// By default a write group is due at 200,000 writes or at as many as the
+// connection committed before, so that the commits of a large import rewrite
+// an index filled in scattered order only a few times; a size that is set,
+// by the program or by the operator, is kept as it is.
+TEST(Schreibgruppe, GrowsWithWhatWasCommittedUnlessItsSizeIsSet)
+{
+    constexpr int kErste = 250000;   // writes of the first group, above the default size
+    const struct Fall {
+        const char* name;
+        const char* umgebung;   // DEXTRION_SCHREIBGRUPPE
+        bool gesetzt;           // setzeGruppe with the default size
+        qint64 danach;          // the size after the first group committed
+    } fälle[] = {
+        {"default", nullptr, false, kErste},
+        {"set by the program", nullptr, true, objektserver::Speicher::kGruppenGröße},
+        {"set by the operator", "200000", false, 200000},
+    };
+    for (const Fall& fall : fälle) {
+        SCOPED_TRACE(fall.name);
+        if (fall.umgebung)
+            qputenv("DEXTRION_SCHREIBGRUPPE", fall.umgebung);
+        TestServer server;
+        auto s = server.session();
+        qunsetenv("DEXTRION_SCHREIBGRUPPE");
+        objektserver::Speicher& speicher = s->speicher();
+        if (fall.gesetzt)
+            speicher.setzeGruppe(objektserver::Speicher::kGruppenGröße, objektserver::Speicher::kGruppenDauerMs);
+        EXPECT_EQ(speicher.gruppenGrenze(), objektserver::Speicher::kGruppenGröße);
+        for (int i = 0; i < kErste; ++i) {
+            speicher.schreibAnfang();
+            speicher.schreibEnde();
+        }
+        speicher.einheitEnde();
+        speicher.schreibAnfang();   // the full group commits before this write
+        EXPECT_EQ(speicher.dauerhafteEinheiten(), 1);
+        EXPECT_EQ(speicher.gruppenGrenze(), fall.danach);
+        speicher.verwerfen();
+    }
+}

@@ -80,10 +80,11 @@ struct Seitencache {
 
 } // namespace
 
-// The page cache stays small while only writes fetch pages again, in key
-// order or scattered, however much is written, and grows to its bound once
-// look-ups in scattered order make reads fetch more pages than it holds;
-// a size the operator set holds throughout.
+// The page cache stays small while inserts in key order fetch few pages
+// again, however much is written, and grows to its bound once statements
+// fetch more pages than it holds: inserts in scattered order, whose index
+// pages are spilled and fetched again, or look-ups in scattered order; a
+// size the operator set holds throughout.
 TEST(SqliteSeitencache, GrowsOnlyWhenReadsFetchPagesAgain)
 {
     using objektserver::SqliteDatenbank;
@@ -102,7 +103,7 @@ TEST(SqliteSeitencache, GrowsOnlyWhenReadsFetchPagesAgain)
     const Fall fälle[] = {
         {"ascending inserts", false, false, SqliteDatenbank::CacheKleinKb},
         // pages spilled and fetched again by the inserts themselves
-        {"scattered inserts", true, false, SqliteDatenbank::CacheKleinKb},
+        {"scattered inserts", true, false, SqliteDatenbank::CacheGroßKb},
         {"ascending inserts, then scattered look-ups", false, true, SqliteDatenbank::CacheGroßKb},
         {"scattered inserts, then scattered look-ups", true, true, SqliteDatenbank::CacheGroßKb},
         {"the same with the operator's 8 MB", true, true, 8 * 1024, "8"},
