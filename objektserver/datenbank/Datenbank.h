@@ -138,6 +138,9 @@ public:
     // Schema of the storage
     virtual QString spaltenTyp(Spaltenart art) const = 0;
     bool tabelleExistiert(const QString& tabelle) { warten(); return tabelleExistiertSchritt(tabelle); }
+    // About how many rows the table holds, as the storage's statistics say;
+    // -1 when it keeps none or has none yet.
+    qint64 zeilenGeschätzt(const QString& tabelle) { warten(); return zeilenGeschätztSchritt(tabelle); }
     std::set<QString> spaltenVon(const QString& tabelle) { warten(); return spaltenVonSchritt(tabelle); }   // lower-case names
     // Whether NULL sorts before every value in ascending order (SQLite) or
     // after every value (PostgreSQL).
@@ -187,6 +190,7 @@ protected:
     virtual void schreibenBeginnenSchritt() = 0;
     virtual void bestätigenSchritt() = 0;
     virtual bool tabelleExistiertSchritt(const QString& tabelle) = 0;
+    virtual qint64 zeilenGeschätztSchritt(const QString&) { return -1; }
     virtual std::set<QString> spaltenVonSchritt(const QString& tabelle) = 0;
     virtual bool importSperreVersuchenSchritt() = 0;
     virtual QString importSperreInhaberSchritt() { return QString(); }

@@ -42,6 +42,16 @@ bool PgDatenbank::tabelleExistiertSchritt(const QString& tabelle)
     return a.ganzzahl(0) > 0;
 }
 
+// reltuples: -1 until a VACUUM, ANALYZE or CREATE INDEX has counted the table
+qint64 PgDatenbank::zeilenGeschätztSchritt(const QString& tabelle)
+{
+    Anweisung a = anweisung(QByteArrayLiteral("SELECT c.reltuples::bigint FROM pg_catalog.pg_class c "
+                                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                              "WHERE n.nspname = current_schema() AND c.relname::text = ?"));
+    a.binden(1, tabelle);
+    return a.schritt() && !a.istNull(0) ? a.ganzzahl(0) : -1;
+}
+
 std::set<QString> PgDatenbank::spaltenVonSchritt(const QString& tabelle)
 {
     std::set<QString> spalten;

@@ -62,6 +62,7 @@ protected:
     void schreibenBeginnenSchritt() override;
     void bestätigenSchritt() override;
     bool tabelleExistiertSchritt(const QString& tabelle) override;
+    qint64 zeilenGeschätztSchritt(const QString& tabelle) override;
     std::set<QString> spaltenVonSchritt(const QString& tabelle) override;
     bool importSperreVersuchenSchritt() override;
     QString importSperreInhaberSchritt() override;

@@ -59,15 +59,31 @@ std::optional<quint64> KennungsIndex::Streuung(const std::vector<const FeldDef*>
 
 void KennungsIndex::Freigabe::operator()(void* p) const { std::free(p); }
 
+bool KennungsIndex::Filter::vielleicht(quint64 streuung) const
+{
+    const Block& b = block(streuung);
+    const quint64 zweite = mischen(streuung);
+    bool alle = true;
+    for (int i = 0; i < 8; ++i)
+        alle &= (b.worte[i] & maske(zweite, i)) != 0;
+    return alle;
+}
+
+void KennungsIndex::Filter::eintragen(quint64 streuung)
+{
+    Block& b = block(streuung);
+    const quint64 zweite = mischen(streuung);
+    for (int i = 0; i < 8; ++i)
+        b.worte[i] |= maske(zweite, i);
+}
+
 bool KennungsIndex::vielleicht(quint64 streuung) const
 {
-    if (m_blöcke) {
-        const Block& b = block(streuung);
-        const quint64 zweite = mischen(streuung);
-        bool alle = true;
-        for (int i = 0; i < 8; ++i)
-            alle &= (b.worte[i] & maske(zweite, i)) != 0;
-        return alle;
+    if (!m_filter.empty()) {
+        for (const Filter& f : m_filter)
+            if (f.vielleicht(streuung))
+                return true;
+        return false;
     }
     if (m_plätze.empty())
         return false;
@@ -84,10 +100,10 @@ bool KennungsIndex::hinzufügen(quint64 streuung)
 {
     if (m_anzahl >= MaxAnzahl)
         return false;
-    if (!m_blöcke && m_anzahl >= GenauBis)
+    if (m_filter.empty() ? m_anzahl >= GenauBis : m_anzahl >= m_filter.size() * ProFilter)
         filterAnlegen();
-    if (m_blöcke) {
-        inFilter(streuung);
+    if (!m_filter.empty()) {
+        m_filter.back().eintragen(streuung);
         ++m_anzahl;
         return true;
     }
@@ -129,21 +145,15 @@ void KennungsIndex::filterAnlegen()
     void* roh = std::calloc(1, größe + sizeof(Block));
     if (!roh)
         throw std::bad_alloc();
-    m_speicher.reset(roh);
+    Filter f;
+    f.speicher.reset(roh);
     const auto adresse = reinterpret_cast<quintptr>(roh);
-    m_blöcke = reinterpret_cast<Block*>((adresse + sizeof(Block) - 1) & ~quintptr(sizeof(Block) - 1));
+    f.blöcke = reinterpret_cast<Block*>((adresse + sizeof(Block) - 1) & ~quintptr(sizeof(Block) - 1));
+    m_filter.push_back(std::move(f));
     for (quint64 s : m_plätze)
         if (s)
-            inFilter(s);
+            m_filter.back().eintragen(s);
     std::vector<quint64>().swap(m_plätze);
-}
-
-void KennungsIndex::inFilter(quint64 streuung)
-{
-    Block& b = block(streuung);
-    const quint64 zweite = mischen(streuung);
-    for (int i = 0; i < 8; ++i)
-        b.worte[i] |= maske(zweite, i);
 }
 
 } // namespace stammlader::objektserver

@@ -15,16 +15,17 @@ namespace stammlader::objektserver {
 // A fingerprint that is absent proves that no object has those values, so a
 // find-or-create needs no read; one that is present is only a "maybe" and
 // the storage is asked. Up to `GenauBis` objects they stand in an exact
-// open-addressing table (at most 1 MB); beyond, in a Bloom filter of fixed
+// open-addressing table (at most 1 MB); beyond, in Bloom filters of fixed
 // size: one 64-byte block per fingerprint, one bit in each of its eight
-// words, 16 MB however many objects it holds, of which only the touched
-// pages are ever mapped. At the bound about one absent fingerprint in
-// 50,000 is a "maybe".
+// words, 16 MB for up to `ProFilter` fingerprints, of which only the touched
+// pages are ever mapped; a full filter is followed by another. With every
+// filter full about one absent fingerprint in 50,000 per filter is a "maybe".
 class KennungsIndex {
 public:
     // Beyond this many objects absent values would more often seem present;
     // the storage answers every look-up instead.
-    static constexpr size_t MaxAnzahl = size_t(1) << 22;
+    static constexpr size_t ProFilter = size_t(1) << 22;
+    static constexpr size_t MaxAnzahl = 3 * ProFilter;
     static constexpr size_t GenauBis = size_t(1) << 16;
 
     // Whether the fields' values can be fingerprinted so that equal
@@ -50,14 +51,18 @@ private:
         void operator()(void* p) const;
     };
     static constexpr int BlockBits = 18;   // 2^18 blocks of 64 bytes: 16 MB
-    Block& block(quint64 streuung) const { return m_blöcke[streuung >> (64 - BlockBits)]; }
+    struct Filter {
+        std::unique_ptr<void, Freigabe> speicher;   // zeroed by the system page by page
+        Block* blöcke = nullptr;
+        Block& block(quint64 streuung) const { return blöcke[streuung >> (64 - BlockBits)]; }
+        bool vielleicht(quint64 streuung) const;
+        void eintragen(quint64 streuung);
+    };
     void wachsen();
     void filterAnlegen();
-    void inFilter(quint64 streuung);
 
     std::vector<quint64> m_plätze;   // the exact table; 0: free
-    std::unique_ptr<void, Freigabe> m_speicher;   // the filter, zeroed by the system page by page
-    Block* m_blöcke = nullptr;
+    std::vector<Filter> m_filter;    // beyond the exact table; the last one takes new fingerprints
     size_t m_anzahl = 0;
 };
 

@@ -30,6 +30,14 @@ public:
     // number outside what it keeps.
     bool eintragen(const Abdruck& abdruck, qint64 nummer);
     size_t anzahl() const { return m_anzahl; }
+    // Calls f with the high half of every fingerprint.
+    template <class F>
+    void jederAbdruck(F&& f) const
+    {
+        for (const Platz& p : m_plätze)
+            if (p.hoch != 0)
+                f(p.hoch);
+    }
     // Room for this many objects at once, instead of growing step by step.
     void reservieren(size_t anzahl);
 

@@ -319,24 +319,21 @@ Speicher::Kennungsauskunft Speicher::kennungSuchen(const KlassenDef& klasse, con
     if (it == m_kennungen.end())
         it = m_kennungen.emplace(klasse.name, kennungenAnlegen(klasse)).first;
     Kennungen& k = it->second;
-    if (!k.index && !k.karte && k.schwelle < 0)
-        return {};
+    if (!k.vollständig) {
+        if (k.schwelle < 0 || ++k.fragen < k.schwelle)
+            return {};
+        k.schwelle = -1;
+        kennungenLaden(klasse, k);
+        if (!k.vollständig)
+            return {};
+    }
     const std::optional<quint64> h = KennungsIndex::Streuung(k.felder, werte);
     if (!h)
         return {};
     if (k.index)
         return k.index->vielleicht(*h) ? Kennungsauskunft{} : Kennungsauskunft{Kennungsauskunft::Art::Fehlt};
-    if (!k.karte) {
-        if (++k.fragen < k.schwelle)
-            return {};
-        k.schwelle = -1;
-        k.karte = karteLaden(klasse, k.felder, k.größe);
-        if (!k.karte)
-            return {};
-    }
-    const std::optional<quint64> zweite = KennungsIndex::Streuung(k.felder, werte, kZweiteSaat);
     Kennungsauskunft auskunft;
-    switch (k.karte->suchen(abdruck(*h, *zweite), auskunft.nummer)) {
+    switch (k.karte->suchen(abdruck(*h, *KennungsIndex::Streuung(k.felder, werte, kZweiteSaat)), auskunft.nummer)) {
     case Nummernkarte::Treffer::Fehlt:
         auskunft.art = Kennungsauskunft::Art::Fehlt;
         break;
@@ -361,12 +358,30 @@ void Speicher::kennungEintragen(const KlassenDef& klasse, const SqlWert* const* 
     for (size_t i = 0; i < k.felder.size(); ++i)
         if (std::holds_alternative<std::monostate>(*werte[i]))
             return;   // a null identification value is never found by "="
-    const std::optional<quint64> h = KennungsIndex::Streuung(k.felder, werte);
-    const bool gehalten = h && (k.index ? k.index->hinzufügen(*h)
-                                        : k.karte->eintragen(abdruck(*h, *KennungsIndex::Streuung(k.felder, werte, kZweiteSaat)),
-                                                             nummer));
-    if (!gehalten)
+    if (!kennungHalten(k, werte, nummer))
         kennungsIndexVerwerfen(klasse);
+}
+
+bool Speicher::kennungHalten(Kennungen& k, const SqlWert* const* werte, qint64 nummer)
+{
+    const std::optional<quint64> h = KennungsIndex::Streuung(k.felder, werte);
+    if (!h)
+        return false;
+    if (k.karte && !k.karte->eintragen(abdruck(*h, *KennungsIndex::Streuung(k.felder, werte, kZweiteSaat)), nummer))
+        nurAbdrücke(k);
+    return k.karte || (k.index && k.index->hinzufügen(*h));
+}
+
+// Beyond what the number map holds the fingerprints alone still prove that
+// values are absent: found objects are asked of the storage again.
+void Speicher::nurAbdrücke(Kennungen& k)
+{
+    auto index = std::make_unique<KennungsIndex>();
+    bool alle = true;
+    k.karte->jederAbdruck([&](quint64 h) { alle = alle && index->hinzufügen(h); });
+    k.karte.reset();
+    if (alle)
+        k.index = std::move(index);
 }
 
 void Speicher::kennungsIndexVerwerfen(const KlassenDef& klasse)
@@ -374,6 +389,7 @@ void Speicher::kennungsIndexVerwerfen(const KlassenDef& klasse)
     Kennungen& k = m_kennungen[klasse.name];
     k.index.reset();
     k.karte.reset();
+    k.vollständig = false;
     k.schwelle = -1;
 }
 
@@ -390,35 +406,40 @@ Speicher::Kennungen Speicher::kennungenAnlegen(const KlassenDef& klasse)
         // A storage whose own look-up is cheap is asked for stored objects:
         // loading stored keys would make a re-run cost time in proportion to
         // the whole class.
-        if (leer)
+        if (leer) {
             k.index = std::make_unique<KennungsIndex>();
+            k.vollständig = true;
+        }
         return k;
     }
+    k.karte = std::make_unique<Nummernkarte>();
+    k.vollständig = leer;
     if (leer)
-        k.karte = std::make_unique<Nummernkarte>();
-    else {
-        k.größe = a.ganzzahl(0);
-        k.schwelle = std::max<qint64>(2048, k.größe / 128);
-    }
+        return k;
+    // numbers are drawn one after the other: the highest is about the
+    // class's size, unless the statistics know better
+    k.größe = a.ganzzahl(0);
+    const qint64 geschätzt = m_db->zeilenGeschätzt(klasse.tabelle());
+    if (geschätzt >= 0)
+        k.größe = std::min(k.größe, geschätzt);
+    k.schwelle = std::max<qint64>(2048, k.größe / 128);
     return k;
 }
 
-std::unique_ptr<Nummernkarte> Speicher::karteLaden(const KlassenDef& klasse, const std::vector<const FeldDef*>& felder,
-                                                   qint64 größe)
+void Speicher::kennungenLaden(const KlassenDef& klasse, Kennungen& k)
 {
     QString spalten;
-    for (const FeldDef* f : felder)
+    for (const FeldDef* f : k.felder)
         spalten += QLatin1Char(',') + bezeichner(f->spalte());
     // in slices by number: the answer of one read stays small however large the class
     constexpr qint64 scheibe = 50000;
     const QByteArray sql = QStringLiteral("SELECT \"Nummer\"%1 FROM %2 WHERE \"Nummer\" > ? ORDER BY \"Nummer\" LIMIT ?")
                                .arg(spalten, bezeichner(klasse.tabelle()))
                                .toUtf8();
-    auto karte = std::make_unique<Nummernkarte>();
-    if (größe > 0)
-        karte->reservieren(size_t(größe));
-    std::vector<SqlWert> werte(felder.size());
-    std::vector<const SqlWert*> zeiger(felder.size());
+    if (k.größe > 0)
+        k.karte->reservieren(size_t(std::min<qint64>(k.größe, qint64(Nummernkarte::MaxAnzahl))));
+    std::vector<SqlWert> werte(k.felder.size());
+    std::vector<const SqlWert*> zeiger(k.felder.size());
     for (size_t i = 0; i < werte.size(); ++i)
         zeiger[i] = &werte[i];
     qint64 nach = std::numeric_limits<qint64>::min();
@@ -431,23 +452,26 @@ std::unique_ptr<Nummernkarte> Speicher::karteLaden(const KlassenDef& klasse, con
             ++zeilen;
             nach = a.ganzzahl(0);
             bool mitNull = false;
-            for (size_t i = 0; i < felder.size(); ++i) {
+            for (size_t i = 0; i < k.felder.size(); ++i) {
                 const int s = int(i) + 1;
                 if (a.istNull(s))
                     mitNull = true;
-                else if (felder[i]->istGanzzahl())
+                else if (k.felder[i]->istGanzzahl())
                     werte[i] = a.ganzzahl(s);
                 else
                     werte[i] = a.text(s);
             }
             if (mitNull)
                 continue;   // never equal to anything
-            const std::optional<quint64> h = KennungsIndex::Streuung(felder, zeiger.data());
-            if (!h || !karte->eintragen(abdruck(*h, *KennungsIndex::Streuung(felder, zeiger.data(), kZweiteSaat)), nach))
-                return nullptr;
+            if (!kennungHalten(k, zeiger.data(), nach)) {
+                kennungsIndexVerwerfen(klasse);
+                return;
+            }
         }
-        if (zeilen < scheibe)
-            return karte;
+        if (zeilen < scheibe) {
+            k.vollständig = true;
+            return;
+        }
     }
 }
 

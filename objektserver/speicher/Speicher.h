@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -122,18 +123,24 @@ public:
 private:
     struct Kennungen {
         std::vector<const FeldDef*> felder;
-        std::unique_ptr<KennungsIndex> index;   // fingerprints: an absent one proves absence
-        std::unique_ptr<Nummernkarte> karte;    // object numbers by fingerprint
-        qint64 fragen = 0;      // look-ups the storage answered
-        qint64 schwelle = -1;   // of fragen, at which the class is read; -1: never
-        qint64 größe = 0;       // its highest number when first looked up: about its objects
+        // What memory holds of the class: object numbers by fingerprint, or
+        // beyond the map's bound the fingerprints alone, whose absence proves
+        // that no object has the values. Answers only once vollständig.
+        std::unique_ptr<Nummernkarte> karte;
+        std::unique_ptr<KennungsIndex> index;
+        bool vollständig = false;
+        qint64 fragen = 0;        // look-ups the storage answered
+        qint64 schwelle = -1;     // of fragen, at which the class is read; -1: never
+        qint64 größe = 0;         // about its objects when first looked up
     };
     std::map<QString, Kennungen> m_kennungen;
     bool m_importSperre = false;
     Kennungen kennungenAnlegen(const KlassenDef& klasse);
-    // The stored identification values and numbers of the class; null beyond the bound.
-    std::unique_ptr<Nummernkarte> karteLaden(const KlassenDef& klasse, const std::vector<const FeldDef*>& felder,
-                                             qint64 größe);
+    // Reads the class's identification values and numbers, slice by slice.
+    void kennungenLaden(const KlassenDef& klasse, Kennungen& k);
+    // Enters one object; false when memory can no longer hold the class.
+    bool kennungHalten(Kennungen& k, const SqlWert* const* werte, qint64 nummer);
+    void nurAbdrücke(Kennungen& k);   // the number map becomes a fingerprint index
     void kennungenVergessen() { m_kennungen.clear(); }   // after a rollback
     std::unique_ptr<Datenbank> m_db;
     Katalog m_katalog;

@@ -85,7 +85,7 @@ TEST(KennungsIndex, EveryAddedFingerprintIsFoundAndOthersAlmostNever)
     }
 }
 
-// The filter's size is fixed: at its bound absent values seldom seem present,
+// Each filter's size is fixed: at the bound absent values seldom seem present,
 // and beyond it nothing more is taken. What the exact table held before is
 // found in the filter.
 TEST(KennungsIndex, AtItsBoundAbsentValuesStaySeldomMaybesAndNoMoreAreTaken)

@@ -206,3 +206,34 @@ TEST_F(Wiedereinlesen, ValuesTwoObjectsShareAreAskedOfTheStorage)
     st->CloseObject();
     s->ImportFreigeben();
 }
+
+// An object the number map cannot hold (here a number beyond its range, as
+// the map's bound would): memory keeps the fingerprints alone, so values no
+// object has are still answered without the storage, and every stored
+// object is asked of it. Its high number says nothing of the class's size.
+TEST_F(Wiedereinlesen, BeyondWhatTheNumberMapHoldsFingerprintsStillProveAbsence)
+{
+    {
+        Speicher sp(server.pfad);
+        sp.db().ausführen("INSERT INTO \"k_Partner\" (\"Nummer\", \"Kennung\", \"Name\") VALUES (3000000000, 'Gross', 'G')");
+        // the statistics tell the class's size where its numbers do not
+        if (MitPostgres())
+            sp.db().ausführen("ANALYZE \"k_Partner\"");
+    }
+    auto s = server.session();
+    ASSERT_TRUE(s->ImportSperren());
+    Speicher& sp = s->speicher();
+    auto p = s->CreateObject(QStringLiteral("Partner"));
+    for (int i = 0; i < kObjekte; ++i)
+        FindenOderAnlegen(*p, QStringLiteral("Kennung = '%1'").arg(kennung(i)), partner(i, QStringLiteral("N%1").arg(i)));
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Partner"), {kennung(42)}), Auskunftsart::Fragen);
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Partner"), {QStringLiteral("nie")}),
+              sp.db().lokaleSucheLohnt() ? Auskunftsart::Fehlt : Auskunftsart::Fragen);
+    EXPECT_EQ(Anzahl(*p, QStringLiteral("Kennung = 'Gross'")), 1);
+    FindenOderAnlegen(*p, QStringLiteral("Kennung = 'Neu'"), {"[Partner]", "Kennung=Neu"});
+    FindenOderAnlegen(*p, QStringLiteral("Kennung = 'Neu'"), {"[Partner]", "Kennung=Neu", "Name=Wieder"});
+    EXPECT_EQ(Anzahl(*p, QStringLiteral("Kennung = 'Neu'")), 1);
+    EXPECT_EQ(Anzahl(*p), kObjekte + 2);
+    p->CloseObject();
+    s->ImportFreigeben();
+}
