@@ -210,6 +210,7 @@ int abfrage(const QString& db, const QString& klasse, const QString& bedingung, 
             aus().flush();
     }
     aus().flush();
+    RundreisenMelden(*zustand->speicher);
     return 0;
 }
 
