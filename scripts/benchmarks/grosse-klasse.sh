@@ -174,7 +174,8 @@ festhalten() {  # festhalten FIGUR WER TABELLE [RUNDREISEN]
 }
 
 stammlader() {  # stammlader FIGUR: a run of the batch program
-  rm -f "$tmp/rundreisen"
+  # only this run's protocol counts beside the database
+  rm -f "$tmp/rundreisen" "$lieferung"/Logs/*
   "${art}_vorher" k_Ort
   DEXTRION_SERVER_DB=$db DEXTRION_RUNDREISEN=$tmp/rundreisen \
     prozess "$tmp/lauf" "$lieferung/stammlader-batch" "S:localhost P:NCACN_IP_TCP L:$lieferung/Logs"
@@ -182,7 +183,7 @@ stammlader() {  # stammlader FIGUR: a run of the batch program
 }
 
 gang() {
-  rm -f "$tmp/rundreisen"
+  rm -f "$tmp/rundreisen" "$lieferung"/Logs/*
   "${art}_vorher" k_Ort
   DEXTRION_RUNDREISEN=$tmp/rundreisen prozess "$tmp/lauf" "$admin" abfrage "$db" Ort --felder PLZ
   local zeilen
@@ -203,7 +204,7 @@ lauf() {  # lauf NUMMER: every figure once on a new server
   "${art}_neu" "$1"
   "$admin" anlegen "$db" "$tmp/katalog.json" >/dev/null
   "$admin" setzen "$db" version 3.24.0.1 >/dev/null
-  rm -rf "$lieferung/Logs" && mkdir -p "$lieferung/Logs"
+  mkdir -p "$lieferung/Logs"
   lieferung_schreiben 1
   stammlader erst
   referenz erst r_Ort "${art}_roh_erst"
