@@ -18,6 +18,8 @@ case "$satz" in
   test)
     # tests, benchmarks and the throwaway PostgreSQL cluster
     pakete+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql)
+    # the benchmarks' references and measures: sqlite3's shell, GNU time
+    pakete+=(sqlite3 time)
     # the test cluster's CA and certificate
     pakete+=(openssl)
     # the Debian packages and their checks

@@ -246,6 +246,7 @@ int abfrage(const QString& db, const QString& klasse, const QString& bedingung, 
             schreiben();
     }
     schreiben();
+    RundreisenMelden(*zustand->speicher);
     return 0;
 }
 

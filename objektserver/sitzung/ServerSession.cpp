@@ -5,6 +5,7 @@
 #include "ServerKlassenObjekt.h"
 #include "Sitzungshilfen.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <exception>
 
@@ -140,6 +141,17 @@ qint64 ServerSession::JournalGeschrieben() { return m_zustand->speicher ? speich
 
 qint64 ServerSession::JournalDauerhaft() { return m_zustand->speicher ? speicher().dauerhafteEinheiten() : 0; }
 
+void RundreisenMelden(Speicher& speicher)
+{
+    const QString datei = qEnvironmentVariable("DEXTRION_RUNDREISEN");
+    if (datei.isEmpty())
+        return;
+    QFile f(datei);
+    // an aid only: a file that cannot be written costs the session nothing
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write("rundreisen " + QByteArray::number(speicher.db().rundreisen()) + '\n');
+}
+
 void ServerSession::SessionAbmelden()
 {
     // logged off however the last commit ends; its failure is still raised
@@ -152,6 +164,7 @@ void ServerSession::SessionAbmelden()
     }
     m_zustand->angemeldet = false;
     m_sessionId.clear();
+    RundreisenMelden(speicher());
     if (gescheitert)
         std::rethrow_exception(gescheitert);
 }

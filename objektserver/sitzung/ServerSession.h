@@ -49,4 +49,8 @@ private:
     bool m_importSperre = false;
 };
 
+// A measuring aid: when DEXTRION_RUNDREISEN names a file, appends the line
+// "rundreisen N" with the storage's round trips since it was opened.
+void RundreisenMelden(Speicher& speicher);
+
 } // namespace stammlader::objektserver

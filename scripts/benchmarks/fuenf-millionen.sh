@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The first import of a large delivery into a fresh embedded server against
 # raw find-or-create of the same rows, both as whole processes. The rows are
-# generated once per key order as a TSV file (key, name, number), which the
-# delivery (SAETZE records in DATEIEN files) and the raw reference
-# (bench/import/RohFindenAnlegen.cpp) both come from. Per run: seconds, the
+# generated once per key order as a TSV file (number, key, name, figure),
+# which the delivery (SAETZE records in DATEIEN files) and the raw reference
+# (bench/import/SqliteRoh.cpp, "anlegen") both come from. Per run: seconds, the
 # import's rate as a share of the raw one, bytes each process caused to be
 # written (the kernel's write_bytes of the process, as /usr/bin/time's file
 # system outputs) against its database plus protocol, peak memory, and the
@@ -25,8 +25,8 @@ case $ordnung in
 esac
 ./scripts/pakete.sh
 . scripts/benchmarks/bau.sh
-bau_bereiten build-bench stammlader-batch dextrion-server bench_roh_import
-roh=$bau/bench/import/bench_roh_import
+bau_bereiten build-bench stammlader-batch dextrion-server sqlite_roh
+roh=$bau/bench/import/sqlite_roh
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/fuenf-millionen.XXXXXX")
 [ -n "${BEHALTEN:-}" ] || trap 'rm -rf "$tmp"' EXIT
@@ -39,7 +39,7 @@ zeilen_erzeugen() {  # zeilen_erzeugen ORDNUNG FILE
   awk -v n="$saetze" -v gestreut="$([ "$1" = gestreut ] && echo 1 || echo 0)" 'BEGIN {
     for (i = 0; i < n; i++) {
       k = gestreut ? (i * 7919) % 10000019 : i   # prime: no key repeats
-      printf "O%08d\tOrt %d\t%d\n", k, i, i % 100000
+      printf "%d\tO%08d\tOrt %d\t%d\n", i + 1, k, i, i % 100000
     }
   }' >"$2"
 }
@@ -55,7 +55,7 @@ lieferung_erzeugen() {  # lieferung_erzeugen ROWS FOLDER
       f = sprintf("%s/o%04d.kon", ordner, int((NR - 1) / je) + 1)
       printf "( $REV: 1 $ )\r\n" > f
     }
-    { printf "[Orte]\r\nKennung=%s\r\nName=%s\r\nZahl=%s\r\n", $1, $2, $3 > f }' "$1"
+    { printf "[Orte]\r\nKennung=%s\r\nName=%s\r\nZahl=%s\r\n", $2, $3, $4 > f }' "$1"
 }
 
 revision_setzen() {  # revision_setzen FOLDER N: the first file and the main script
@@ -94,8 +94,8 @@ for ord in $ordnungen; do
   r_sek="" i_sek="" r_fak="" i_fak="" r_sp="" i_sp="" n_sek=""
   for lauf in $(seq "$laeufe"); do
     rm -f "$tmp/roh.db"*
-    gemessen Roh "$roh" "$zeilen" "$tmp/roh.db"
-    [ "$(cat "$tmp/aus")" = "$saetze" ] || { echo "Roh: $(cat "$tmp/aus") Zeilen statt $saetze" >&2; exit 1; }
+    gemessen Roh "$roh" anlegen "$tmp/roh.db" "$zeilen"
+    grep -qx "angelegt $saetze" "$tmp/aus" || { echo "Roh: $(head -1 "$tmp/aus") statt $saetze" >&2; exit 1; }
     rs=$sek rsp=$spitze rg=$geschrieben rdb=$(groesse_mb "$tmp/roh.db")
     rm -f "$tmp/roh.db"*
 
@@ -107,7 +107,7 @@ for ord in $ordnungen; do
     "$admin" setzen "$db" version 3.24.0.1 >/dev/null
     gemessen Import "${umgebung[@]}" DEXTRION_SERVER_DB="$db" \
       "$lieferung/stammlader-batch" "S:localhost P:NCACN_IP_TCP L:$lieferung/Logs"
-    gespeichert=$("$roh" --zaehlen "$db" k_Ort)
+    gespeichert=$(sqlite3 "$db" 'SELECT count(*) FROM k_Ort')
     [ "$gespeichert" = "$saetze" ] || { echo "Import: $gespeichert Objekte statt $saetze" >&2; exit 1; }
     is=$sek isp=$spitze ig=$geschrieben idb=$(groesse_mb "$db" "$db-wal" "$lieferung/Logs")
 

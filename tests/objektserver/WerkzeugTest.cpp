@@ -255,3 +255,36 @@ TEST(Werkzeug, HelpNamesTheDefaultServerOfThisUser)
     EXPECT_TRUE(hilfe.contains(QStringLiteral("  ") + ordner.datei(QStringLiteral("daten/dextrion/server.db")) + QLatin1Char('\n')))
         << hilfe.toStdString();
 }
+
+// A measuring aid: every logoff of a session and every walk of the admin tool
+// appends its storage's round trips to the file; only PostgreSQL counts them.
+TEST(Werkzeug, LogoffAndWalkAppendTheirRoundTripsToTheNamedFile)
+{
+    TestServer server;
+    const QString datei = server.ordner.schreiben(QStringLiteral("rundreisen"), "rundreisen 7\n");
+    qputenv("DEXTRION_RUNDREISEN", datei.toLocal8Bit());
+    struct Zurück {
+        ~Zurück() { qunsetenv("DEXTRION_RUNDREISEN"); }
+    } zurück;
+
+    auto s = server.session();
+    auto ort = s->CreateObject(QStringLiteral("Ort"));
+    FindenOderAnlegen(*ort, QStringLiteral("Kennung = 'B'"), {"[Ort]", "Kennung=B", "Name=Berlin"});
+    s->SessionAbmelden();
+    const Ergebnis walk = Werkzeug({"abfrage", server.pfad, "Ort", "--felder", "Name"});
+    EXPECT_EQ(walk.aus, QStringLiteral("Berlin\n")) << walk.err.toStdString();
+
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList zeilen = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    ASSERT_EQ(zeilen.size(), 4) << zeilen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(zeilen[0], QStringLiteral("rundreisen 7"));
+    EXPECT_EQ(zeilen[3], QString());
+    for (int i : {1, 2}) {
+        ASSERT_TRUE(zeilen[i].startsWith(QStringLiteral("rundreisen "))) << zeilen[i].toStdString();
+        bool zahl = false;
+        const qulonglong n = zeilen[i].mid(11).toULongLong(&zahl);
+        EXPECT_TRUE(zahl) << zeilen[i].toStdString();
+        EXPECT_EQ(n > 0, MitPostgres()) << zeilen[i].toStdString();
+    }
+}
