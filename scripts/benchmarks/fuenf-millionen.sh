@@ -78,7 +78,7 @@ gemessen() {
   geschrieben=$((bloecke / 2048))
 }
 
-groesse_mb() { du -cb "$@" 2>/dev/null | tail -1 | awk '{ printf "%d", $1 / 1048576 }'; }
+groesse_mb() { { du -cb "$@" 2>/dev/null || true; } | tail -1 | awk '{ printf "%d", $1 / 1048576 }'; }
 median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ w[NR] = $1 } END { print w[int((NR + 1) / 2)] }'; }
 teilen() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
 
