@@ -15,6 +15,8 @@ namespace stammlader::objektserver {
 void PgDatenbank::einreihen(const QByteArray& name, const std::vector<QByteArray>& werte, const std::vector<char>& nullen)
 {
     bereitPrüfen();
+    if (m_kopie)
+        kopieBeenden();
     // outside a transaction a failure must be known at once
     if (!imStrom() && PQtransactionStatus(m_conn) != PQTRANS_INTRANS) {
         vorbereitetAusführen(name, werte, nullen);
@@ -135,6 +137,11 @@ void PgDatenbank::scheitern()
                             .arg(m_ort, grund);
     else
         m_gescheitert = GesammeltGescheitert(grund);
+    m_ströme.clear();
+    m_stromNach.clear();
+    m_imPunktGeschrieben = false;
+    if (m_kopie)
+        kopieAbbrechen();
     if (PQstatus(m_conn) == CONNECTION_OK) {
         // answers still on their way are read and dropped before the rollback
         if (m_gesammelt > 0 && PQpipelineSync(m_conn) == 1)

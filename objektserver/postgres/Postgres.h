@@ -39,6 +39,26 @@ public:
     // is sent with a sync once it holds this many, and at most two batches
     // are on their way, so the server works while the next one is built.
     static constexpr int SammelGrenze = 1000;
+    // New rows of a class that holds only this run's objects travel by COPY
+    // FROM STDIN (PgStrom.cpp): gathered per table until a table holds
+    // StromAnfang bytes, then one table's rows are streamed as they come, in
+    // pieces of StromStück bytes, while the server works; the other tables'
+    // rows wait in memory up to StromGrenze bytes in all. Any other statement
+    // ends the running COPY; one that names a gathered table, a commit and a
+    // bound reached write every table's rows first.
+    static constexpr qsizetype StromAnfang = 32 * 1024;
+    static constexpr qsizetype StromStück = 64 * 1024;
+    static constexpr qsizetype StromGrenze = 1024 * 1024;
+    void neueZeilen(const std::vector<NeueZeile>& zeilen) override;
+    void punktGesetzt() override { ++m_punkte; }
+    void punktVerlassen(bool zurück) override;
+    // Writes every gathered row when sql names one of their tables.
+    void strömeVor(const QByteArray& sql)
+    {
+        if (!m_ströme.empty())
+            strömeVorPrüfen(sql);
+    }
+
     bool verbunden() const override { return m_conn && PQstatus(m_conn) == CONNECTION_OK && m_gescheitert.isEmpty(); }
     // raises once the connection's writes have failed or the connection is lost
     void bereitPrüfen() const override;
@@ -71,6 +91,7 @@ private:
     void rundreise();   // counts one; fault trials may end the connection here
     [[noreturn]] void fehler(const PGresult* r) const;
     bool imStrom() const { return m_gesammelt > 0 || m_unterwegs > 0; }
+    bool beschäftigt() const { return imStrom() || m_kopie; }   // answers or a COPY still open
     void abschicken();            // sends the collected batch with a sync
     // Reads the answers of the oldest batch on its way; the last answer of a
     // read's batch goes to lesen.
@@ -80,6 +101,7 @@ private:
     Ergebnis abgleichen(const QByteArray* lesen = nullptr, const std::vector<QByteArray>* werte = nullptr,
                         const std::vector<char>* nullen = nullptr);
     [[noreturn]] void scheitern();
+
 
     PGconn* m_conn = nullptr;
     QString m_ort;
@@ -100,6 +122,26 @@ private:
     QString m_stapelFehler;     // the first failure among the answers read
     QString m_gescheitert;      // set once queued writes failed: the connection takes no more
     std::vector<QByteArray> m_späterFreigeben;   // statements dropped while writes were queued
+
+    struct Strom {
+        QByteArray tabelle;   // quoted, as statements name it
+        QByteArray kopf;      // COPY ... FROM STDIN
+        QByteArray daten;     // rows in COPY's text form not yet sent
+        bool teil = false;
+    };
+    Strom& strom(const NeueZeile& zeile);
+    void strömeVorPrüfen(const QByteArray& sql);
+    void strömeSchreiben();           // every gathered row, then the streams end
+    void kopieStarten(size_t strom);   // leaves the pipeline first
+    void kopieSenden(Strom& s);
+    void kopieBeenden();              // ends the running COPY and reads its answer
+    void kopieAbbrechen() noexcept;   // the running COPY fails on purpose
+    std::vector<Strom> m_ströme;      // in the order of their first row
+    std::unordered_map<QByteArray, size_t, Streuung> m_stromNach;   // by the INSERT's text
+    bool m_kopie = false;             // a COPY runs for m_ströme[m_läuft]
+    size_t m_läuft = 0;
+    int m_punkte = 0;                 // savepoints open
+    bool m_imPunktGeschrieben = false;   // gathered rows went out inside an open savepoint
 };
 
 } // namespace stammlader::objektserver

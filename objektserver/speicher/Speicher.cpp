@@ -288,9 +288,17 @@ KennungsIndex* Speicher::kennungsIndex(const KlassenDef& klasse)
     if (!m_importSperre)
         return nullptr;
     auto it = m_kennungen.find(klasse.name);
-    if (it == m_kennungen.end())
-        it = m_kennungen.emplace(klasse.name, Kennungen{kennungenLaden(klasse)}).first;
+    if (it == m_kennungen.end()) {
+        Kennungen k{kennungenLaden(klasse)};
+        k.leerBegonnen = k.index && k.index->anzahl() == 0;
+        it = m_kennungen.emplace(klasse.name, std::move(k)).first;
+    }
     return it->second.index.get();
+}
+
+bool Speicher::nurEigeneObjekte(const KlassenDef& klasse)
+{
+    return kennungsIndex(klasse) && m_kennungen[klasse.name].leerBegonnen;
 }
 
 void Speicher::kennungsIndexVerwerfen(const KlassenDef& klasse) { m_kennungen[klasse.name].index.reset(); }

@@ -93,10 +93,15 @@ public:
     KennungsIndex* kennungsIndex(const KlassenDef& klasse);
     // The index can no longer vouch for every object of the class.
     void kennungsIndexVerwerfen(const KlassenDef& klasse);
+    // Whether every object of the class is one this run created: the import
+    // lock is held and the class's index began empty and still holds. Such
+    // objects' rows may travel in a stream of the storage (Datenbank::neueZeilen).
+    bool nurEigeneObjekte(const KlassenDef& klasse);
 
 private:
     struct Kennungen {
         std::unique_ptr<KennungsIndex> index;   // null: the storage answers
+        bool leerBegonnen = false;   // made from a class without objects
     };
     std::map<QString, Kennungen> m_kennungen;
     bool m_importSperre = false;
