@@ -152,6 +152,9 @@ public:
     // which it writes before any statement names their table, before a
     // commit, and which a failure fails with the whole transaction.
     virtual void neueZeilen(const std::vector<NeueZeile>& zeilen);
+    // Writes the rows a storage gathered, as before a journal record: a
+    // failure among them is then known before the unit of writes ends.
+    virtual void gesammelteSchreiben() {}
     // Sicherungspunkt tells the storage where its savepoints begin and end.
     virtual void punktGesetzt() {}
     virtual void punktVerlassen(bool zurück) { (void)zurück; }

@@ -50,6 +50,11 @@ public:
     static constexpr qsizetype StromStück = 64 * 1024;
     static constexpr qsizetype StromGrenze = 1024 * 1024;
     void neueZeilen(const std::vector<NeueZeile>& zeilen) override;
+    void gesammelteSchreiben() override
+    {
+        bereitPrüfen();
+        strömeSchreiben();
+    }
     void punktGesetzt() override { ++m_punkte; }
     void punktVerlassen(bool zurück) override;
     // Writes every gathered row when sql names one of their tables.

@@ -37,6 +37,9 @@ void ServerKlassenObjekt::Update()
     Speicher& s = sp();
     Datenbank& db = s.db();
     s.schreibAnfang(m_istJournal);
+    // a file's records are written before its journal record
+    if (m_istJournal)
+        db.gesammelteSchreiben();
     qint64 nummer = 0;
     Zeile* vorher = m_modus == Modus::Ändern ? aktuell() : nullptr;
     bool mitTeilen = false;
