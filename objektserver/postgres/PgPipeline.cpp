@@ -15,8 +15,13 @@ namespace stammlader::objektserver {
 void PgDatenbank::einreihen(const QByteArray& name, const std::vector<QByteArray>& werte, const std::vector<char>& nullen)
 {
     bereitPrüfen();
-    if (m_kopie)
-        kopieBeenden();
+    if (m_kopie) {
+        // it follows the rows on their way, which it does not name
+        m_wartend.push_back({name, werte, nullen});
+        if (m_wartend.size() >= StromWartende)
+            kopieBeenden();
+        return;
+    }
     // outside a transaction a failure must be known at once
     if (!imStrom() && PQtransactionStatus(m_conn) != PQTRANS_INTRANS) {
         vorbereitetAusführen(name, werte, nullen);
@@ -139,6 +144,7 @@ void PgDatenbank::scheitern()
         m_gescheitert = GesammeltGescheitert(grund);
     m_ströme.clear();
     m_stromNach.clear();
+    m_wartend.clear();
     m_imPunktGeschrieben = false;
     if (m_kopie)
         kopieAbbrechen();

@@ -161,9 +161,24 @@ void PgDatenbank::neueZeilen(const std::vector<NeueZeile>& zeilen)
 
 void PgDatenbank::strömeVorPrüfen(const QByteArray& sql)
 {
-    // the running COPY ends before any statement anyway
+    for (size_t i = 0; i < m_ströme.size(); ++i) {
+        if (m_kopie && i == m_läuft) {
+            if (sql.contains(m_ströme[i].tabelle))
+                kopieBeenden();   // its rows are on their way; nothing waits behind them
+        } else if (!m_ströme[i].daten.isEmpty() && sql.contains(m_ströme[i].tabelle)) {
+            strömeSchreiben();
+            return;
+        }
+    }
+}
+
+// Rows on their way in the running COPY are answered with it; rows still in
+// memory go now, so that a failure among them is known.
+void PgDatenbank::gesammelteSchreiben()
+{
+    bereitPrüfen();
     for (size_t i = 0; i < m_ströme.size(); ++i)
-        if (!m_ströme[i].daten.isEmpty() && (!m_kopie || i != m_läuft) && sql.contains(m_ströme[i].tabelle)) {
+        if (!m_ströme[i].daten.isEmpty() && (!m_kopie || i != m_läuft)) {
             strömeSchreiben();
             return;
         }
@@ -209,7 +224,22 @@ void PgDatenbank::kopieSenden(Strom& s)
     for (qsizetype ab = 0; ab < s.daten.size(); ab += höchstens) {
         const int stück = int(std::min(höchstens, s.daten.size() - ab));
         if (PQputCopyData(m_conn, s.daten.constData() + ab, stück) != 1) {
-            m_stapelFehler = PgMeldung(PQerrorMessage(m_conn));
+            // the server may have refused a row already: its reason, not libpq's
+            QString grund;
+            bool nochOffen = false;   // then the rollback ends the COPY first
+            if (PQstatus(m_conn) == CONNECTION_OK)
+                while (PGresult* r = PQgetResult(m_conn)) {
+                    const ExecStatusType st = PQresultStatus(r);
+                    if (st == PGRES_FATAL_ERROR && grund.isEmpty())
+                        grund = ergebnisMeldung(m_conn, r);
+                    PQclear(r);
+                    if (st == PGRES_COPY_IN) {
+                        nochOffen = true;
+                        break;
+                    }
+                }
+            m_stapelFehler = grund.isEmpty() ? PgMeldung(PQerrorMessage(m_conn)) : grund;
+            m_kopie = nochOffen;
             scheitern();
         }
     }
@@ -243,6 +273,8 @@ void PgDatenbank::kopieBeenden()
         m_stapelFehler = grund;
         scheitern();
     }
+    for (const Wartend& w : std::exchange(m_wartend, {}))
+        einreihen(w.name, w.werte, w.nullen);
     if (!imStrom())
         for (const QByteArray& name : std::exchange(m_späterFreigeben, {})) {
             PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
@@ -252,6 +284,7 @@ void PgDatenbank::kopieBeenden()
 
 void PgDatenbank::kopieAbbrechen() noexcept
 {
+    m_wartend.clear();
     if (!m_kopie)
         return;
     m_kopie = false;

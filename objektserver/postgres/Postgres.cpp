@@ -215,6 +215,7 @@ void PgDatenbank::zurücknehmen() noexcept
 {
     m_ströme.clear();
     m_stromNach.clear();
+    m_wartend.clear();
     m_imPunktGeschrieben = false;
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
         return;

@@ -43,18 +43,17 @@ public:
     // FROM STDIN (PgStrom.cpp): gathered per table until a table holds
     // StromAnfang bytes, then one table's rows are streamed as they come, in
     // pieces of StromStück bytes, while the server works; the other tables'
-    // rows wait in memory up to StromGrenze bytes in all. Any other statement
-    // ends the running COPY; one that names a gathered table, a commit and a
-    // bound reached write every table's rows first.
-    static constexpr qsizetype StromAnfang = 32 * 1024;
+    // rows wait in memory up to StromGrenze bytes in all. A write that need
+    // not be answered and names none of these tables waits behind the
+    // running COPY (up to StromWartende of them); any other statement ends
+    // it. One that names a gathered table, a commit and a bound reached
+    // write every table's rows first.
+    static constexpr qsizetype StromAnfang = 8 * 1024;
     static constexpr qsizetype StromStück = 64 * 1024;
     static constexpr qsizetype StromGrenze = 1024 * 1024;
+    static constexpr size_t StromWartende = 1000;
     void neueZeilen(const std::vector<NeueZeile>& zeilen) override;
-    void gesammelteSchreiben() override
-    {
-        bereitPrüfen();
-        strömeSchreiben();
-    }
+    void gesammelteSchreiben() override;
     void punktGesetzt() override { ++m_punkte; }
     void punktVerlassen(bool zurück) override;
     // Writes every gathered row when sql names one of their tables.
@@ -147,6 +146,12 @@ private:
     size_t m_läuft = 0;
     int m_punkte = 0;                 // savepoints open
     bool m_imPunktGeschrieben = false;   // gathered rows went out inside an open savepoint
+    struct Wartend {
+        QByteArray name;
+        std::vector<QByteArray> werte;
+        std::vector<char> nullen;
+    };
+    std::vector<Wartend> m_wartend;   // writes queued behind the running COPY
 };
 
 } // namespace stammlader::objektserver
