@@ -1,8 +1,9 @@
 // First import of many records into the shared server over the Unix socket:
-// the server interface (find by identification, then create) beside a raw
-// libpq reference that writes the same rows in the same scattered order as
-// find-or-create statements in one transaction through pipeline mode.
-// Prints records per second, the ratio, round trips per record and peak memory.
+// the server interface (find by identification, then create) beside two raw
+// libpq references that write the same rows in the same scattered order in
+// one transaction: find-or-create statements through pipeline mode, and one
+// COPY FROM STDIN. Prints records per second, the ratios, round trips per
+// record and peak memory.
 //
 //   postgres_bench                       starts its own throwaway cluster
 //   POSTGRES_BENCH_URI=postgresql://...  uses that database (a schema is made per pass)
@@ -152,6 +153,50 @@ double roh(const QString& ort, const std::vector<int>& folge, quint64& rundreise
     return ms;
 }
 
+double kopie(const QString& ort, const std::vector<int>& folge, quint64& rundreisen)
+{
+    Speicher::Anlegen(ort, kKatalog, QString());
+    PGconn* c = PQconnectdb(ort.toUtf8().constData());
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(c));
+        std::exit(1);
+    }
+    QElapsedTimer zeit;
+    zeit.start();
+    PQclear(PQexec(c, "BEGIN"));
+    PGresult* r = PQexec(c, "COPY \"k_Partner\" (\"Nummer\", \"Kennung\", \"Name\", \"Ort\", \"Plz\") FROM STDIN");
+    if (PQresultStatus(r) != PGRES_COPY_IN) {
+        std::fprintf(stderr, "Fehler: %s\n", PQerrorMessage(c));
+        std::exit(1);
+    }
+    PQclear(r);
+    QByteArray stück;
+    qint64 nummer = 0;
+    for (int i : folge) {
+        stück += QByteArray::number(++nummer) + '\t' + kennung(i).toUtf8() + '\t' + QStringLiteral("Name %1").arg(i).toUtf8()
+               + '\t' + QStringLiteral("Ort %1").arg(i % 977).toUtf8() + '\t' + QByteArray::number(10000 + i % 89999) + '\n';
+        if (stück.size() >= 65536) {
+            PQputCopyData(c, stück.constData(), int(stück.size()));
+            stück.truncate(0);
+        }
+    }
+    PQputCopyData(c, stück.constData(), int(stück.size()));
+    PQputCopyEnd(c, nullptr);
+    r = PQgetResult(c);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        std::fprintf(stderr, "Fehler: %s\n", PQerrorMessage(c));
+        std::exit(1);
+    }
+    PQclear(r);
+    while ((r = PQgetResult(c)))
+        PQclear(r);
+    PQclear(PQexec(c, "COMMIT"));
+    rundreisen = 4;
+    const double ms = double(zeit.elapsed());
+    PQfinish(c);
+    return ms;
+}
+
 long spitzeMb()
 {
     rusage r{};
@@ -178,16 +223,22 @@ int main(int argc, char** argv)
     }
     const std::vector<int> folge = reihenfolge(n);
     quint64 rtRoh = 0;
+    quint64 rtKopie = 0;
     quint64 rtServer = 0;
     const double msRoh = roh(schemaAnlegen(basis, QStringLiteral("bench_roh")), folge, rtRoh);
+    const double msKopie = kopie(schemaAnlegen(basis, QStringLiteral("bench_kopie")), folge, rtKopie);
+    const long mbReferenzen = spitzeMb();
     const double msServer = schnittstelle(schemaAnlegen(basis, QStringLiteral("bench_server")), folge, rtServer);
     std::printf("Saetze: %d\n", n);
     std::printf("libpq pipeline reference: %.0f Saetze/s, %.4f round trips per record\n", n * 1000.0 / msRoh,
                 double(rtRoh) / n);
-    std::printf("server interface:         %.0f Saetze/s, %.4f round trips per record\n", n * 1000.0 / msServer,
+    std::printf("libpq COPY reference:     %.0f Saetze/s, %.6f round trips per record\n", n * 1000.0 / msKopie,
+                double(rtKopie) / n);
+    std::printf("server interface:         %.0f Saetze/s, %.6f round trips per record\n", n * 1000.0 / msServer,
                 double(rtServer) / n);
-    std::printf("ratio to the reference:   %.1f %%\n", 100.0 * msRoh / msServer);
-    std::printf("peak memory:              %ld MB\n", spitzeMb());
+    std::printf("ratio to the pipeline:    %.1f %%\n", 100.0 * msRoh / msServer);
+    std::printf("ratio to COPY:            %.1f %%\n", 100.0 * msKopie / msServer);
+    std::printf("peak memory:              %ld MB (after the references: %ld MB)\n", spitzeMb(), mbReferenzen);
     if (eigener)
         QProcess::execute(QStringLiteral(PG_TESTCLUSTER), {QStringLiteral("stop"), stand.path()});
     return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace stammlader::objektserver {
 
@@ -40,6 +41,33 @@ void Anweisung::freigeben()
 }
 
 Datenbank::~Datenbank() = default;
+
+void Datenbank::neueZeilen(const std::vector<NeueZeile>& zeilen)
+{
+    std::optional<Sicherungspunkt> punkt;
+    if (zeilen.size() > 1)
+        punkt.emplace(*this);
+    for (const NeueZeile& z : zeilen) {
+        Anweisung a = anweisung(*z.einfügen);
+        for (size_t i = 0; i < z.werte.size(); ++i) {
+            const int p = int(i) + 1;
+            const SqlWert& w = *z.werte[i];
+            if (const auto* n = std::get_if<qint64>(&w))
+                a.binden(p, *n);
+            else if (const auto* d = std::get_if<double>(&w))
+                a.binden(p, *d);
+            else if (const auto* t = std::get_if<QString>(&w))
+                a.binden(p, *t);
+            else if (const auto* u = std::get_if<Utf8Text>(&w))
+                a.bindenUtf8(p, u->utf8);
+            else
+                a.bindenNull(p);
+        }
+        a.einreihen();
+    }
+    if (punkt)
+        punkt->freigeben();
+}
 
 void Datenbank::gruppeWechseln()
 {
@@ -147,13 +175,23 @@ void Transaktion::bestätigen()
 
 // Set and released with the queued writes: a rollback to it waits for
 // their answers first, so it undoes exactly what was written since.
-Sicherungspunkt::Sicherungspunkt(Datenbank& db) : m_db(db) { m_db.anweisung(QByteArrayLiteral("SAVEPOINT op")).einreihen(); }
+Sicherungspunkt::Sicherungspunkt(Datenbank& db) : m_db(db)
+{
+    m_db.punktGesetzt();
+    try {
+        m_db.anweisung(QByteArrayLiteral("SAVEPOINT op")).einreihen();
+    } catch (...) {
+        m_db.punktVerlassen(false);
+        throw;
+    }
+}
 
 Sicherungspunkt::~Sicherungspunkt()
 {
     if (!m_offen)
         return;
     try {
+        m_db.punktVerlassen(true);
         m_db.ausführen("ROLLBACK TO SAVEPOINT op");
         m_db.ausführen("RELEASE SAVEPOINT op");
     } catch (...) {
@@ -165,6 +203,7 @@ void Sicherungspunkt::freigeben()
 {
     m_db.anweisung(QByteArrayLiteral("RELEASE SAVEPOINT op")).einreihen();
     m_offen = false;
+    m_db.punktVerlassen(false);
 }
 
 QString GesammeltGescheitert(const QString& grund)

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+#include "Werte.h"
+
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -83,6 +85,14 @@ private:
     AnweisungsPlatz* m_platz = nullptr;
 };
 
+// A new row for Datenbank::neueZeilen: the INSERT that writes it, in the form
+// INSERT INTO t (c, ...) VALUES (?, ...), and its values in that order.
+struct NeueZeile {
+    AnweisungsPlatz* einfügen = nullptr;
+    std::vector<const SqlWert*> werte;
+    bool teil = false;   // a part's row: its owner's row comes first
+};
+
 // What a column holds; each storage names its own type for it.
 enum class Spaltenart { Ganzzahl, Gleitkomma, Text, Schlüssel, LaufendeNummer };
 
@@ -134,6 +144,20 @@ public:
     // Group changes whose commit is known to have succeeded, in the order
     // they were made: a storage that queues them counts each once it ran.
     virtual quint64 gewechselt() const { return m_gewechselt; }
+
+    // The rows of one new object, its own first and then its parts', in the
+    // open transaction, for a class whose objects this run alone creates
+    // (Speicher::nurEigeneObjekte). They stand or fall together. This queues
+    // an INSERT each; a storage may gather them in streams of its own instead,
+    // which it writes before any statement names their table, before a
+    // commit, and which a failure fails with the whole transaction.
+    virtual void neueZeilen(const std::vector<NeueZeile>& zeilen);
+    // Writes the rows a storage gathered, as before a journal record: a
+    // failure among them is then known before the unit of writes ends.
+    virtual void gesammelteSchreiben() {}
+    // Sicherungspunkt tells the storage where its savepoints begin and end.
+    virtual void punktGesetzt() {}
+    virtual void punktVerlassen(bool zurück) { (void)zurück; }
 
     // Schema of the storage
     virtual QString spaltenTyp(Spaltenart art) const = 0;

@@ -41,6 +41,7 @@ public:
     bool schritt() override
     {
         if (!m_ergebnis) {
+            m_db.strömeVor(m_sql);
             m_ergebnis = m_db.vorbereitetAusführen(m_name, m_werte, m_nullen);
             m_zeile = -1;
         }
@@ -49,12 +50,14 @@ public:
     }
     void ausführen() override
     {
+        m_db.strömeVor(m_sql);
         m_ergebnis = m_db.vorbereitetAusführen(m_name, m_werte, m_nullen);
         m_ergebnis.reset();
     }
     void einreihen() override
     {
         m_ergebnis.reset();
+        m_db.strömeVor(m_sql);
         m_db.einreihen(m_name, m_werte, m_nullen);
     }
     void zurücksetzen() override

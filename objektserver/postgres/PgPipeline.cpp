@@ -15,6 +15,13 @@ namespace stammlader::objektserver {
 void PgDatenbank::einreihen(const QByteArray& name, const std::vector<QByteArray>& werte, const std::vector<char>& nullen)
 {
     bereitPrüfen();
+    if (m_kopie) {
+        // it follows the rows on their way, which it does not name
+        m_wartend.push_back({name, werte, nullen});
+        if (m_wartend.size() >= StromWartende)
+            kopieBeenden();
+        return;
+    }
     // outside a transaction a failure must be known at once
     if (!imStrom() && PQtransactionStatus(m_conn) != PQTRANS_INTRANS) {
         vorbereitetAusführen(name, werte, nullen);
@@ -135,6 +142,12 @@ void PgDatenbank::scheitern()
                             .arg(m_ort, grund);
     else
         m_gescheitert = GesammeltGescheitert(grund);
+    m_ströme.clear();
+    m_stromNach.clear();
+    m_wartend.clear();
+    m_imPunktGeschrieben = false;
+    if (m_kopie)
+        kopieAbbrechen();
     if (PQstatus(m_conn) == CONNECTION_OK) {
         // answers still on their way are read and dropped before the rollback
         if (m_gesammelt > 0 && PQpipelineSync(m_conn) == 1)

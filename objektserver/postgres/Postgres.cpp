@@ -121,6 +121,8 @@ PgDatenbank::Ergebnis PgDatenbank::prüfen(PGresult* r, bool zählen)
 std::unique_ptr<Abfrage> PgDatenbank::vorbereiten(const QByteArray& sql)
 {
     bereitPrüfen();
+    if (m_kopie)
+        kopieBeenden();
     if (imStrom())
         abgleichen();
     int anzahl = 0;
@@ -144,7 +146,7 @@ void PgDatenbank::nameFreigeben(const QByteArray& sql) noexcept
     m_namen.erase(it);
     if (m_schließen || PQstatus(m_conn) != CONNECTION_OK)
         return;
-    if (imStrom()) {
+    if (beschäftigt()) {
         // queued writes may still name it
         m_späterFreigeben.push_back(name);
         return;
@@ -158,6 +160,8 @@ PgDatenbank::Ergebnis PgDatenbank::vorbereitetAusführen(const QByteArray& name,
                                                          const std::vector<char>& nullen)
 {
     bereitPrüfen();
+    if (m_kopie)
+        kopieBeenden();
     if (imStrom()) {
         // the read follows the queued writes in the same round trip
         Ergebnis e = abgleichen(&name, &werte, &nullen);
@@ -170,15 +174,21 @@ PgDatenbank::Ergebnis PgDatenbank::vorbereitetAusführen(const QByteArray& name,
 void PgDatenbank::warten()
 {
     bereitPrüfen();
+    if (m_kopie)
+        kopieBeenden();
     if (imStrom())
         abgleichen();
 }
 
-void PgDatenbank::ausführenSchritt(const char* sql) { prüfen(PQexec(m_conn, sql)); }
+void PgDatenbank::ausführenSchritt(const char* sql)
+{
+    strömeVor(QByteArray::fromRawData(sql, qsizetype(std::strlen(sql))));
+    prüfen(PQexec(m_conn, sql));
+}
 
 bool PgDatenbank::inTransaktion() const
 {
-    if (imStrom())
+    if (beschäftigt() || !m_ströme.empty())
         return true;
     const PGTransactionStatusType s = PQtransactionStatus(m_conn);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
@@ -188,6 +198,7 @@ void PgDatenbank::schreibenBeginnenSchritt() { ausführenSchritt("BEGIN"); }
 
 void PgDatenbank::bestätigenSchritt()
 {
+    strömeSchreiben();
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
         zurücknehmen();
         throw serverFehler(ServerFehlernummer::Datenbank,
@@ -202,8 +213,14 @@ void PgDatenbank::bestätigenSchritt()
 
 void PgDatenbank::zurücknehmen() noexcept
 {
+    m_ströme.clear();
+    m_stromNach.clear();
+    m_wartend.clear();
+    m_imPunktGeschrieben = false;
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
         return;
+    if (m_kopie)
+        kopieAbbrechen();
     if (imStrom()) {
         try {
             abgleichen();

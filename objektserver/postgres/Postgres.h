@@ -40,6 +40,30 @@ public:
     // is sent with a sync once it holds this many, and at most two batches
     // are on their way, so the server works while the next one is built.
     static constexpr int SammelGrenze = 1000;
+    // New rows of a class that holds only this run's objects travel by COPY
+    // FROM STDIN (PgStrom.cpp): gathered per table until a table holds
+    // StromAnfang bytes, then one table's rows are streamed as they come, in
+    // pieces of StromStück bytes, while the server works; the other tables'
+    // rows wait in memory up to StromGrenze bytes in all. A write that need
+    // not be answered and names none of these tables waits behind the
+    // running COPY (up to StromWartende of them); any other statement ends
+    // it. One that names a gathered table, a commit and a bound reached
+    // write every table's rows first.
+    static constexpr qsizetype StromAnfang = 8 * 1024;
+    static constexpr qsizetype StromStück = 64 * 1024;
+    static constexpr qsizetype StromGrenze = 1024 * 1024;
+    static constexpr size_t StromWartende = 1000;
+    void neueZeilen(const std::vector<NeueZeile>& zeilen) override;
+    void gesammelteSchreiben() override;
+    void punktGesetzt() override { ++m_punkte; }
+    void punktVerlassen(bool zurück) override;
+    // Writes every gathered row when sql names one of their tables.
+    void strömeVor(const QByteArray& sql)
+    {
+        if (!m_ströme.empty())
+            strömeVorPrüfen(sql);
+    }
+
     bool verbunden() const override { return m_conn && PQstatus(m_conn) == CONNECTION_OK && m_gescheitert.isEmpty(); }
     // raises once the connection's writes have failed or the connection is lost
     void bereitPrüfen() const override;
@@ -73,6 +97,7 @@ private:
     void rundreise();   // counts one; fault trials may end the connection here
     [[noreturn]] void fehler(const PGresult* r) const;
     bool imStrom() const { return m_gesammelt > 0 || m_unterwegs > 0; }
+    bool beschäftigt() const { return imStrom() || m_kopie; }   // answers or a COPY still open
     void abschicken();            // sends the collected batch with a sync
     // Reads the answers of the oldest batch on its way; the last answer of a
     // read's batch goes to lesen.
@@ -82,6 +107,7 @@ private:
     Ergebnis abgleichen(const QByteArray* lesen = nullptr, const std::vector<QByteArray>* werte = nullptr,
                         const std::vector<char>* nullen = nullptr);
     [[noreturn]] void scheitern();
+
 
     PGconn* m_conn = nullptr;
     QString m_ort;
@@ -102,6 +128,32 @@ private:
     QString m_stapelFehler;     // the first failure among the answers read
     QString m_gescheitert;      // set once queued writes failed: the connection takes no more
     std::vector<QByteArray> m_späterFreigeben;   // statements dropped while writes were queued
+
+    struct Strom {
+        QByteArray tabelle;   // quoted, as statements name it
+        QByteArray kopf;      // COPY ... FROM STDIN
+        QByteArray daten;     // rows in COPY's text form not yet sent
+        bool teil = false;
+    };
+    Strom& strom(const NeueZeile& zeile);
+    void strömeVorPrüfen(const QByteArray& sql);
+    void strömeSchreiben();           // every gathered row, then the streams end
+    void kopieStarten(size_t strom);   // leaves the pipeline first
+    void kopieSenden(Strom& s);
+    void kopieBeenden();              // ends the running COPY and reads its answer
+    void kopieAbbrechen() noexcept;   // the running COPY fails on purpose
+    std::vector<Strom> m_ströme;      // in the order of their first row
+    std::unordered_map<QByteArray, size_t, Streuung> m_stromNach;   // by the INSERT's text
+    bool m_kopie = false;             // a COPY runs for m_ströme[m_läuft]
+    size_t m_läuft = 0;
+    int m_punkte = 0;                 // savepoints open
+    bool m_imPunktGeschrieben = false;   // gathered rows went out inside an open savepoint
+    struct Wartend {
+        QByteArray name;
+        std::vector<QByteArray> werte;
+        std::vector<char> nullen;
+    };
+    std::vector<Wartend> m_wartend;   // writes queued behind the running COPY
 };
 
 } // namespace stammlader::objektserver

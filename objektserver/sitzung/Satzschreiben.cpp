@@ -46,15 +46,22 @@ void ServerKlassenObjekt::Update()
     Speicher& s = sp();
     Datenbank& db = s.db();
     s.schreibAnfang(m_istJournal);
+    // a file's records are written before its journal record
+    if (m_istJournal)
+        db.gesammelteSchreiben();
     qint64 nummer = 0;
     Zeile* vorher = m_modus == Modus::Ändern ? aktuell() : nullptr;
     bool mitTeilen = false;
     for (const auto& t : m_teile)
         mitTeilen = mitTeilen || t.has_value();
+    // a new object of a class that holds only this run's objects: the storage
+    // takes its rows together, and may stream them
+    const bool neueZeilen = m_modus == Modus::Neu && m_lokal && !m_istJournal && !m_sofort && !m_istKreis
+                         && s.nurEigeneObjekte(m_klasse);
     {
         // one statement stands alone; with parts the savepoint keeps them together
         std::optional<Sicherungspunkt> punkt;
-        if (mitTeilen)
+        if (mitTeilen && !neueZeilen)
             punkt.emplace(db);
         // which fields are written: the key of the statement text
         felderWählen(vorher);
@@ -72,11 +79,54 @@ void ServerKlassenObjekt::Update()
             }
             nummer = s.nummerZiehen(m_klasse);
             try {
-                Anweisung a = db.anweisung(*sql);
-                a.binden(1, nummer);
-                for (size_t i = 0; i < werte.size(); ++i)
-                    binden(a, int(i) + 2, *werte[i]);
-                cursorSchreiben(a);
+                if (neueZeilen) {
+                    // a new number owns no part rows yet: nothing to delete first
+                    std::vector<SqlWert> zahlen;   // the numbers and positions the rows point to
+                    size_t anzahl = 1;
+                    for (const auto& t : m_teile)
+                        anzahl += t ? t->size() : 0;
+                    zahlen.reserve(anzahl);
+                    zahlen.emplace_back(nummer);
+                    const SqlWert* eigene = &zahlen.back();
+                    std::vector<NeueZeile> zeilen(1);
+                    std::vector<Datenbank::PlatzHalter> halter;
+                    zeilen[0].einfügen = sql.get();
+                    zeilen[0].werte.reserve(werte.size() + 1);
+                    zeilen[0].werte.push_back(eigene);
+                    zeilen[0].werte.insert(zeilen[0].werte.end(), werte.begin(), werte.end());
+                    for (size_t t = 0; t < m_klasse.teile.size(); ++t) {
+                        if (!m_teile[t])
+                            continue;
+                        const TeilDef& teil = m_klasse.teile[t];
+                        const QString tabelle = bezeichner(m_klasse.teilTabelle(teil));
+                        qint64 position = 0;
+                        for (const TeilZeile& zeile : *m_teile[t]) {
+                            QString text = QStringLiteral("INSERT INTO %1 (\"Besitzer\",\"Position\"").arg(tabelle);
+                            QString platz = QStringLiteral("?,?");
+                            NeueZeile z;
+                            z.teil = true;
+                            zahlen.emplace_back(++position);
+                            z.werte = {eigene, &zahlen.back()};
+                            for (size_t f = 0; f < teil.felder.size(); ++f) {
+                                if (zeile[f]) {
+                                    text += QLatin1Char(',') + bezeichner(teil.felder[f].spalte());
+                                    platz += QLatin1String(",?");
+                                    z.werte.push_back(&*zeile[f]);
+                                }
+                            }
+                            halter.push_back(db.platz((text + QLatin1String(") VALUES (") + platz + QLatin1Char(')')).toUtf8()));
+                            z.einfügen = halter.back().get();
+                            zeilen.push_back(std::move(z));
+                        }
+                    }
+                    db.neueZeilen(zeilen);
+                } else {
+                    Anweisung a = db.anweisung(*sql);
+                    a.binden(1, nummer);
+                    for (size_t i = 0; i < werte.size(); ++i)
+                        binden(a, int(i) + 2, *werte[i]);
+                    cursorSchreiben(a);
+                }
             } catch (const Fehler&) {
                 s.nummerZurück(m_klasse);
                 throw;
@@ -117,7 +167,7 @@ void ServerKlassenObjekt::Update()
                 cursorSchreiben(a);
             }
         }
-        for (size_t t = 0; t < m_klasse.teile.size(); ++t) {
+        for (size_t t = 0; t < m_klasse.teile.size() && !neueZeilen; ++t) {
             if (!m_teile[t])
                 continue;
             const TeilDef& teil = m_klasse.teile[t];

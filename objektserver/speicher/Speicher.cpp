@@ -311,14 +311,28 @@ constexpr quint64 kZweiteSaat = 0x6a09e667f3bcc909ULL;
 
 } // namespace
 
-Speicher::Kennungsauskunft Speicher::kennungSuchen(const KlassenDef& klasse, const SqlWert* const* werte)
+Speicher::Kennungen* Speicher::kennungen(const KlassenDef& klasse)
 {
     if (!m_importSperre)
-        return {};
+        return nullptr;
     auto it = m_kennungen.find(klasse.name);
     if (it == m_kennungen.end())
         it = m_kennungen.emplace(klasse.name, kennungenAnlegen(klasse)).first;
-    Kennungen& k = it->second;
+    return &it->second;
+}
+
+bool Speicher::nurEigeneObjekte(const KlassenDef& klasse)
+{
+    const Kennungen* k = kennungen(klasse);
+    return k && k->leerBegonnen && k->vollständig && (k->index || k->karte);
+}
+
+Speicher::Kennungsauskunft Speicher::kennungSuchen(const KlassenDef& klasse, const SqlWert* const* werte)
+{
+    Kennungen* gefunden = kennungen(klasse);
+    if (!gefunden)
+        return {};
+    Kennungen& k = *gefunden;
     if (!k.vollständig) {
         if (k.schwelle < 0 || ++k.fragen < k.schwelle)
             return {};
@@ -409,11 +423,13 @@ Speicher::Kennungen Speicher::kennungenAnlegen(const KlassenDef& klasse)
         if (leer) {
             k.index = std::make_unique<KennungsIndex>();
             k.vollständig = true;
+            k.leerBegonnen = true;
         }
         return k;
     }
     k.karte = std::make_unique<Nummernkarte>();
     k.vollständig = leer;
+    k.leerBegonnen = leer;
     if (leer)
         return k;
     // numbers are drawn one after the other: the highest is about the

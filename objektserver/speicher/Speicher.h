@@ -119,6 +119,10 @@ public:
     void kennungEintragen(const KlassenDef& klasse, const SqlWert* const* werte, qint64 nummer);
     // Memory can no longer vouch for every object of the class.
     void kennungsIndexVerwerfen(const KlassenDef& klasse);
+    // Whether every object of the class is one this run created: the import
+    // lock is held and the class's index began empty and still holds. Such
+    // objects' rows may travel in a stream of the storage (Datenbank::neueZeilen).
+    bool nurEigeneObjekte(const KlassenDef& klasse);
 
 private:
     struct Kennungen {
@@ -132,10 +136,12 @@ private:
         qint64 fragen = 0;        // look-ups the storage answered
         qint64 schwelle = -1;     // of fragen, at which the class is read; -1: never
         qint64 größe = 0;         // about its objects when first looked up
+        bool leerBegonnen = false;   // made from a class without objects
     };
     std::map<QString, Kennungen> m_kennungen;
     bool m_importSperre = false;
     Kennungen kennungenAnlegen(const KlassenDef& klasse);
+    Kennungen* kennungen(const KlassenDef& klasse);   // null without the import lock
     // Reads the class's identification values and numbers, slice by slice.
     void kennungenLaden(const KlassenDef& klasse, Kennungen& k);
     // Enters one object; false when memory can no longer hold the class.
