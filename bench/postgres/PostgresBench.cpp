@@ -94,7 +94,8 @@ double schnittstelle(const QString& ort, const std::vector<int>& folge, quint64&
     return ms;
 }
 
-double roh(const QString& ort, const std::vector<int>& folge, quint64& rundreisen)
+// A new server at ort and a raw connection to it.
+PGconn* neuerServer(const QString& ort)
 {
     Speicher::Anlegen(ort, kKatalog, QString());
     PGconn* c = PQconnectdb(ort.toUtf8().constData());
@@ -102,6 +103,12 @@ double roh(const QString& ort, const std::vector<int>& folge, quint64& rundreise
         std::fprintf(stderr, "%s", PQerrorMessage(c));
         std::exit(1);
     }
+    return c;
+}
+
+double roh(const QString& ort, const std::vector<int>& folge, quint64& rundreisen)
+{
+    PGconn* c = neuerServer(ort);
     QElapsedTimer zeit;
     zeit.start();
     PQclear(PQexec(c, "BEGIN"));
@@ -155,12 +162,7 @@ double roh(const QString& ort, const std::vector<int>& folge, quint64& rundreise
 
 double kopie(const QString& ort, const std::vector<int>& folge, quint64& rundreisen)
 {
-    Speicher::Anlegen(ort, kKatalog, QString());
-    PGconn* c = PQconnectdb(ort.toUtf8().constData());
-    if (PQstatus(c) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(c));
-        std::exit(1);
-    }
+    PGconn* c = neuerServer(ort);
     QElapsedTimer zeit;
     zeit.start();
     PQclear(PQexec(c, "BEGIN"));

@@ -6,6 +6,20 @@
 
 namespace stammlader::objektserver {
 
+void binden(Anweisung& a, int index, const SqlWert& w)
+{
+    if (const auto* n = std::get_if<qint64>(&w))
+        a.binden(index, *n);
+    else if (const auto* d = std::get_if<double>(&w))
+        a.binden(index, *d);
+    else if (const auto* t = std::get_if<QString>(&w))
+        a.binden(index, *t);
+    else if (const auto* u = std::get_if<Utf8Text>(&w))
+        a.bindenUtf8(index, u->utf8);
+    else
+        a.bindenNull(index);
+}
+
 Abfrage::~Abfrage() = default;
 
 Anweisung::Anweisung(Datenbank* db, std::unique_ptr<Abfrage> abfrage, AnweisungsPlatz* platz)
@@ -49,20 +63,8 @@ void Datenbank::neueZeilen(const std::vector<NeueZeile>& zeilen)
         punkt.emplace(*this);
     for (const NeueZeile& z : zeilen) {
         Anweisung a = anweisung(*z.einfügen);
-        for (size_t i = 0; i < z.werte.size(); ++i) {
-            const int p = int(i) + 1;
-            const SqlWert& w = *z.werte[i];
-            if (const auto* n = std::get_if<qint64>(&w))
-                a.binden(p, *n);
-            else if (const auto* d = std::get_if<double>(&w))
-                a.binden(p, *d);
-            else if (const auto* t = std::get_if<QString>(&w))
-                a.binden(p, *t);
-            else if (const auto* u = std::get_if<Utf8Text>(&w))
-                a.bindenUtf8(p, u->utf8);
-            else
-                a.bindenNull(p);
-        }
+        for (size_t i = 0; i < z.werte.size(); ++i)
+            binden(a, int(i) + 1, *z.werte[i]);
         a.einreihen();
     }
     if (punkt)

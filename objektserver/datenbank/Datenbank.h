@@ -85,6 +85,9 @@ private:
     AnweisungsPlatz* m_platz = nullptr;
 };
 
+// Binds a value of any kind; none binds NULL.
+void binden(Anweisung& a, int index, const SqlWert& w);
+
 // A new row for Datenbank::neueZeilen: the INSERT that writes it, in the form
 // INSERT INTO t (c, ...) VALUES (?, ...), and its values in that order.
 struct NeueZeile {

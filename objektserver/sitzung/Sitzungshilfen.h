@@ -10,7 +10,6 @@
 namespace stammlader::objektserver::sitzung {
 
 [[noreturn]] void fehler(int nummer, const QString& text);
-void binden(Anweisung& a, int index, const SqlWert& w);
 // A value as text; empty for empty, null and values without a text.
 QString wertText(const Wert& w);
 

@@ -36,17 +36,6 @@ void Anlegen(KlassenObjekt& k, const QStringList& zeilen)
     k.CloseRecordSet();
 }
 
-// What memory answers for these identification values, without the storage.
-Speicher::Kennungsauskunft::Art Auskunft(Speicher& sp, const QString& klasse, const std::vector<SqlWert>& werte)
-{
-    std::vector<const SqlWert*> zeiger;
-    for (const SqlWert& w : werte)
-        zeiger.push_back(&w);
-    return sp.kennungSuchen(*sp.katalog().klasse(klasse), zeiger.data()).art;
-}
-
-using Auskunftsart = Speicher::Kennungsauskunft::Art;
-
 FeldDef Feld(const char* name, FeldTyp typ)
 {
     FeldDef f;

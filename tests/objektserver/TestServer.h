@@ -183,3 +183,16 @@ inline int Anzahl(stammlader::server::KlassenObjekt& k, const QString& bedingung
     k.CloseRecordSet();
     return n;
 }
+
+// What memory answers for these identification values, without the storage.
+inline stammlader::objektserver::Speicher::Kennungsauskunft::Art
+Auskunft(stammlader::objektserver::Speicher& sp, const QString& klasse, const std::vector<stammlader::objektserver::SqlWert>& werte)
+{
+    std::vector<const stammlader::objektserver::SqlWert*> zeiger;
+    for (const auto& w : werte)
+        zeiger.push_back(&w);
+    return sp.kennungSuchen(*sp.katalog().klasse(klasse), zeiger.data()).art;
+}
+
+using Auskunftsart = stammlader::objektserver::Speicher::Kennungsauskunft::Art;
+

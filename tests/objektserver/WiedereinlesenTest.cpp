@@ -31,16 +31,6 @@ QStringList partner(int i, const QString& name)
     return {"[Partner]", "Kennung=" + kennung(i), "Name=" + name, QStringLiteral("Plz=%1").arg(10000 + i)};
 }
 
-Speicher::Kennungsauskunft::Art Auskunft(Speicher& sp, const QString& klasse, const std::vector<SqlWert>& werte)
-{
-    std::vector<const SqlWert*> zeiger;
-    for (const SqlWert& w : werte)
-        zeiger.push_back(&w);
-    return sp.kennungSuchen(*sp.katalog().klasse(klasse), zeiger.data()).art;
-}
-
-using Auskunftsart = Speicher::Kennungsauskunft::Art;
-
 // Where each row stands: an UPDATE moves a row even when it writes the same values.
 std::vector<QString> Zeilenorte(const QString& ort)
 {
