@@ -206,9 +206,13 @@ lauf() {  # lauf NUMMER: every figure once on a new server
   "$admin" setzen "$db" version 3.24.0.1 >/dev/null
   mkdir -p "$lieferung/Logs"
   lieferung_schreiben 1
+  sleep 2
   stammlader erst
   referenz erst r_Ort "${art}_roh_erst"
   lieferung_schreiben 2
+  # a file younger than 2 s when a run reads it is hashed again by the next
+  # run: a delivery as it stands, not one written this instant
+  sleep 2
   stammlader alle
   referenz alle r_Ort "${art}_roh_abgleich" "$tmp/zeilen.tsv"
   revision_heben 2 3
