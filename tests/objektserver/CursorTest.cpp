@@ -154,7 +154,7 @@ TEST(Cursor, WalksEveryObjectOnceInTheOrderOfTheWholeResult)
 // A large class in key order: each page starts where the last one ended.
 TEST(Cursor, WalksALargeClass)
 {
-    Prüfen(MitPostgres() ? 20000 : 50000, {&kFälle[0]});
+    Prüfen(250000, {&kFälle[0]});
 }
 
 // An order field whose name is longer than a storage keeps: its column has a
