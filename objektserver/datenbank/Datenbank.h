@@ -47,6 +47,14 @@ public:
     virtual qint64 ganzzahl(int spalte) const = 0;
     virtual double gleitkomma(int spalte) const = 0;
     virtual QString text(int spalte) const = 0;
+    // A text column in one call: false for NULL, else the text in aus.
+    virtual bool textLesen(int spalte, QString& aus) const
+    {
+        if (istNull(spalte))
+            return false;
+        aus = text(spalte);
+        return true;
+    }
 };
 
 // A statement taken from the connection's cache and given back when the
@@ -75,6 +83,7 @@ public:
     qint64 ganzzahl(int spalte) const { return m_abfrage->ganzzahl(spalte); }
     double gleitkomma(int spalte) const { return m_abfrage->gleitkomma(spalte); }
     QString text(int spalte) const { return m_abfrage->text(spalte); }
+    bool textLesen(int spalte, QString& aus) const { return m_abfrage->textLesen(spalte, aus); }
 
 private:
     friend class Datenbank;

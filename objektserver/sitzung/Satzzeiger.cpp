@@ -303,7 +303,7 @@ void ServerKlassenObjekt::MoveFirst()
 void ServerKlassenObjekt::MoveNext()
 {
     bereit();
-    if (Eof())
+    if (!m_offen || m_index >= m_seite.size())
         fehler(ServerFehlernummer::Klasse,
                QStringLiteral("Das Ende des Recordsets ist erreicht (Klasse '%1')").arg(m_klasse.name));
     ++m_index;
@@ -339,7 +339,6 @@ Wert ServerKlassenObjekt::Feld(const QString& name)
 
 const Wert& ServerKlassenObjekt::feldAn(size_t feld)
 {
-    bereit();
     const Zeile* z = m_modus == Modus::Keiner ? aktuell() : nullptr;
     if (!z || feld >= z->size())
         fehler(ServerFehlernummer::Klasse, QStringLiteral("Kein aktueller Datensatz (Klasse '%1')").arg(m_klasse.name));

@@ -93,12 +93,15 @@ void ServerKlassenObjekt::zeileLesen(Anweisung& a, Zeile& z) const
 
 Wert ServerKlassenObjekt::spalteLesen(const FeldDef& f, const Anweisung& a, int s) const
 {
+    if (f.typ == FeldTyp::String || f.typ == FeldTyp::ListeString) {
+        QString text;
+        if (!a.textLesen(s, text))
+            return {};
+        return text;
+    }
     if (a.istNull(s))
         return {};
     switch (f.typ) {
-    case FeldTyp::String:
-    case FeldTyp::ListeString:
-        return a.text(s);
     case FeldTyp::Double:
         return a.gleitkomma(s);
     case FeldTyp::Date:

@@ -54,7 +54,8 @@ public:
         m_auswahl.clear();   // their SELECTs name other columns
     }
     // The current record's value of the field at this position, as Feld
-    // gives it but without a copy: valid until the cursor moves.
+    // gives it but without a copy: valid until the cursor moves. The record
+    // is in memory already, so the session is not asked again.
     const Wert& feldAn(size_t feld);
 
     QString stringref() const override { return m_stringref; }

@@ -127,6 +127,15 @@ public:
         const int bytes = sqlite3_column_bytes(m_stmt, spalte);
         return QString::fromUtf8(daten, bytes);
     }
+    bool textLesen(int spalte, QString& aus) const override
+    {
+        // no text pointer is NULL, or memory ran out, which the type tells apart
+        const auto* daten = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, spalte));
+        if (!daten && sqlite3_column_type(m_stmt, spalte) == SQLITE_NULL)
+            return false;
+        aus = QString::fromUtf8(daten, sqlite3_column_bytes(m_stmt, spalte));
+        return true;
+    }
 
 private:
     void prüfen(int rc) const
