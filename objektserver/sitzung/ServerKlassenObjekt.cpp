@@ -87,8 +87,19 @@ ServerKlassenObjekt::Zeile ServerKlassenObjekt::zeileLesen(Anweisung& a) const
 
 void ServerKlassenObjekt::zeileLesen(Anweisung& a, Zeile& z) const
 {
-    for (size_t i = 0; i < m_klasse.felder.size(); ++i)
-        z[i] = m_nurFelder.empty() || m_nurFelder[i] ? spalteLesen(m_klasse.felder[i], a, int(i)) : Wert();
+    for (size_t i = 0; i < m_klasse.felder.size(); ++i) {
+        const FeldDef& f = m_klasse.felder[i];
+        if (!m_nurFelder.empty() && !m_nurFelder[i]) {
+            z[i] = Wert();
+        } else if (f.typ == FeldTyp::String || f.typ == FeldTyp::ListeString) {
+            // the row's last text gives its room to the next
+            QString text = z[i].textNehmen();
+            if (a.textLesen(int(i), text))
+                z[i] = Wert(std::move(text));
+        } else {
+            z[i] = spalteLesen(f, a, int(i));
+        }
+    }
 }
 
 Wert ServerKlassenObjekt::spalteLesen(const FeldDef& f, const Anweisung& a, int s) const

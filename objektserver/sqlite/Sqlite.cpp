@@ -133,7 +133,17 @@ public:
         const auto* daten = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, spalte));
         if (!daten && sqlite3_column_type(m_stmt, spalte) == SQLITE_NULL)
             return false;
-        aus = QString::fromUtf8(daten, sqlite3_column_bytes(m_stmt, spalte));
+        const int bytes = sqlite3_column_bytes(m_stmt, spalte);
+        // plain ASCII into the room aus has, which a walk's rows hand on
+        aus.resize(bytes);
+        QChar* ziel = aus.data();
+        for (int i = 0; i < bytes; ++i) {
+            if (static_cast<unsigned char>(daten[i]) >= 0x80) {
+                aus = QString::fromUtf8(daten, bytes);
+                return true;
+            }
+            ziel[i] = QChar(static_cast<unsigned char>(daten[i]));
+        }
         return true;
     }
 

@@ -179,6 +179,15 @@ const QString& Wert::textRef() const
     throw Fehler::typen();
 }
 
+QString Wert::textNehmen()
+{
+    QString t;
+    if (auto* s = std::get_if<QString>(&m_v))
+        t = std::move(*s);
+    m_v = std::monostate();
+    return t;
+}
+
 bool Wert::boolean() const
 {
     if (const auto* b = std::get_if<bool>(&m_v))

@@ -109,6 +109,9 @@ public:
 
     // Direct access; a value of another kind raises the type mismatch error.
     const QString& textRef() const;
+    // The text moved out, the value left empty: a reader that refills it
+    // reuses its room. Empty for a value of another kind.
+    QString textNehmen();
     bool boolean() const;
     double alsDouble() const;      // numbers, dates, booleans, empty; no text parsing
     qint32 alsLong() const;        // rounded half to even; overflow raises error 6

@@ -238,3 +238,36 @@ TEST(Cursor, ALookUpByIdentificationReadsOnlyTheRowsThatMatch)
     EXPECT_LT(a.ganzzahl(0), 1000);
     db.zurücknehmen();
 }
+
+// A walk's pages reuse the room of the rows before: every text handed out
+// keeps what it said when the cursor has long moved on, plain or not.
+TEST(Cursor, TextsHandedOutKeepTheirValueWhenPagesAreReused)
+{
+    TestServer server;
+    Füllen(server.pfad, 1000);
+    {
+        Speicher sp(server.pfad);
+        sp.db().ausführen("UPDATE \"k_Ort\" SET \"Name\" = 'Ä' || \"Nummer\" WHERE \"Nummer\" % 3 = 0");
+        sp.db().ausführen("UPDATE \"k_Ort\" SET \"Name\" = '' WHERE \"Nummer\" % 5 = 0");
+    }
+    auto s = server.session();
+    auto k = s->CreateObject(QStringLiteral("Ort"));
+    std::vector<Wert> namen;
+    for (k->OpenRecordSet(QString()); !k->Eof(); k->MoveNext())
+        namen.push_back(k->Feld(QStringLiteral("Name")));
+    ASSERT_EQ(namen.size(), 1000u);
+    for (size_t i = 0; i < namen.size(); ++i) {
+        const qint64 n = qint64(i) + 1;
+        QString erwartet;
+        if (n % 5 == 0)
+            erwartet = QString();
+        else if (n % 3 == 0)
+            erwartet = QStringLiteral("Ä%1").arg(n);
+        else if (n % 7 == 0)
+            erwartet = QStringLiteral("(null)");
+        else
+            erwartet = QStringLiteral("N%1").arg(n % 13);
+        const QString gesehen = namen[i].istText() ? namen[i].textRef() : QStringLiteral("(null)");
+        EXPECT_EQ(gesehen, erwartet) << "object " << n;
+    }
+}
