@@ -98,4 +98,12 @@ public:
         const Ergebnis e = starten(QStringLiteral(DEXTRION_SERVER), argumente);
         ASSERT_EQ(e.code, 0) << argumente.join(QLatin1Char(' ')).toStdString() << ": " << e.fehler.toStdString();
     }
+
+    // A new server with the catalogue (JSON), named for the runs, at the version the program expects.
+    void serverAnlegen(const QString& db, const QByteArray& katalog)
+    {
+        serverNennen(db);
+        admin({QStringLiteral("anlegen"), db, ordner.schreiben(QStringLiteral("katalog.json"), katalog)});
+        admin({QStringLiteral("setzen"), db, QStringLiteral("version"), QStringLiteral("3.24.0.1")});
+    }
 };

@@ -83,10 +83,7 @@ protected:
     void SetUp() override
     {
         lieferungSchreiben(Dateien());
-        const QString katalog = ordner.schreiben(QStringLiteral("katalog.json"), kKatalog);
-        serverNennen(db);
-        admin({QStringLiteral("anlegen"), db, katalog});
-        admin({QStringLiteral("setzen"), db, QStringLiteral("version"), QStringLiteral("3.24.0.1")});
+        serverAnlegen(db, kKatalog);
     }
 
     QStringList abfrage(const QString& klasse, const QString& felder)

@@ -22,13 +22,11 @@ protected:
 
     void SetUp() override
     {
-        serverNennen(db);
-        admin({QStringLiteral("anlegen"), db, ordner.schreiben(QStringLiteral("katalog.json"), R"({"klassen": [
+        serverAnlegen(db, R"({"klassen": [
             {"name": "Ort", "identifikation": ["Kennung"], "felder": [{"name": "Kennung"}, {"name": "Name"}]},
             {"name": "Kostentraeger", "bezeichnungen": ["Kostenträger"], "identifikation": ["IK"],
              "felder": [{"name": "IK", "typ": "Long"}, {"name": "Name"}, {"name": "Betten", "typ": "Long"},
-                        {"name": "Sitz", "typ": "Ort"}]}]})")});
-        admin({QStringLiteral("setzen"), db, QStringLiteral("version"), QStringLiteral("3.24.0.1")});
+                        {"name": "Sitz", "typ": "Ort"}]}]})");
     }
 
     Ergebnis batch(QStringList argumente)

@@ -28,11 +28,9 @@ protected:
 
     void SetUp() override
     {
-        serverNennen(db);
-        admin({QStringLiteral("anlegen"), db, ordner.schreiben(QStringLiteral("katalog.json"), R"({"klassen": [
+        serverAnlegen(db, R"({"klassen": [
             {"name": "Kostentraeger", "bezeichnungen": ["Kostenträger"], "identifikation": ["IK"],
-             "felder": [{"name": "IK"}, {"name": "Name"}, {"name": "Betten", "typ": "Long"}]}]})")});
-        admin({QStringLiteral("setzen"), db, QStringLiteral("version"), QStringLiteral("3.24.0.1")});
+             "felder": [{"name": "IK"}, {"name": "Name"}, {"name": "Betten", "typ": "Long"}]}]})");
         admin({QStringLiteral("dauerauftrag"), db, QStringLiteral("STATUS_PRÜFEN")});
     }
 

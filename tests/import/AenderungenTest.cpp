@@ -32,16 +32,8 @@ QString wertText(const Wert& w)
 // "Orte.kon geändert Ort Kennung='B' #2 Einwohner:200>250", "?" when not compared.
 QString text(const QString& datei, const Satzvorschau& s, bool verglichen)
 {
-    QString t = datei + (s.art == Satzvorschau::Art::Anlegen ? QStringLiteral(" neu ") : QStringLiteral(" geändert "))
-                + s.klasse;
-    for (const auto& [feld, wert] : s.kennung)
-        t += QLatin1Char(' ') + feld + QLatin1Char('=') + wertText(wert);
-    if (s.nummer > 0)
-        t += QStringLiteral(" #%1").arg(s.nummer);
-    for (const server::Feldänderung& f : s.felder)
-        t += QLatin1Char(' ') + f.feld + QLatin1Char(':') + wertText(f.gespeichert) + QLatin1Char('>') + wertText(f.geliefert);
-    for (const server::Teilersatz& teil : s.teile)
-        t += QStringLiteral(" <%1>:%2>%3").arg(teil.teil).arg(teil.gespeichert).arg(teil.geliefert);
+    const QString t = datei + (s.art == Satzvorschau::Art::Anlegen ? QStringLiteral(" neu ") : QStringLiteral(" geändert "))
+                    + s.klasse + SatzvorschauText(s, wertText);
     return verglichen ? t : t + QStringLiteral(" ?");
 }
 

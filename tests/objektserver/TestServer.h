@@ -2,6 +2,7 @@
 
 #include "Fehler.h"
 #include "Postgres.h"
+#include "Satzvorschau.h"
 #include "ServerSession.h"
 #include "Speicher.h"
 #include "TempOrdner.h"
@@ -195,4 +196,21 @@ Auskunft(stammlader::objektserver::Speicher& sp, const QString& klasse, const st
 }
 
 using Auskunftsart = stammlader::objektserver::Speicher::Kennungsauskunft::Art;
+
+// What a preview says of one record after its kind: " IK=1 #1 Name:'A'>'B' <Termine>:1>2",
+// each value as wert writes it.
+template <class WertText>
+QString SatzvorschauText(const stammlader::server::Satzvorschau& s, WertText&& wert)
+{
+    QString t;
+    for (const auto& [feld, w] : s.kennung)
+        t += QLatin1Char(' ') + feld + QLatin1Char('=') + wert(w);
+    if (s.nummer > 0)
+        t += QStringLiteral(" #%1").arg(s.nummer);
+    for (const stammlader::server::Feldänderung& f : s.felder)
+        t += QLatin1Char(' ') + f.feld + QLatin1Char(':') + wert(f.gespeichert) + QLatin1Char('>') + wert(f.geliefert);
+    for (const stammlader::server::Teilersatz& teil : s.teile)
+        t += QStringLiteral(" <%1>:%2>%3").arg(teil.teil).arg(teil.gespeichert).arg(teil.geliefert);
+    return t;
+}
 

@@ -39,16 +39,7 @@ QString wertText(const Wert& w)
 QString text(const Satzvorschau& s)
 {
     static const char* const arten[] = {"Anlegen", "Ändern", "Unverändert"};
-    QString t = QString::fromUtf8(arten[int(s.art)]);
-    for (const auto& [feld, wert] : s.kennung)
-        t += QLatin1Char(' ') + feld + QLatin1Char('=') + wertText(wert);
-    if (s.nummer > 0)
-        t += QStringLiteral(" #%1").arg(s.nummer);
-    for (const server::Feldänderung& f : s.felder)
-        t += QLatin1Char(' ') + f.feld + QLatin1Char(':') + wertText(f.gespeichert) + QLatin1Char('>') + wertText(f.geliefert);
-    for (const server::Teilersatz& teil : s.teile)
-        t += QStringLiteral(" <%1>:%2>%3").arg(teil.teil).arg(teil.gespeichert).arg(teil.geliefert);
-    return t;
+    return QString::fromUtf8(arten[int(s.art)]) + SatzvorschauText(s, wertText);
 }
 
 // Every field of the object as "Feld=Wert".
