@@ -30,6 +30,20 @@ void ServerKlassenObjekt::Edit()
     m_teile.assign(m_klasse.teile.size(), std::nullopt);
 }
 
+// The INSERT of one part row with the fields it gives, after owner and position.
+QByteArray ServerKlassenObjekt::teilEinfügen(const TeilDef& teil, const TeilZeile& zeile) const
+{
+    QString sql = QStringLiteral("INSERT INTO %1 (\"Besitzer\",\"Position\"").arg(bezeichner(m_klasse.teilTabelle(teil)));
+    QString platz = QStringLiteral("?,?");
+    for (size_t f = 0; f < teil.felder.size(); ++f) {
+        if (zeile[f]) {
+            sql += QLatin1Char(',') + bezeichner(teil.felder[f].spalte());
+            platz += QLatin1String(",?");
+        }
+    }
+    return (sql + QLatin1String(") VALUES (") + platz + QLatin1Char(')')).toUtf8();
+}
+
 void ServerKlassenObjekt::nurLesend() const
 {
     if (!m_nurFelder.empty())
@@ -98,23 +112,16 @@ void ServerKlassenObjekt::Update()
                         if (!m_teile[t])
                             continue;
                         const TeilDef& teil = m_klasse.teile[t];
-                        const QString tabelle = bezeichner(m_klasse.teilTabelle(teil));
                         qint64 position = 0;
                         for (const TeilZeile& zeile : *m_teile[t]) {
-                            QString text = QStringLiteral("INSERT INTO %1 (\"Besitzer\",\"Position\"").arg(tabelle);
-                            QString platz = QStringLiteral("?,?");
                             NeueZeile z;
                             z.teil = true;
                             zahlen.emplace_back(++position);
                             z.werte = {eigene, &zahlen.back()};
-                            for (size_t f = 0; f < teil.felder.size(); ++f) {
-                                if (zeile[f]) {
-                                    text += QLatin1Char(',') + bezeichner(teil.felder[f].spalte());
-                                    platz += QLatin1String(",?");
-                                    z.werte.push_back(&*zeile[f]);
-                                }
-                            }
-                            halter.push_back(db.platz((text + QLatin1String(") VALUES (") + platz + QLatin1Char(')')).toUtf8()));
+                            for (const auto& wert : zeile)
+                                if (wert)
+                                    z.werte.push_back(&*wert);
+                            halter.push_back(db.platz(teilEinfügen(teil, zeile)));
                             z.einfügen = halter.back().get();
                             zeilen.push_back(std::move(z));
                         }
@@ -178,15 +185,7 @@ void ServerKlassenObjekt::Update()
             int position = 0;
             for (const TeilZeile& zeile : *m_teile[t]) {
                 ++position;
-                QString sql = QStringLiteral("INSERT INTO %1 (\"Besitzer\",\"Position\"").arg(tabelle);
-                QString platz = QStringLiteral("?,?");
-                for (size_t f = 0; f < teil.felder.size(); ++f) {
-                    if (zeile[f]) {
-                        sql += QLatin1Char(',') + bezeichner(teil.felder[f].spalte());
-                        platz += QLatin1String(",?");
-                    }
-                }
-                Anweisung a = db.anweisung(sql + QLatin1String(") VALUES (") + platz + QLatin1Char(')'));
+                Anweisung a = db.anweisung(teilEinfügen(teil, zeile));
                 a.binden(1, nummer);
                 a.binden(2, qint64(position));
                 int p = 3;

@@ -106,6 +106,7 @@ private:
     // A value as a preview shows it: a reference by the object it names.
     Wert anzeigeWert(const FeldDef& f, const Wert& w);
     qint64 teilZeilen(const TeilDef& teil, qint64 nummer);
+    QByteArray teilEinfügen(const TeilDef& teil, const TeilZeile& zeile) const;
     // teil: the part a line belongs to, for the error text; null for the class itself
     SqlWert feldWert(const FeldDef& f, QStringView text, const TeilDef* teil) const;
     QString ort(const TeilDef* teil) const;
