@@ -95,38 +95,44 @@ void ServerKlassenObjekt::Update()
             try {
                 if (neueZeilen) {
                     // a new number owns no part rows yet: nothing to delete first
-                    std::vector<SqlWert> zahlen;   // the numbers and positions the rows point to
+                    NeueZeilen& n = m_neueZeilen;   // its room is kept from record to record
                     size_t anzahl = 1;
                     for (const auto& t : m_teile)
                         anzahl += t ? t->size() : 0;
-                    zahlen.reserve(anzahl);
-                    zahlen.emplace_back(nummer);
-                    const SqlWert* eigene = &zahlen.back();
-                    std::vector<NeueZeile> zeilen(1);
-                    std::vector<Datenbank::PlatzHalter> halter;
-                    zeilen[0].einfügen = sql.get();
-                    zeilen[0].werte.reserve(werte.size() + 1);
-                    zeilen[0].werte.push_back(eigene);
-                    zeilen[0].werte.insert(zeilen[0].werte.end(), werte.begin(), werte.end());
+                    n.zahlen.clear();
+                    n.zahlen.reserve(anzahl);   // the rows point into it: no reallocation below
+                    n.zahlen.emplace_back(nummer);
+                    const SqlWert* eigene = &n.zahlen.back();
+                    n.halter.clear();
+                    n.zeilen.resize(anzahl);
+                    size_t z = 0;
+                    auto zeile = [&](AnweisungsPlatz* einfügen, bool teil) -> std::vector<const SqlWert*>& {
+                        NeueZeile& neu = n.zeilen[z++];
+                        neu.einfügen = einfügen;
+                        neu.teil = teil;
+                        neu.werte.clear();
+                        neu.werte.push_back(eigene);
+                        return neu.werte;
+                    };
+                    std::vector<const SqlWert*>& haupt = zeile(sql.get(), false);
+                    haupt.insert(haupt.end(), werte.begin(), werte.end());
                     for (size_t t = 0; t < m_klasse.teile.size(); ++t) {
                         if (!m_teile[t])
                             continue;
                         const TeilDef& teil = m_klasse.teile[t];
                         qint64 position = 0;
-                        for (const TeilZeile& zeile : *m_teile[t]) {
-                            NeueZeile z;
-                            z.teil = true;
-                            zahlen.emplace_back(++position);
-                            z.werte = {eigene, &zahlen.back()};
-                            for (const auto& wert : zeile)
+                        for (const TeilZeile& teilZeile : *m_teile[t]) {
+                            n.halter.push_back(db.platz(teilEinfügen(teil, teilZeile)));
+                            std::vector<const SqlWert*>& w = zeile(n.halter.back().get(), true);
+                            n.zahlen.emplace_back(++position);
+                            w.push_back(&n.zahlen.back());
+                            for (const auto& wert : teilZeile)
                                 if (wert)
-                                    z.werte.push_back(&*wert);
-                            halter.push_back(db.platz(teilEinfügen(teil, zeile)));
-                            z.einfügen = halter.back().get();
-                            zeilen.push_back(std::move(z));
+                                    w.push_back(&*wert);
                         }
                     }
-                    db.neueZeilen(zeilen);
+                    db.neueZeilen(n.zeilen);
+                    n.halter.clear();
                 } else {
                     Anweisung a = db.anweisung(*sql);
                     a.binden(1, nummer);
@@ -357,7 +363,8 @@ void ServerKlassenObjekt::kennungMerken(const QByteArray& form, qint64 nummer)
         return;
     }
     static const SqlWert ohne;
-    std::vector<const SqlWert*> werte;
+    std::vector<const SqlWert*>& werte = m_kennungsWerte;
+    werte.clear();
     for (size_t i : m_kennungsIndexe)
         werte.push_back(m_änderungen[i] ? &*m_änderungen[i] : &ohne);
     s.kennungEintragen(m_klasse, werte.data(), nummer);

@@ -135,6 +135,12 @@ private:
     QHash<QByteArray, Datenbank::PlatzHalter> m_ändernFallsAnders;   // unread fields: the storage compares
     QByteArray m_form;                   // kept between writes to spare allocations
     std::vector<const SqlWert*> m_werte;
+    std::vector<const SqlWert*> m_kennungsWerte;   // kept between writes to spare allocations
+    struct NeueZeilen {   // a new object's rows for the storage, and what they point to
+        std::vector<NeueZeile> zeilen;
+        std::vector<SqlWert> zahlen;   // the numbers and positions the rows point to
+        std::vector<Datenbank::PlatzHalter> halter;
+    } m_neueZeilen;
     std::vector<std::pair<size_t, std::optional<SqlWert>>> m_importFelder;   // none: the stored value stands
 
     // cursor

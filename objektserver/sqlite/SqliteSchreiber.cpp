@@ -177,9 +177,11 @@ void SqliteSchreiber::laufen()
 void SqliteSchreiber::ausführen(Stapel& stapel)
 {
     const SqliteBindungen& b = stapel.bindungen;
+    // m_db shares its cache line with what the caller writes for every write
+    sqlite3* const db = m_db;
     for (const Auftrag& a : stapel.aufträge) {
         // the connection's message is read before the caller's thread can replace it
-        sqlite3_mutex* verbindung = sqlite3_db_mutex(m_db);
+        sqlite3_mutex* verbindung = sqlite3_db_mutex(db);
         sqlite3_mutex_enter(verbindung);
         int rc = binden(a.stmt, b.werte.data() + a.ersteBindung, a.anzahl, b.texte, b.gehalten);
         if (rc == SQLITE_OK) {
@@ -189,8 +191,8 @@ void SqliteSchreiber::ausführen(Stapel& stapel)
         }
         QString fehler;
         if (rc != SQLITE_DONE && rc != SQLITE_OK)
-            fehler = SqliteMeldung(m_db, rc);
-        else if (sqlite3_get_autocommit(m_db))
+            fehler = SqliteMeldung(db, rc);
+        else if (sqlite3_get_autocommit(db))
             // writes are queued only inside a transaction: this was its COMMIT
             m_festgeschrieben.fetch_add(1, std::memory_order_release);
         sqlite3_reset(a.stmt);
