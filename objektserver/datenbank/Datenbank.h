@@ -200,9 +200,17 @@ public:
     virtual QString ort() const = 0;
     // Statements sent to the storage and answers waited for (a network round trip each).
     virtual quint64 rundreisen() const { return 0; }
-    // Whether a look-up kept in memory spares a round trip, so that stored
-    // keys are worth loading: true across the network.
+    // Whether a look-up kept in memory spares a round trip: true across the
+    // network. A class that starts empty then keeps its new objects' numbers
+    // in memory; else fingerprints alone prove absence, and the storage
+    // answers for an object found.
     virtual bool lokaleSucheLohnt() const { return false; }
+    // A run that has asked a stored class one look-up at a time for its size
+    // divided by this reads the class's identifications whole, and memory
+    // answers from then on: a re-run of a few files still costs only their
+    // look-ups. Across the network one look-up costs about what the read of
+    // a hundred rows does; on the embedded server it costs less.
+    virtual qint64 kennungenLadenTeiler() const { return 16; }
     // Whether a write transaction keeps every other writer out until it ends.
     virtual bool schreibtAllein() const { return false; }
     // False once the connection takes no further statement (lost, or given

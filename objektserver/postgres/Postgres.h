@@ -35,6 +35,7 @@ public:
     QString ort() const override { return m_ort; }
     quint64 rundreisen() const override { return m_rundreisen; }
     bool lokaleSucheLohnt() const override { return true; }
+    qint64 kennungenLadenTeiler() const override { return 128; }
 
     // Writes queued in pipeline mode before the answers are read: a batch
     // is sent with a sync once it holds this many, and at most two batches

@@ -416,15 +416,10 @@ Speicher::Kennungen Speicher::kennungenAnlegen(const KlassenDef& klasse)
         return k;
     Anweisung a = m_db->anweisung(QStringLiteral("SELECT MAX(\"Nummer\") FROM %1").arg(bezeichner(klasse.tabelle())).toUtf8());
     const bool leer = !a.schritt() || a.istNull(0);
-    if (!m_db->lokaleSucheLohnt()) {
-        // A storage whose own look-up is cheap is asked for stored objects:
-        // loading stored keys would make a re-run cost time in proportion to
-        // the whole class.
-        if (leer) {
-            k.index = std::make_unique<KennungsIndex>();
-            k.vollständig = true;
-            k.leerBegonnen = true;
-        }
+    if (leer && !m_db->lokaleSucheLohnt()) {
+        k.index = std::make_unique<KennungsIndex>();
+        k.vollständig = true;
+        k.leerBegonnen = true;
         return k;
     }
     k.karte = std::make_unique<Nummernkarte>();
@@ -438,7 +433,8 @@ Speicher::Kennungen Speicher::kennungenAnlegen(const KlassenDef& klasse)
     const qint64 geschätzt = m_db->zeilenGeschätzt(klasse.tabelle());
     if (geschätzt >= 0)
         k.größe = std::min(k.größe, geschätzt);
-    k.schwelle = std::max<qint64>(2048, k.größe / 128);
+    // a re-run of a few files costs those files' look-ups, not a read of the class
+    k.schwelle = std::max<qint64>(2048, k.größe / m_db->kennungenLadenTeiler());
     return k;
 }
 

@@ -42,6 +42,25 @@ std::vector<QString> Zeilenorte(const QString& ort)
     return orte;
 }
 
+// The embedded server has no row addresses: a trigger notes every row an UPDATE touches.
+void GeschriebeneZeilenZählen(const QString& ort)
+{
+    Speicher sp(ort);
+    sp.db().ausführen("CREATE TABLE geschrieben (nummer INTEGER)");
+    sp.db().ausführen("CREATE TRIGGER geschrieben_zaehlen AFTER UPDATE ON \"k_Partner\" "
+                      "BEGIN INSERT INTO geschrieben VALUES (NEW.\"Nummer\"); END");
+}
+
+std::vector<qint64> GeschriebeneZeilen(const QString& ort)
+{
+    std::vector<qint64> nummern;
+    Speicher sp(ort);
+    Anweisung a = sp.db().anweisung(QStringLiteral("SELECT nummer FROM geschrieben ORDER BY nummer"));
+    while (a.schritt())
+        nummern.push_back(a.ganzzahl(0));
+    return nummern;
+}
+
 struct Wiedereinlesen : ::testing::Test {
     TestServer server{kKatalog};
 
@@ -122,6 +141,8 @@ TEST_F(Wiedereinlesen, FindsEveryStoredObjectAndWritesOnlyWhatDiffers)
             p->CloseObject();
             if (MitPostgres())
                 vorher = Zeilenorte(server.pfad);
+            else
+                GeschriebeneZeilenZählen(server.pfad);
             rundreisen = sp.db().rundreisen();
         }
         for (int i = 0; i < kObjekte; ++i) {
@@ -133,19 +154,22 @@ TEST_F(Wiedereinlesen, FindsEveryStoredObjectAndWritesOnlyWhatDiffers)
         }
     }
     p->CloseObject();
-    if (sp.db().lokaleSucheLohnt()) {
+    if (MitPostgres()) {
         EXPECT_LT(sp.db().rundreisen() - rundreisen, 12u);
         const std::vector<QString> nachher = Zeilenorte(server.pfad);
         ASSERT_EQ(nachher.size(), vorher.size());
         for (size_t i = 0; i < nachher.size(); ++i)
             EXPECT_EQ(nachher[i] != vorher[i], i % 500 == 3) << "row " << i;
+    } else {
+        std::vector<qint64> geändert;
+        for (int i = 3; i < kObjekte; i += 500)
+            geändert.push_back(i + 1);
+        EXPECT_EQ(GeschriebeneZeilen(server.pfad), geändert);
     }
 
     // found from memory: the number and identification known, the rest read when asked for
-    EXPECT_EQ(Auskunft(sp, QStringLiteral("Partner"), {kennung(42)}),
-              sp.db().lokaleSucheLohnt() ? Auskunftsart::Gefunden : Auskunftsart::Fragen);
-    EXPECT_EQ(Auskunft(sp, QStringLiteral("Partner"), {kennung(kObjekte)}),
-              sp.db().lokaleSucheLohnt() ? Auskunftsart::Fehlt : Auskunftsart::Fragen);
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Partner"), {kennung(42)}), Auskunftsart::Gefunden);
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Partner"), {kennung(kObjekte)}), Auskunftsart::Fehlt);
     p->OpenRecordSet(QStringLiteral("Kennung = '%1'").arg(kennung(42)));
     ASSERT_FALSE(p->Eof());
     EXPECT_EQ(p->Feld(QStringLiteral("Plz")).alsLong(), 10042);
@@ -189,8 +213,7 @@ TEST_F(Wiedereinlesen, ValuesTwoObjectsShareAreAskedOfTheStorage)
         FindenOderAnlegen(*st, QStringLiteral("Kreis = 'A' AND Nr = %1").arg(i + 100), {"[Stelle]", "Kreis=A"});
     Speicher& sp = s->speicher();
     EXPECT_EQ(Auskunft(sp, QStringLiteral("Stelle"), {QStringLiteral("A"), qint64(5)}), Auskunftsart::Fragen);
-    EXPECT_EQ(Auskunft(sp, QStringLiteral("Stelle"), {QStringLiteral("A"), qint64(6)}),
-              sp.db().lokaleSucheLohnt() ? Auskunftsart::Gefunden : Auskunftsart::Fragen);
+    EXPECT_EQ(Auskunft(sp, QStringLiteral("Stelle"), {QStringLiteral("A"), qint64(6)}), Auskunftsart::Gefunden);
     EXPECT_EQ(Anzahl(*st, QStringLiteral("Kreis = 'A' AND Nr = 5")), 2);
     EXPECT_EQ(Anzahl(*st, QStringLiteral("Kreis = 'A' AND Nr = 6")), 1);
     st->CloseObject();
@@ -217,8 +240,9 @@ TEST_F(Wiedereinlesen, BeyondWhatTheNumberMapHoldsFingerprintsStillProveAbsence)
     for (int i = 0; i < kObjekte; ++i)
         FindenOderAnlegen(*p, QStringLiteral("Kennung = '%1'").arg(kennung(i)), partner(i, QStringLiteral("N%1").arg(i)));
     EXPECT_EQ(Auskunft(sp, QStringLiteral("Partner"), {kennung(42)}), Auskunftsart::Fragen);
+    // without statistics the embedded server takes the high number for the size: it is asked
     EXPECT_EQ(Auskunft(sp, QStringLiteral("Partner"), {QStringLiteral("nie")}),
-              sp.db().lokaleSucheLohnt() ? Auskunftsart::Fehlt : Auskunftsart::Fragen);
+              MitPostgres() ? Auskunftsart::Fehlt : Auskunftsart::Fragen);
     EXPECT_EQ(Anzahl(*p, QStringLiteral("Kennung = 'Gross'")), 1);
     FindenOderAnlegen(*p, QStringLiteral("Kennung = 'Neu'"), {"[Partner]", "Kennung=Neu"});
     FindenOderAnlegen(*p, QStringLiteral("Kennung = 'Neu'"), {"[Partner]", "Kennung=Neu", "Name=Wieder"});
