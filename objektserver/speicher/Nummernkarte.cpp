@@ -1,17 +1,26 @@
 #include "Nummernkarte.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace stammlader::objektserver {
 
+namespace {
+
+// Places for this many entries at most three quarters used, at least 16.
+size_t plätzeFür(size_t anzahl) { return std::max<size_t>(16, anzahl + anzahl / 3 + 1); }
+
+} // namespace
+
 Nummernkarte::Treffer Nummernkarte::suchen(const Abdruck& abdruck, qint64& nummer) const
 {
-    if (m_plätze.empty())
+    const Teil& t = teil(abdruck.hoch);
+    const size_t n = t.plätze.size();
+    if (n == 0)
         return Treffer::Fehlt;
-    const size_t maske = m_plätze.size() - 1;
-    for (size_t i = size_t(abdruck.hoch) & maske;; i = (i + 1) & maske) {
-        const Platz& p = m_plätze[i];
+    for (size_t i = erster(abdruck.hoch, n);; i = i + 1 == n ? 0 : i + 1) {
+        const Platz& p = t.plätze[i];
         if (p.hoch == 0)
             return Treffer::Fehlt;
         if (p.hoch == abdruck.hoch && p.tief == abdruck.tief) {
@@ -27,13 +36,15 @@ bool Nummernkarte::eintragen(const Abdruck& abdruck, qint64 nummer)
 {
     if (nummer < 0 || nummer > std::numeric_limits<qint32>::max() || m_anzahl >= MaxAnzahl)
         return false;
-    if ((m_anzahl + 1) * 4 > m_plätze.size() * 3)
-        wachsen();
-    const size_t maske = m_plätze.size() - 1;
-    for (size_t i = size_t(abdruck.hoch) & maske;; i = (i + 1) & maske) {
-        Platz& p = m_plätze[i];
+    Teil& t = teil(abdruck.hoch);
+    if ((t.anzahl + 1) * 4 > t.plätze.size() * 3)
+        umziehen(t, plätzeFür((t.anzahl + 1) * 3 / 2));
+    const size_t n = t.plätze.size();
+    for (size_t i = erster(abdruck.hoch, n);; i = i + 1 == n ? 0 : i + 1) {
+        Platz& p = t.plätze[i];
         if (p.hoch == 0) {
             p = Platz{abdruck.hoch, abdruck.tief, qint32(nummer)};
+            ++t.anzahl;
             ++m_anzahl;
             return true;
         }
@@ -48,27 +59,28 @@ bool Nummernkarte::eintragen(const Abdruck& abdruck, qint64 nummer)
 
 void Nummernkarte::reservieren(size_t anzahl)
 {
-    anzahl = std::min(anzahl, MaxAnzahl);
-    size_t plätze = std::max<size_t>(m_plätze.size(), 1024);
-    while (anzahl * 4 > plätze * 3)
-        plätze *= 2;
-    if (plätze > m_plätze.size())
-        umziehen(plätze);
+    // each table its share, with room for how the shares spread
+    const size_t anteil = std::min(anzahl, MaxAnzahl) >> TeilBits;
+    const size_t mitStreuung = anteil + 4 * size_t(std::sqrt(double(anteil))) + 16;
+    for (Teil& t : m_teile) {
+        const size_t plätze = plätzeFür(std::max(mitStreuung, t.anzahl));
+        if (plätze > t.plätze.size())
+            umziehen(t, plätze);
+    }
 }
 
-void Nummernkarte::umziehen(size_t plätze)
+void Nummernkarte::umziehen(Teil& t, size_t plätze)
 {
     std::vector<Platz> alt;
-    alt.swap(m_plätze);
-    m_plätze.assign(plätze, Platz{0, 0, 0});
-    const size_t maske = m_plätze.size() - 1;
+    alt.swap(t.plätze);
+    t.plätze.assign(plätze, Platz{0, 0, 0});
     for (const Platz& p : alt) {
         if (p.hoch == 0)
             continue;
-        size_t i = size_t(p.hoch) & maske;
-        while (m_plätze[i].hoch != 0)
-            i = (i + 1) & maske;
-        m_plätze[i] = p;
+        size_t i = erster(p.hoch, plätze);
+        while (t.plätze[i].hoch != 0)
+            i = i + 1 == plätze ? 0 : i + 1;
+        t.plätze[i] = p;
     }
 }
 

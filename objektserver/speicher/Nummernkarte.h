@@ -11,8 +11,10 @@ namespace stammlader::objektserver {
 // fingerprint has 96 bits, two independent hashes of the values, so that a
 // value absent from the class is taken for a stored one about once in 2^96
 // tries per stored object. Two objects with one fingerprint make it
-// ambiguous: the storage is asked for it. 16 bytes a place, at most three
-// quarters of the places used: 22 to 43 bytes an object, 64 MB at most.
+// ambiguous: the storage is asked for it. 16 bytes a place in 64 tables of
+// their own, each at most three quarters used and grown by half: 21 to 32
+// bytes an object, 64 MB at most. Growing one table holds only its old
+// places beside the new ones, so the peak stays near the map's size.
 class Nummernkarte {
 public:
     // Beyond this many objects the map would outgrow its bound; the storage
@@ -34,25 +36,39 @@ public:
     template <class F>
     void jederAbdruck(F&& f) const
     {
-        for (const Platz& p : m_plätze)
-            if (p.hoch != 0)
-                f(p.hoch);
+        for (const Teil& t : m_teile)
+            for (const Platz& p : t.plätze)
+                if (p.hoch != 0)
+                    f(p.hoch);
     }
     // Room for this many objects at once, instead of growing step by step.
     void reservieren(size_t anzahl);
 
 private:
     static constexpr qint32 kMehrdeutig = -1;
+    static constexpr int TeilBits = 6;
     struct Platz {
         quint64 hoch;
         quint32 tief;
         qint32 nummer;
     };
     static_assert(sizeof(Platz) == 16);
-    void wachsen() { umziehen(m_plätze.empty() ? 1024 : m_plätze.size() * 2); }
-    void umziehen(size_t plätze);
+    struct Teil {
+        std::vector<Platz> plätze;   // hoch 0: free
+        size_t anzahl = 0;
+    };
+    // The table and first place of a fingerprint come from its high half
+    // mixed, since that need not be spread (a test's fingerprints count up).
+    static quint64 gemischt(quint64 hoch) { return hoch * 0x9e3779b97f4a7c15ULL; }
+    const Teil& teil(quint64 hoch) const { return m_teile[gemischt(hoch) >> (64 - TeilBits)]; }
+    Teil& teil(quint64 hoch) { return m_teile[gemischt(hoch) >> (64 - TeilBits)]; }
+    static size_t erster(quint64 hoch, size_t plätze)
+    {
+        return size_t((((gemischt(hoch) >> 26) & 0xffffffffULL) * plätze) >> 32);
+    }
+    static void umziehen(Teil& t, size_t plätze);
 
-    std::vector<Platz> m_plätze;   // hoch 0: free
+    std::vector<Teil> m_teile = std::vector<Teil>(size_t(1) << TeilBits);
     size_t m_anzahl = 0;
 };
 
