@@ -309,7 +309,55 @@ Nummernkarte::Abdruck abdruck(quint64 hoch, quint64 tief) { return {hoch, quint3
 // the second half of a number map's fingerprint
 constexpr quint64 kZweiteSaat = 0x6a09e667f3bcc909ULL;
 
+// Equal as a fingerprint sees them: texts and integers alike, nothing else.
+bool gleicheKennung(const std::vector<SqlWert>& gemerkt, const SqlWert* const* werte)
+{
+    for (size_t i = 0; i < gemerkt.size(); ++i) {
+        if (gemerkt[i].index() != werte[i]->index())
+            return false;
+        if (const auto* t = std::get_if<QString>(&gemerkt[i])) {
+            if (*t != std::get<QString>(*werte[i]))
+                return false;
+        } else if (const auto* n = std::get_if<qint64>(&gemerkt[i])) {
+            if (*n != std::get<qint64>(*werte[i]))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+std::optional<Speicher::Abdrücke> Speicher::abdrücke(const Kennungen& k, const SqlWert* const* werte)
+{
+    const std::optional<quint64> h = KennungsIndex::Streuung(k.felder, werte);
+    if (!h)
+        return std::nullopt;
+    return Abdrücke{*h, k.karte ? *KennungsIndex::Streuung(k.felder, werte, kZweiteSaat) : 0};
+}
+
+std::optional<Speicher::Abdrücke> Speicher::abdrückeMerken(Kennungen& k, const SqlWert* const* werte)
+{
+    const std::optional<Abdrücke> a = abdrücke(k, werte);
+    k.zuletzt.clear();
+    if (a) {
+        for (size_t i = 0; i < k.felder.size(); ++i)
+            k.zuletzt.push_back(*werte[i]);
+        k.zuletztHoch = a->hoch;
+        k.zuletztTief = a->tief;
+    }
+    return a;
+}
+
+std::optional<Speicher::Abdrücke> Speicher::abdrückeWieder(Kennungen& k, const SqlWert* const* werte)
+{
+    // the low half was made while the map was kept, and the map is never made again
+    if (!k.zuletzt.empty() && gleicheKennung(k.zuletzt, werte))
+        return Abdrücke{k.zuletztHoch, k.zuletztTief};
+    return abdrücke(k, werte);
+}
 
 Speicher::Kennungen* Speicher::kennungen(const KlassenDef& klasse)
 {
@@ -341,13 +389,13 @@ Speicher::Kennungsauskunft Speicher::kennungSuchen(const KlassenDef& klasse, con
         if (!k.vollständig)
             return {};
     }
-    const std::optional<quint64> h = KennungsIndex::Streuung(k.felder, werte);
-    if (!h)
+    const std::optional<Abdrücke> a = abdrückeMerken(k, werte);
+    if (!a)
         return {};
     if (k.index)
-        return k.index->vielleicht(*h) ? Kennungsauskunft{} : Kennungsauskunft{Kennungsauskunft::Art::Fehlt};
+        return k.index->vielleicht(a->hoch) ? Kennungsauskunft{} : Kennungsauskunft{Kennungsauskunft::Art::Fehlt};
     Kennungsauskunft auskunft;
-    switch (k.karte->suchen(abdruck(*h, *KennungsIndex::Streuung(k.felder, werte, kZweiteSaat)), auskunft.nummer)) {
+    switch (k.karte->suchen(abdruck(a->hoch, a->tief), auskunft.nummer)) {
     case Nummernkarte::Treffer::Fehlt:
         auskunft.art = Kennungsauskunft::Art::Fehlt;
         break;
@@ -372,18 +420,17 @@ void Speicher::kennungEintragen(const KlassenDef& klasse, const SqlWert* const* 
     for (size_t i = 0; i < k.felder.size(); ++i)
         if (std::holds_alternative<std::monostate>(*werte[i]))
             return;   // a null identification value is never found by "="
-    if (!kennungHalten(k, werte, nummer))
+    if (!kennungHalten(k, abdrückeWieder(k, werte), nummer))
         kennungsIndexVerwerfen(klasse);
 }
 
-bool Speicher::kennungHalten(Kennungen& k, const SqlWert* const* werte, qint64 nummer)
+bool Speicher::kennungHalten(Kennungen& k, const std::optional<Abdrücke>& a, qint64 nummer)
 {
-    const std::optional<quint64> h = KennungsIndex::Streuung(k.felder, werte);
-    if (!h)
+    if (!a)
         return false;
-    if (k.karte && !k.karte->eintragen(abdruck(*h, *KennungsIndex::Streuung(k.felder, werte, kZweiteSaat)), nummer))
+    if (k.karte && !k.karte->eintragen(abdruck(a->hoch, a->tief), nummer))
         nurAbdrücke(k);
-    return k.karte || (k.index && k.index->hinzufügen(*h));
+    return k.karte || (k.index && k.index->hinzufügen(a->hoch));
 }
 
 // Beyond what the number map holds the fingerprints alone still prove that
@@ -475,7 +522,7 @@ void Speicher::kennungenLaden(const KlassenDef& klasse, Kennungen& k)
             }
             if (mitNull)
                 continue;   // never equal to anything
-            if (!kennungHalten(k, zeiger.data(), nach)) {
+            if (!kennungHalten(k, abdrücke(k, zeiger.data()), nach)) {
                 kennungsIndexVerwerfen(klasse);
                 return;
             }

@@ -137,7 +137,21 @@ private:
         qint64 schwelle = -1;     // of fragen, at which the class is read; -1: never
         qint64 größe = 0;         // about its objects when first looked up
         bool leerBegonnen = false;   // made from a class without objects
+        // The values last looked up and their fingerprints: the object made
+        // for them is entered without hashing them again.
+        std::vector<SqlWert> zuletzt;
+        quint64 zuletztHoch = 0;
+        quint64 zuletztTief = 0;
     };
+    struct Abdrücke {
+        quint64 hoch = 0;   // of the fingerprint index, and the number map's high half
+        quint64 tief = 0;   // the number map's low half; only while a map is kept
+    };
+    // None when the values have no fingerprint.
+    static std::optional<Abdrücke> abdrücke(const Kennungen& k, const SqlWert* const* werte);
+    // The same, kept as the last values looked up, or taken from there.
+    std::optional<Abdrücke> abdrückeMerken(Kennungen& k, const SqlWert* const* werte);
+    std::optional<Abdrücke> abdrückeWieder(Kennungen& k, const SqlWert* const* werte);
     std::map<QString, Kennungen> m_kennungen;
     bool m_importSperre = false;
     Kennungen kennungenAnlegen(const KlassenDef& klasse);
@@ -145,7 +159,7 @@ private:
     // Reads the class's identification values and numbers, slice by slice.
     void kennungenLaden(const KlassenDef& klasse, Kennungen& k);
     // Enters one object; false when memory can no longer hold the class.
-    bool kennungHalten(Kennungen& k, const SqlWert* const* werte, qint64 nummer);
+    bool kennungHalten(Kennungen& k, const std::optional<Abdrücke>& a, qint64 nummer);
     void nurAbdrücke(Kennungen& k);   // the number map becomes a fingerprint index
     void kennungenVergessen() { m_kennungen.clear(); }   // after a rollback
     std::unique_ptr<Datenbank> m_db;

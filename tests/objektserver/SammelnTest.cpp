@@ -248,6 +248,11 @@ TEST(Sammeln, AClassEmptyAtItsFirstLookUpIsAnsweredFromMemoryOnEveryStorage)
     auto stelle = s->CreateObject(QStringLiteral("Stelle"));
     for (int nr = 1; nr <= 50; ++nr)
         FindenOderAnlegen(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = %1").arg(nr), {"[Stelle]", "Kreis=Ü", QStringLiteral("Nr=%1").arg(nr)});
+    // a new object whose values are not those looked up is known by its own
+    FindenOderAnlegen(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 60"), {"[Stelle]", "Kreis=Ü", "Nr=61"});
+    FindenOderAnlegen(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 61"), {"[Stelle]", "Name=Einundsechzig"});
+    EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 61")), 1);
+    EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 60")), 0);
     FindenOderAnlegen(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 7"), {"[Stelle]", "Name=Sieben"});   // found, not doubled
     EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 7")), 1);
     EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'U' AND Nr = 7")), 0);
@@ -256,7 +261,7 @@ TEST(Sammeln, AClassEmptyAtItsFirstLookUpIsAnsweredFromMemoryOnEveryStorage)
     EXPECT_EQ(Anzahl(*stelle, QStringLiteral("Kreis = 'Ü' AND Nr = 8")), 0);
     stelle->CloseObject();
     s->ImportFreigeben();
-    EXPECT_EQ(Anzahl(*server.session()->CreateObject(QStringLiteral("Stelle"))), 50);
+    EXPECT_EQ(Anzahl(*server.session()->CreateObject(QStringLiteral("Stelle"))), 51);
 }
 
 // Parts travel with their record: no round trip per row, and a record
