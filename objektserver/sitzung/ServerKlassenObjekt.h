@@ -160,7 +160,22 @@ private:
     std::vector<Zeile> m_freieZeilen;    // rows of the last page, whose room the next one reuses
     size_t m_index = 0;
     bool m_seiteVoll = false;            // the last page read was full: more may follow
-    std::optional<Zeile> m_neu;          // the record just added; current until the cursor moves
+    // The record just added; current until the cursor moves. It keeps its
+    // room when it is dropped, since every new record needs one.
+    struct NeuerSatz {
+        Zeile zeile;
+        bool da = false;
+        explicit operator bool() const { return da; }
+        Zeile& operator*() { return zeile; }
+        void reset() { da = false; }
+        void emplace(size_t felder)
+        {
+            zeile.resize(felder);
+            for (Wert& w : zeile)
+                w = Wert();
+            da = true;
+        }
+    } m_neu;
     // Fields of the one record of m_seite that were not read: memory found
     // the object by its identification. Empty: every field was read.
     std::vector<bool> m_ungelesen;

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <cstdlib>
+#include <sys/mman.h>
 #include <new>
 
 namespace stammlader::objektserver {
@@ -142,13 +143,17 @@ void KennungsIndex::filterAnlegen()
     // calloc leaves fresh pages to the system, which maps them zeroed on
     // first touch
     const size_t größe = (size_t(1) << BlockBits) * sizeof(Block);
-    void* roh = std::calloc(1, größe + sizeof(Block));
+    // On 2 MB pages, where the system offers them: every look-up touches a
+    // random block, and small pages would cost a page walk each.
+    constexpr size_t großeSeite = size_t(2) << 20;
+    void* roh = std::calloc(1, größe + großeSeite);
     if (!roh)
         throw std::bad_alloc();
     Filter f;
     f.speicher.reset(roh);
     const auto adresse = reinterpret_cast<quintptr>(roh);
-    f.blöcke = reinterpret_cast<Block*>((adresse + sizeof(Block) - 1) & ~quintptr(sizeof(Block) - 1));
+    f.blöcke = reinterpret_cast<Block*>((adresse + großeSeite - 1) & ~quintptr(großeSeite - 1));
+    madvise(f.blöcke, größe, MADV_HUGEPAGE);   // only advice: without it the filter works the same
     m_filter.push_back(std::move(f));
     for (quint64 s : m_plätze)
         if (s)
