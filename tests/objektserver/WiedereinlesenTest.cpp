@@ -31,15 +31,21 @@ QStringList partner(int i, const QString& name)
     return {"[Partner]", "Kennung=" + kennung(i), "Name=" + name, QStringLiteral("Plz=%1").arg(10000 + i)};
 }
 
+// The first column of every row of a query, as text, on a connection of its own.
+std::vector<QString> Spalte(const QString& ort, const QString& sql)
+{
+    std::vector<QString> werte;
+    Speicher sp(ort);
+    Anweisung a = sp.db().anweisung(sql);
+    while (a.schritt())
+        werte.push_back(a.text(0));
+    return werte;
+}
+
 // Where each row stands: an UPDATE moves a row even when it writes the same values.
 std::vector<QString> Zeilenorte(const QString& ort)
 {
-    std::vector<QString> orte;
-    Speicher sp(ort);
-    Anweisung a = sp.db().anweisung(QStringLiteral("SELECT ctid::text FROM \"k_Partner\" ORDER BY \"Nummer\""));
-    while (a.schritt())
-        orte.push_back(a.text(0));
-    return orte;
+    return Spalte(ort, QStringLiteral("SELECT ctid::text FROM \"k_Partner\" ORDER BY \"Nummer\""));
 }
 
 // The embedded server has no row addresses: a trigger notes every row an UPDATE touches.
@@ -51,14 +57,9 @@ void GeschriebeneZeilenZählen(const QString& ort)
                       "BEGIN INSERT INTO geschrieben VALUES (NEW.\"Nummer\"); END");
 }
 
-std::vector<qint64> GeschriebeneZeilen(const QString& ort)
+std::vector<QString> GeschriebeneZeilen(const QString& ort)
 {
-    std::vector<qint64> nummern;
-    Speicher sp(ort);
-    Anweisung a = sp.db().anweisung(QStringLiteral("SELECT nummer FROM geschrieben ORDER BY nummer"));
-    while (a.schritt())
-        nummern.push_back(a.ganzzahl(0));
-    return nummern;
+    return Spalte(ort, QStringLiteral("SELECT CAST(nummer AS TEXT) FROM geschrieben ORDER BY nummer"));
 }
 
 struct Wiedereinlesen : ::testing::Test {
@@ -161,9 +162,9 @@ TEST_F(Wiedereinlesen, FindsEveryStoredObjectAndWritesOnlyWhatDiffers)
         for (size_t i = 0; i < nachher.size(); ++i)
             EXPECT_EQ(nachher[i] != vorher[i], i % 500 == 3) << "row " << i;
     } else {
-        std::vector<qint64> geändert;
+        std::vector<QString> geändert;
         for (int i = 3; i < kObjekte; i += 500)
-            geändert.push_back(i + 1);
+            geändert.push_back(QString::number(i + 1));
         EXPECT_EQ(GeschriebeneZeilen(server.pfad), geändert);
     }
 
