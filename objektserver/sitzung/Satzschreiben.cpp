@@ -82,7 +82,12 @@ void ServerKlassenObjekt::Update()
         const QByteArray& form = m_form;
         const std::vector<const SqlWert*>& werte = m_werte;
         if (m_modus == Modus::Neu) {
-            Datenbank::PlatzHalter& sql = m_einfügen[form];
+            // records of one file mostly write the same fields
+            if (!m_einfügenZuletzt || form != m_einfügenForm) {
+                m_einfügenZuletzt = &m_einfügen[form];
+                m_einfügenForm = form;
+            }
+            Datenbank::PlatzHalter& sql = *m_einfügenZuletzt;
             if (!sql) {
                 QString text = QStringLiteral("INSERT INTO %1 (\"Nummer\"").arg(bezeichner(m_klasse.tabelle()));
                 for (size_t i = 1; i < m_klasse.felder.size(); ++i)
@@ -208,17 +213,23 @@ void ServerKlassenObjekt::Update()
     }
     // the stored record becomes the current one for Feld
     if (m_modus == Modus::Neu) {
-        m_neu.emplace(m_klasse.felder.size());
-        vorher = &*m_neu;
-        (*vorher)[0] = Wert(int(nummer));
-    }
-    const bool mitUngelesenen = m_modus == Modus::Ändern && !m_neu && !m_ungelesen.empty();
-    for (size_t i = 1; i < m_klasse.felder.size(); ++i)
-        if (m_änderungen[i]) {
-            (*vorher)[i] = alsWert(m_klasse.felder[i], *m_änderungen[i]);
-            if (mitUngelesenen)
-                m_ungelesen[i] = false;
+        Zeile& z = m_neu.belegen(m_klasse.felder.size());
+        z[0] = Wert(int(nummer));
+        for (size_t i = 1; i < z.size(); ++i) {
+            if (m_änderungen[i])
+                z[i] = alsWert(m_klasse.felder[i], *m_änderungen[i]);
+            else if (!z[i].istLeer())
+                z[i] = Wert();
         }
+    } else {
+        const bool mitUngelesenen = !m_neu && !m_ungelesen.empty();
+        for (size_t i = 1; i < m_klasse.felder.size(); ++i)
+            if (m_änderungen[i]) {
+                (*vorher)[i] = alsWert(m_klasse.felder[i], *m_änderungen[i]);
+                if (mitUngelesenen)
+                    m_ungelesen[i] = false;
+            }
+    }
     m_modus = Modus::Keiner;
     m_änderungen.clear();
     m_teile.clear();

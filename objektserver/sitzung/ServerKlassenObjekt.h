@@ -131,6 +131,9 @@ private:
     // SELECT texts by clause form and purpose (-1: the record cursor, else the field read)
     QHash<QPair<quint64, int>, Datenbank::PlatzHalter> m_auswahl;
     QHash<QByteArray, Datenbank::PlatzHalter> m_einfügen;   // by the fields written
+    // The entry the last INSERT took: entries are added only where it is looked up.
+    Datenbank::PlatzHalter* m_einfügenZuletzt = nullptr;
+    QByteArray m_einfügenForm;
     QHash<QByteArray, Datenbank::PlatzHalter> m_ändern;
     QHash<QByteArray, Datenbank::PlatzHalter> m_ändernFallsAnders;   // unread fields: the storage compares
     QByteArray m_form;                   // kept between writes to spare allocations
@@ -168,12 +171,12 @@ private:
         explicit operator bool() const { return da; }
         Zeile& operator*() { return zeile; }
         void reset() { da = false; }
-        void emplace(size_t felder)
+        // The row with the class's width; the caller sets every field.
+        Zeile& belegen(size_t felder)
         {
             zeile.resize(felder);
-            for (Wert& w : zeile)
-                w = Wert();
             da = true;
+            return zeile;
         }
     } m_neu;
     // Fields of the one record of m_seite that were not read: memory found
