@@ -5,6 +5,8 @@
 
 #include <QAnyStringView>
 
+#include <string_view>
+
 namespace stammlader::objektserver {
 
 using namespace sitzung;
@@ -83,9 +85,10 @@ void ServerKlassenObjekt::Update()
         const std::vector<const SqlWert*>& werte = m_werte;
         if (m_modus == Modus::Neu) {
             // records of one file mostly write the same fields
-            if (!m_einfügenZuletzt || form != m_einfügenForm) {
+            const std::string_view formText(form.constData(), size_t(form.size()));
+            if (!m_einfügenZuletzt || formText != m_einfügenForm) {
                 m_einfügenZuletzt = &m_einfügen[form];
-                m_einfügenForm = form;
+                m_einfügenForm = formText;   // a copy: m_form is refilled in place
             }
             Datenbank::PlatzHalter& sql = *m_einfügenZuletzt;
             if (!sql) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace stammlader::objektserver {
@@ -133,7 +134,7 @@ private:
     QHash<QByteArray, Datenbank::PlatzHalter> m_einfügen;   // by the fields written
     // The entry the last INSERT took: entries are added only where it is looked up.
     Datenbank::PlatzHalter* m_einfügenZuletzt = nullptr;
-    QByteArray m_einfügenForm;
+    std::string m_einfügenForm;
     QHash<QByteArray, Datenbank::PlatzHalter> m_ändern;
     QHash<QByteArray, Datenbank::PlatzHalter> m_ändernFallsAnders;   // unread fields: the storage compares
     QByteArray m_form;                   // kept between writes to spare allocations
@@ -170,7 +171,14 @@ private:
         bool da = false;
         explicit operator bool() const { return da; }
         Zeile& operator*() { return zeile; }
-        void reset() { da = false; }
+        void reset()
+        {
+            da = false;
+            // a long value is not held until the next new record
+            for (Wert& w : zeile)
+                if (w.istText() && w.textRef().size() > 4096)
+                    w = Wert();
+        }
         // The row with the class's width; the caller sets every field.
         Zeile& belegen(size_t felder)
         {

@@ -342,12 +342,16 @@ std::optional<Speicher::Abdrücke> Speicher::abdrückeMerken(Kennungen& k, const
 {
     const std::optional<Abdrücke> a = abdrücke(k, werte);
     k.zuletzt.clear();
-    if (a) {
-        for (size_t i = 0; i < k.felder.size(); ++i)
-            k.zuletzt.push_back(*werte[i]);
-        k.zuletztHoch = a->hoch;
-        k.zuletztTief = a->tief;
-    }
+    if (!a)
+        return a;
+    // a long value is hashed again rather than held beyond its record
+    for (size_t i = 0; i < k.felder.size(); ++i)
+        if (const auto* t = std::get_if<QString>(werte[i]); t && t->size() > 1024)
+            return a;
+    for (size_t i = 0; i < k.felder.size(); ++i)
+        k.zuletzt.push_back(*werte[i]);
+    k.zuletztHoch = a->hoch;
+    k.zuletztTief = a->tief;
     return a;
 }
 
