@@ -11,6 +11,14 @@ namespace {
 // Places for this many entries at most three quarters used, at least 16.
 size_t plätzeFür(size_t anzahl) { return std::max<size_t>(16, anzahl + anzahl / 3 + 1); }
 
+// The entries one table takes when the map holds this many: its share, with
+// room for how the shares spread.
+size_t anteilMitStreuung(size_t anzahl, int teilBits)
+{
+    const size_t anteil = anzahl >> teilBits;
+    return anteil + 4 * size_t(std::sqrt(double(anteil))) + 16;
+}
+
 } // namespace
 
 Nummernkarte::Treffer Nummernkarte::suchen(const Abdruck& abdruck, qint64& nummer) const
@@ -37,8 +45,11 @@ bool Nummernkarte::eintragen(const Abdruck& abdruck, qint64 nummer)
     if (nummer < 0 || nummer > std::numeric_limits<qint32>::max() || m_anzahl >= MaxAnzahl)
         return false;
     Teil& t = teil(abdruck.hoch);
-    if ((t.anzahl + 1) * 4 > t.plätze.size() * 3)
-        umziehen(t, plätzeFür((t.anzahl + 1) * 3 / 2));
+    if ((t.anzahl + 1) * 4 > t.plätze.size() * 3) {
+        // grown by half, but not beyond the table's share of the bound
+        const size_t höchstens = std::max(t.anzahl + 1, anteilMitStreuung(MaxAnzahl, TeilBits));
+        umziehen(t, plätzeFür(std::min((t.anzahl + 1) * 3 / 2, höchstens)));
+    }
     const size_t n = t.plätze.size();
     for (size_t i = erster(abdruck.hoch, n);; i = i + 1 == n ? 0 : i + 1) {
         Platz& p = t.plätze[i];
@@ -57,11 +68,17 @@ bool Nummernkarte::eintragen(const Abdruck& abdruck, qint64 nummer)
     }
 }
 
+size_t Nummernkarte::bytes() const
+{
+    size_t n = 0;
+    for (const Teil& t : m_teile)
+        n += t.plätze.capacity() * sizeof(Platz);
+    return n;
+}
+
 void Nummernkarte::reservieren(size_t anzahl)
 {
-    // each table its share, with room for how the shares spread
-    const size_t anteil = std::min(anzahl, MaxAnzahl) >> TeilBits;
-    const size_t mitStreuung = anteil + 4 * size_t(std::sqrt(double(anteil))) + 16;
+    const size_t mitStreuung = anteilMitStreuung(std::min(anzahl, MaxAnzahl), TeilBits);
     for (Teil& t : m_teile) {
         const size_t plätze = plätzeFür(std::max(mitStreuung, t.anzahl));
         if (plätze > t.plätze.size())

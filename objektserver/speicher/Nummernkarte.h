@@ -12,9 +12,10 @@ namespace stammlader::objektserver {
 // value absent from the class is taken for a stored one about once in 2^96
 // tries per stored object. Two objects with one fingerprint make it
 // ambiguous: the storage is asked for it. 16 bytes a place in 64 tables of
-// their own, each at most three quarters used and grown by half: 21 to 32
-// bytes an object, 64 MB at most. Growing one table holds only its old
-// places beside the new ones, so the peak stays near the map's size.
+// their own, each at most three quarters used and grown by half, never
+// beyond its share of the bound: 21 to 32 bytes an object, about 70 MB at
+// most. Growing one table holds only its old places beside the new ones, so
+// the peak stays near the map's size.
 class Nummernkarte {
 public:
     // Beyond this many objects the map would outgrow its bound; the storage
@@ -32,6 +33,7 @@ public:
     // number outside what it keeps.
     bool eintragen(const Abdruck& abdruck, qint64 nummer);
     size_t anzahl() const { return m_anzahl; }
+    size_t bytes() const;   // of the places
     // Calls f with the high half of every fingerprint.
     template <class F>
     void jederAbdruck(F&& f) const

@@ -123,6 +123,11 @@ TEST(Nummernkarte, TakesNoMoreAtItsBound)
     for (quint64 i = 1; i <= Nummernkarte::MaxAnzahl; ++i)
         ASSERT_TRUE(karte.eintragen({i, 0}, 1));
     EXPECT_FALSE(karte.eintragen({Nummernkarte::MaxAnzahl + 1, 0}, 1));
+    // grown step by step, it keeps to its bound as a map reserved at once does
+    EXPECT_LE(karte.bytes(), size_t(70) << 20);
+    Nummernkarte reserviert;
+    reserviert.reservieren(Nummernkarte::MaxAnzahl);
+    EXPECT_LE(reserviert.bytes(), size_t(70) << 20);
 }
 
 // A second run of the whole delivery, with a few values changed: every
