@@ -238,10 +238,24 @@ int SqliteDatenbank::seitenGeholt() const
     return geholt;
 }
 
+int SqliteDatenbank::seitenGetroffen() const
+{
+    int getroffen = 0;
+    int höchst = 0;
+    sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_HIT, &getroffen, &höchst, 0);
+    return getroffen;
+}
+
 void SqliteDatenbank::cachePrüfen() const
 {
     // the connection is serialized: the writer thread's next step sees the new size
-    if (!m_cacheFest && m_db && seitenGeholt() >= CacheGrenzeSeiten)
+    if (m_cacheFest || !m_db)
+        return;
+    // Look-ups and inserts come back to the pages above the one they fetch,
+    // several hits a fetch; a walk in the table's order fetches every page
+    // once and comes back to none, so a larger cache would only fill.
+    const int geholt = seitenGeholt();
+    if (geholt >= CacheGrenzeSeiten && seitenGetroffen() >= geholt)
         m_cacheFest = cacheSetzen(CacheGroßKb) == SQLITE_OK;
 }
 

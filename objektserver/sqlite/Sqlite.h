@@ -45,8 +45,9 @@ public:
     // the index of a million keys stays in memory: spilled pages fetched
     // again from the file's cache cost system calls and writes to the log.
     // Inserts in key order touch few pages besides the ones they write and
-    // keep it small. Checked before reads, at group changes and every
-    // PrüfenJeSchreibungen queued writes.
+    // keep it small; so does a walk in the table's order, which fetches each
+    // page once and never comes back to it. Checked before reads, at group
+    // changes and every PrüfenJeSchreibungen queued writes.
     static constexpr int CacheKleinKb = 16 * 1024;
     static constexpr int CacheGroßKb = 64 * 1024;
     static constexpr int CacheGrenzeSeiten = CacheKleinKb / 4;   // pages of 4 KB, the default
@@ -81,6 +82,7 @@ private:
     // cache's size is final (at its bound, or the operator's) and nothing is
     // counted any more.
     int seitenGeholt() const;
+    int seitenGetroffen() const;   // pages the statements found in the cache
     // A write was queued; checks the cache now and then.
     void eingereiht();
     static constexpr int PrüfenJeSchreibungen = 4096;

@@ -93,20 +93,23 @@ TEST(SqliteSeitencache, GrowsOnlyWhenReadsFetchPagesAgain)
         const int k = gestreut ? int(qint64(i) * 7919 % 1000003) : i;
         return QStringLiteral("%1").arg(k, 9, 10, QLatin1Char('0')) + QString(200, u'ü');
     };
+    enum class Lesen { Nicht, Suchen, Gang };   // then, by a new connection: look-ups of each row in that order, or a walk
     struct Fall {
         const char* name;
         bool gestreut;
-        bool lesen;   // then each row looked up in that order by a new connection
+        Lesen lesen;
         qint64 erwartet;
         const char* seitencache = nullptr;   // DEXTRION_SEITENCACHE
     };
     const Fall fälle[] = {
-        {"ascending inserts", false, false, SqliteDatenbank::CacheKleinKb},
+        {"ascending inserts", false, Lesen::Nicht, SqliteDatenbank::CacheKleinKb},
         // pages spilled and fetched again by the inserts themselves
-        {"scattered inserts", true, false, SqliteDatenbank::CacheGroßKb},
-        {"ascending inserts, then scattered look-ups", false, true, SqliteDatenbank::CacheGroßKb},
-        {"scattered inserts, then scattered look-ups", true, true, SqliteDatenbank::CacheGroßKb},
-        {"the same with the operator's 8 MB", true, true, 8 * 1024, "8"},
+        {"scattered inserts", true, Lesen::Nicht, SqliteDatenbank::CacheGroßKb},
+        {"ascending inserts, then scattered look-ups", false, Lesen::Suchen, SqliteDatenbank::CacheGroßKb},
+        {"scattered inserts, then scattered look-ups", true, Lesen::Suchen, SqliteDatenbank::CacheGroßKb},
+        // every page fetched once and never again
+        {"ascending inserts, then a walk in the table's order", false, Lesen::Gang, SqliteDatenbank::CacheKleinKb},
+        {"the same with the operator's 8 MB", true, Lesen::Suchen, 8 * 1024, "8"},
     };
     for (const Fall& f : fälle) {
         SCOPED_TRACE(f.name);
@@ -125,13 +128,28 @@ TEST(SqliteSeitencache, GrowsOnlyWhenReadsFetchPagesAgain)
                 a.einreihen();
             }
             db.bestätigen();
-            if (!f.lesen) {
+            if (f.lesen == Lesen::Nicht) {
                 EXPECT_EQ(cacheKb(db), f.erwartet);
             }
         }
-        if (!f.lesen)
+        if (f.lesen == Lesen::Nicht)
             continue;
         SqliteDatenbank db(pfad, false);
+        if (f.lesen == Lesen::Gang) {
+            int n = 0;
+            for (objektserver::Anweisung a = db.anweisung(QByteArrayLiteral("SELECT v FROM t ORDER BY n")); a.schritt();)
+                ++n;
+            EXPECT_EQ(n, kZeilen);
+            // a walk of some rows at a time, each page a statement of its own, as the cursor pages
+            for (int von = 0; von < kZeilen; von += 1600) {
+                objektserver::Anweisung a = db.anweisung(QByteArrayLiteral("SELECT v FROM t WHERE n > ? ORDER BY n LIMIT 1600"));
+                a.binden(1, qint64(von));
+                while (a.schritt()) {
+                }
+            }
+            EXPECT_EQ(cacheKb(db), f.erwartet);
+            continue;
+        }
         for (int i = 0; i < kZeilen; i += 3) {
             const int n = int(qint64(i) * 7919 % kZeilen) + 1;
             objektserver::Anweisung a = db.anweisung(QByteArrayLiteral("SELECT v FROM t WHERE k = ?"));
