@@ -27,6 +27,7 @@ struct FeldDef {
 
     QString typName() const;         // "String", ..., or the target class
     bool istGanzzahl() const;        // stored as an integer column
+    bool istText() const { return typ == FeldTyp::String || typ == FeldTyp::ListeString; }   // a text column
     QString spalte() const;          // the column's name in the storage
 };
 

@@ -91,7 +91,7 @@ void ServerKlassenObjekt::zeileLesen(Anweisung& a, Zeile& z) const
         const FeldDef& f = m_klasse.felder[i];
         if (!m_nurFelder.empty() && !m_nurFelder[i]) {
             z[i] = Wert();
-        } else if (f.typ == FeldTyp::String || f.typ == FeldTyp::ListeString) {
+        } else if (f.istText()) {
             // the row's last text gives its room to the next
             QString text = z[i].textNehmen();
             if (a.textLesen(int(i), text))
@@ -104,7 +104,7 @@ void ServerKlassenObjekt::zeileLesen(Anweisung& a, Zeile& z) const
 
 Wert ServerKlassenObjekt::spalteLesen(const FeldDef& f, const Anweisung& a, int s) const
 {
-    if (f.typ == FeldTyp::String || f.typ == FeldTyp::ListeString) {
+    if (f.istText()) {
         QString text;
         if (!a.textLesen(s, text))
             return {};

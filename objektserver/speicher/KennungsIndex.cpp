@@ -22,8 +22,6 @@ quint64 mischen(quint64 x)
 // block, which the fingerprint's top bits choose.
 quint64 maske(quint64 zweite, int i) { return quint64(1) << ((zweite >> (6 * i)) & 63); }
 
-bool istText(const FeldDef& f) { return f.typ == FeldTyp::String || f.typ == FeldTyp::ListeString; }
-
 } // namespace
 
 bool KennungsIndex::Geeignet(const std::vector<const FeldDef*>& felder)
@@ -31,7 +29,7 @@ bool KennungsIndex::Geeignet(const std::vector<const FeldDef*>& felder)
     if (felder.empty())
         return false;
     for (const FeldDef* f : felder)
-        if (!f || (!istText(*f) && !f->istGanzzahl()))
+        if (!f || (!f->istText() && !f->istGanzzahl()))
             return false;
     return true;
 }
@@ -42,7 +40,7 @@ std::optional<quint64> KennungsIndex::Streuung(const std::vector<const FeldDef*>
     quint64 h = 0x51ed270b5ac6e1d3ULL ^ saat;
     for (size_t i = 0; i < felder.size(); ++i) {
         const SqlWert& w = *werte[i];
-        if (istText(*felder[i])) {
+        if (felder[i]->istText()) {
             const auto* t = std::get_if<QString>(&w);
             // a lone surrogate becomes a replacement character in UTF-8: equal there, not here
             if (!t || !QStringView(*t).isValidUtf16())
