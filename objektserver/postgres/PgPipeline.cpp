@@ -142,12 +142,7 @@ void PgDatenbank::scheitern()
                             .arg(m_ort, grund);
     else
         m_gescheitert = GesammeltGescheitert(grund);
-    m_ströme.clear();
-    m_stromNach.clear();
-    m_wartend.clear();
-    m_imPunktGeschrieben = false;
-    if (m_kopie)
-        kopieAbbrechen();
+    strömeVerwerfen();
     if (PQstatus(m_conn) == CONNECTION_OK) {
         // answers still on their way are read and dropped before the rollback
         if (m_gesammelt > 0 && PQpipelineSync(m_conn) == 1)

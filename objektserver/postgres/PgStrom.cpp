@@ -282,6 +282,14 @@ void PgDatenbank::kopieBeenden()
         }
 }
 
+void PgDatenbank::strömeVerwerfen() noexcept
+{
+    m_ströme.clear();
+    m_stromNach.clear();
+    m_imPunktGeschrieben = false;
+    kopieAbbrechen();
+}
+
 void PgDatenbank::kopieAbbrechen() noexcept
 {
     m_wartend.clear();

@@ -120,11 +120,7 @@ PgDatenbank::Ergebnis PgDatenbank::prüfen(PGresult* r, bool zählen)
 
 std::unique_ptr<Abfrage> PgDatenbank::vorbereiten(const QByteArray& sql)
 {
-    bereitPrüfen();
-    if (m_kopie)
-        kopieBeenden();
-    if (imStrom())
-        abgleichen();
+    warten();
     int anzahl = 0;
     const QByteArray text = platzhalter(sql, anzahl);
     auto it = m_namen.find(sql);
@@ -213,14 +209,9 @@ void PgDatenbank::bestätigenSchritt()
 
 void PgDatenbank::zurücknehmen() noexcept
 {
-    m_ströme.clear();
-    m_stromNach.clear();
-    m_wartend.clear();
-    m_imPunktGeschrieben = false;
+    strömeVerwerfen();
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
         return;
-    if (m_kopie)
-        kopieAbbrechen();
     if (imStrom()) {
         try {
             abgleichen();

@@ -109,7 +109,6 @@ private:
                         const std::vector<char>* nullen = nullptr);
     [[noreturn]] void scheitern();
 
-
     PGconn* m_conn = nullptr;
     QString m_ort;
     struct Vorbereitet {
@@ -142,7 +141,8 @@ private:
     void kopieStarten(size_t strom);   // leaves the pipeline first
     void kopieSenden(Strom& s);
     void kopieBeenden();              // ends the running COPY and reads its answer
-    void kopieAbbrechen() noexcept;   // the running COPY fails on purpose
+    void kopieAbbrechen() noexcept;   // the running COPY fails on purpose, and what waits behind it goes
+    void strömeVerwerfen() noexcept;  // the gathered rows and the running COPY go with the transaction
     std::vector<Strom> m_ströme;      // in the order of their first row
     std::unordered_map<QByteArray, size_t, Streuung> m_stromNach;   // by the INSERT's text
     bool m_kopie = false;             // a COPY runs for m_ströme[m_läuft]
