@@ -350,8 +350,7 @@ std::optional<Speicher::Abdrücke> Speicher::abdrückeMerken(Kennungen& k, const
             return a;
     for (size_t i = 0; i < k.felder.size(); ++i)
         k.zuletzt.push_back(*werte[i]);
-    k.zuletztHoch = a->hoch;
-    k.zuletztTief = a->tief;
+    k.zuletztAbdrücke = *a;
     return a;
 }
 
@@ -359,7 +358,7 @@ std::optional<Speicher::Abdrücke> Speicher::abdrückeWieder(Kennungen& k, const
 {
     // the low half was made while the map was kept, and the map is never made again
     if (!k.zuletzt.empty() && gleicheKennung(k.zuletzt, werte))
-        return Abdrücke{k.zuletztHoch, k.zuletztTief};
+        return k.zuletztAbdrücke;
     return abdrücke(k, werte);
 }
 

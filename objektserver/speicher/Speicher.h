@@ -125,6 +125,10 @@ public:
     bool nurEigeneObjekte(const KlassenDef& klasse);
 
 private:
+    struct Abdrücke {
+        quint64 hoch = 0;   // of the fingerprint index, and the number map's high half
+        quint64 tief = 0;   // the number map's low half; only while a map is kept
+    };
     struct Kennungen {
         std::vector<const FeldDef*> felder;
         // What memory holds of the class: object numbers by fingerprint, or
@@ -140,12 +144,7 @@ private:
         // The values last looked up and their fingerprints: the object made
         // for them is entered without hashing them again.
         std::vector<SqlWert> zuletzt;
-        quint64 zuletztHoch = 0;
-        quint64 zuletztTief = 0;
-    };
-    struct Abdrücke {
-        quint64 hoch = 0;   // of the fingerprint index, and the number map's high half
-        quint64 tief = 0;   // the number map's low half; only while a map is kept
+        Abdrücke zuletztAbdrücke;
     };
     // None when the values have no fingerprint.
     static std::optional<Abdrücke> abdrücke(const Kennungen& k, const SqlWert* const* werte);
