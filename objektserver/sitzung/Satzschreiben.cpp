@@ -102,45 +102,7 @@ void ServerKlassenObjekt::Update()
             nummer = s.nummerZiehen(m_klasse);
             try {
                 if (neueZeilen) {
-                    // a new number owns no part rows yet: nothing to delete first
-                    NeueZeilen& n = m_neueZeilen;   // its room is kept from record to record
-                    size_t anzahl = 1;
-                    for (const auto& t : m_teile)
-                        anzahl += t ? t->size() : 0;
-                    n.zahlen.clear();
-                    n.zahlen.reserve(anzahl);   // the rows point into it: no reallocation below
-                    n.zahlen.emplace_back(nummer);
-                    const SqlWert* eigene = &n.zahlen.back();
-                    n.halter.clear();
-                    n.zeilen.resize(anzahl);
-                    size_t z = 0;
-                    auto zeile = [&](AnweisungsPlatz* einfügen, bool teil) -> std::vector<const SqlWert*>& {
-                        NeueZeile& neu = n.zeilen[z++];
-                        neu.einfügen = einfügen;
-                        neu.teil = teil;
-                        neu.werte.clear();
-                        neu.werte.push_back(eigene);
-                        return neu.werte;
-                    };
-                    std::vector<const SqlWert*>& haupt = zeile(sql.get(), false);
-                    haupt.insert(haupt.end(), werte.begin(), werte.end());
-                    for (size_t t = 0; t < m_klasse.teile.size(); ++t) {
-                        if (!m_teile[t])
-                            continue;
-                        const TeilDef& teil = m_klasse.teile[t];
-                        qint64 position = 0;
-                        for (const TeilZeile& teilZeile : *m_teile[t]) {
-                            n.halter.push_back(db.platz(teilEinfügen(teil, teilZeile)));
-                            std::vector<const SqlWert*>& w = zeile(n.halter.back().get(), true);
-                            n.zahlen.emplace_back(++position);
-                            w.push_back(&n.zahlen.back());
-                            for (const auto& wert : teilZeile)
-                                if (wert)
-                                    w.push_back(&*wert);
-                        }
-                    }
-                    db.neueZeilen(n.zeilen);
-                    n.halter.clear();
+                    neueZeilenSchreiben(sql.get(), nummer);
                 } else {
                     Anweisung a = db.anweisung(*sql);
                     a.binden(1, nummer);
@@ -244,6 +206,51 @@ void ServerKlassenObjekt::Update()
         s.einheitEnde();   // a file's journal record closes its unit of writes
     else
         s.schreibEnde();
+}
+
+// A new object's rows, its own and its parts', handed to the storage together.
+void ServerKlassenObjekt::neueZeilenSchreiben(AnweisungsPlatz* einfügen, qint64 nummer)
+{
+    Datenbank& db = sp().db();
+    // a new number owns no part rows yet: nothing to delete first
+    NeueZeilen& n = m_neueZeilen;   // its room is kept from record to record
+    size_t anzahl = 1;
+    for (const auto& t : m_teile)
+        anzahl += t ? t->size() : 0;
+    n.zahlen.clear();
+    n.zahlen.reserve(anzahl);   // the rows point into it: no reallocation below
+    n.zahlen.emplace_back(nummer);
+    const SqlWert* eigene = &n.zahlen.back();
+    n.halter.clear();
+    n.zeilen.resize(anzahl);
+    size_t z = 0;
+    auto zeile = [&](AnweisungsPlatz* platz, bool teil) -> std::vector<const SqlWert*>& {
+        NeueZeile& neu = n.zeilen[z++];
+        neu.einfügen = platz;
+        neu.teil = teil;
+        neu.werte.clear();
+        neu.werte.push_back(eigene);
+        return neu.werte;
+    };
+    std::vector<const SqlWert*>& haupt = zeile(einfügen, false);
+    haupt.insert(haupt.end(), m_werte.begin(), m_werte.end());
+    for (size_t t = 0; t < m_klasse.teile.size(); ++t) {
+        if (!m_teile[t])
+            continue;
+        const TeilDef& teil = m_klasse.teile[t];
+        qint64 position = 0;
+        for (const TeilZeile& teilZeile : *m_teile[t]) {
+            n.halter.push_back(db.platz(teilEinfügen(teil, teilZeile)));
+            std::vector<const SqlWert*>& w = zeile(n.halter.back().get(), true);
+            n.zahlen.emplace_back(++position);
+            w.push_back(&n.zahlen.back());
+            for (const auto& wert : teilZeile)
+                if (wert)
+                    w.push_back(&*wert);
+        }
+    }
+    db.neueZeilen(n.zeilen);
+    n.halter.clear();
 }
 
 void ServerKlassenObjekt::felderWählen(const Zeile* vorher)

@@ -108,6 +108,7 @@ private:
     Wert anzeigeWert(const FeldDef& f, const Wert& w);
     qint64 teilZeilen(const TeilDef& teil, qint64 nummer);
     QByteArray teilEinfügen(const TeilDef& teil, const TeilZeile& zeile) const;
+    void neueZeilenSchreiben(AnweisungsPlatz* einfügen, qint64 nummer);
     // teil: the part a line belongs to, for the error text; null for the class itself
     SqlWert feldWert(const FeldDef& f, QStringView text, const TeilDef* teil) const;
     QString ort(const TeilDef* teil) const;
